@@ -1,0 +1,68 @@
+# Project-wide build settings: warnings, sanitizers, ccache and the service origins.
+
+set(CORVANE_API_ORIGIN "http://127.0.0.1:8787" CACHE STRING "Origin of the chat service's REST API and hub")
+set(CORVANE_WEB_ORIGIN "http://127.0.0.1:8787" CACHE STRING "Origin of the chat service's web site")
+option(CORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(CORVANE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
+option(CORVANE_BUILD_TESTS "Build the test suite" ON)
+option(CORVANE_BUILD_BENCH "Build the benchmarks" ON)
+option(CORVANE_BUILD_FUZZERS "Build libFuzzer targets (needs clang)" OFF)
+
+# A release build talks to https origins only and gets the production network policy;
+# anything else (the local service on loopback) is a development build.
+if(CORVANE_API_ORIGIN MATCHES "^https://" AND CORVANE_WEB_ORIGIN MATCHES "^https://")
+    set(CORVANE_DEVELOPMENT_BUILD OFF)
+    set(CORVANE_DEVELOPMENT_BUILD_BOOL false)
+else()
+    set(CORVANE_DEVELOPMENT_BUILD ON)
+    set(CORVANE_DEVELOPMENT_BUILD_BOOL true)
+endif()
+
+find_program(CORVANE_CCACHE ccache)
+if(CORVANE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CORVANE_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER "${CORVANE_CCACHE}")
+endif()
+
+add_library(corvane_build_flags INTERFACE)
+target_compile_options(corvane_build_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(CORVANE_WARNINGS_AS_ERRORS)
+    target_compile_options(corvane_build_flags INTERFACE -Werror)
+endif()
+target_compile_definitions(corvane_build_flags INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+if(CORVANE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# corvane_add_library(name SOURCES ...): a static library of one area, with the project's flags.
+function(corvane_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE corvane_build_flags)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# corvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [XVFB]): a QtTest executable registered with CTest.
+# Tests run headless on the offscreen platform; XVFB ones get a private X server instead.
+function(corvane_add_test name)
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} corvane_build_flags)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    if(ARG_XVFB)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-xvfb.sh $<TARGET_FILE:${name}>)
+        set(platform "xcb")
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set(platform "offscreen")
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        LABELS "${ARG_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_QUICK_BACKEND=software;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
