@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SaveDialog.h"
 #include "TransferSettings.h"
+#include "UrlOpener.h"
 #include "bridge/CommandOutcome.h"
 
 #include <QByteArray>
@@ -13,9 +15,6 @@
 #include <memory>
 
 namespace corvane::host {
-
-class SaveDialog;
-class UrlOpener;
 
 // One form field of a presigned upload, sent back to object storage exactly as the service gave it.
 struct FormField
