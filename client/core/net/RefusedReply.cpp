@@ -15,10 +15,10 @@ RefusedReply::RefusedReply(QNetworkAccessManager::Operation op, const QNetworkRe
     setOperation(op);
     open(QIODevice::ReadOnly);
     setError(QNetworkReply::ContentAccessDenied, NetworkPolicy::refusalText(request.url()));
-    setFinished(true);
     QMetaObject::invokeMethod(
         this,
         [this] {
+            setFinished(true);
             emit errorOccurred(QNetworkReply::ContentAccessDenied);
             emit finished();
         },
