@@ -10,6 +10,16 @@
 
 namespace corvane {
 
+namespace {
+// The connection or the protocol broke: whatever status line arrived, the answer did not
+// (a body cut short must not pass for a complete one).
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+} // namespace
+
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers) {
@@ -34,10 +44,12 @@ QFuture<HttpResponse> sendHttp(QNetworkAccessManager &network, const HttpRequest
                                : network.sendCustomRequest(wire, request.method, request.body);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise] {
         HttpResponse response;
-        response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         response.networkError = reply->error();
-        response.headers = reply->rawHeaderPairs();
-        response.body = reply->readAll();
+        if (!isTransportFailure(response.networkError)) {
+            response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            response.headers = reply->rawHeaderPairs();
+            response.body = reply->readAll();
+        }
         promise->addResult(std::move(response));
         promise->finish();
         reply->deleteLater();
