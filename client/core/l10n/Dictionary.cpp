@@ -30,8 +30,7 @@ Table loadResource(const QString &path)
 Dictionary::Dictionary(Table en, Table tr)
     : m_en(std::move(en))
     , m_tr(std::move(tr))
-{
-}
+{}
 
 const Dictionary &Dictionary::builtIn()
 {

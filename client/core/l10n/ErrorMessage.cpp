@@ -16,14 +16,16 @@ QVariantMap metadataValues(const QJsonObject &metadata)
         else if (value.isString())
             values.insert(it.key(), value.toString());
         else if (value.isBool())
-            values.insert(it.key(), value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            values.insert(it.key(),
+                          value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         // Nested objects, arrays and nulls have no sensible text; the placeholder stays empty.
     }
     return values;
 }
 
-QString errorMessage(const QString &locale, const std::optional<ApiError> &failure, const QString &fallbackKey,
-                     const QVariantMap &fallbackValues, const Dictionary &dictionary)
+QString errorMessage(const QString &locale, const std::optional<ApiError> &failure,
+                     const QString &fallbackKey, const QVariantMap &fallbackValues,
+                     const Dictionary &dictionary)
 {
     if (failure) {
         if (!failure->code.isEmpty()) {

@@ -2,11 +2,10 @@
 
 #include "Dictionary.h"
 
-#include <ApiClient.h>
-
 #include <QString>
 #include <QVariantMap>
 
+#include <ApiClient.h>
 #include <optional>
 
 namespace corvane::l10n {
@@ -22,6 +21,7 @@ QVariantMap metadataValues(const QJsonObject &metadata);
 // caller's fallback text.
 QString errorMessage(const QString &locale, const std::optional<ApiError> &failure,
                      const QString &fallbackKey = QString(kUnexpectedErrorKey),
-                     const QVariantMap &fallbackValues = {}, const Dictionary &dictionary = Dictionary::builtIn());
+                     const QVariantMap &fallbackValues = {},
+                     const Dictionary &dictionary = Dictionary::builtIn());
 
 } // namespace corvane::l10n

@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <map>
+#include <memory>
 #include <unicode/coll.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
@@ -12,17 +15,14 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
-#include <cmath>
-#include <map>
-#include <memory>
-
 namespace corvane::l10n {
 
 namespace {
 
 icu::UnicodeString toIcu(const QString &text)
 {
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()));
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString &text)
@@ -51,9 +51,11 @@ icu::DateFormat *skeletonFormat(const QString &locale, const QString &skeleton)
             icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
         std::unique_ptr<icu::DateFormat> format;
         if (U_SUCCESS(status)) {
-            const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), UDATPG_MATCH_ALL_FIELDS_LENGTH, status);
+            const icu::UnicodeString pattern =
+                generator->getBestPattern(toIcu(skeleton), UDATPG_MATCH_ALL_FIELDS_LENGTH, status);
             if (U_SUCCESS(status))
-                format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale(locale), status);
+                format =
+                    std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale(locale), status);
             if (U_FAILURE(status))
                 format.reset();
         }
@@ -82,12 +84,12 @@ icu::DateFormat::EStyle icuStyle(DateStyle style)
 icu::DateFormat *styleFormat(const QString &locale, DateStyle dateStyle, DateStyle timeStyle)
 {
     thread_local Cache<icu::DateFormat> cache;
-    const QString key = formattingTag(locale) + u'|' + QString::number(int(dateStyle)) + u'|'
-                        + QString::number(int(timeStyle));
+    const QString key = formattingTag(locale) + u'|' + QString::number(int(dateStyle)) + u'|' +
+                        QString::number(int(timeStyle));
     auto it = cache.find(key);
     if (it == cache.end()) {
-        std::unique_ptr<icu::DateFormat> format(
-            icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), icuLocale(locale)));
+        std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+            icuStyle(dateStyle), icuStyle(timeStyle), icuLocale(locale)));
         it = cache.emplace(key, std::move(format)).first;
     }
     return it->second.get();
@@ -110,7 +112,8 @@ icu::RelativeDateTimeFormatter *relativeFormatter(const QString &locale)
     auto it = cache.find(key);
     if (it == cache.end()) {
         UErrorCode status = U_ZERO_ERROR;
-        auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale(locale), status);
+        auto formatter =
+            std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale(locale), status);
         if (U_FAILURE(status))
             formatter.reset();
         it = cache.emplace(key, std::move(formatter)).first;
@@ -135,18 +138,21 @@ UColAttributeValue icuStrength(CollationSensitivity sensitivity)
 icu::Collator *collator(const QString &locale, const CollationOptions &options)
 {
     thread_local Cache<icu::Collator> cache;
-    const QString key = formattingTag(locale) + u'|' + QString::number(int(options.sensitivity)) + u'|'
-                        + QString::number(int(options.numeric));
+    const QString key = formattingTag(locale) + u'|' + QString::number(int(options.sensitivity)) +
+                        u'|' + QString::number(int(options.numeric));
     auto it = cache.find(key);
     if (it == cache.end()) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icuLocale(locale), status));
+        std::unique_ptr<icu::Collator> made(
+            icu::Collator::createInstance(icuLocale(locale), status));
         if (U_SUCCESS(status)) {
             made->setAttribute(UCOL_STRENGTH, icuStrength(options.sensitivity), status);
             // Case without accents: primary strength plus the case level.
-            made->setAttribute(UCOL_CASE_LEVEL,
-                               options.sensitivity == CollationSensitivity::Case ? UCOL_ON : UCOL_OFF, status);
-            made->setAttribute(UCOL_NUMERIC_COLLATION, options.numeric ? UCOL_ON : UCOL_OFF, status);
+            made->setAttribute(
+                UCOL_CASE_LEVEL,
+                options.sensitivity == CollationSensitivity::Case ? UCOL_ON : UCOL_OFF, status);
+            made->setAttribute(UCOL_NUMERIC_COLLATION, options.numeric ? UCOL_ON : UCOL_OFF,
+                               status);
         }
         if (U_FAILURE(status))
             made.reset();
@@ -184,7 +190,9 @@ QDateTime readTime(const QVariant &time)
 
 QString formatDate(const QVariant &time, const QString &locale, const QString &skeleton)
 {
-    return formatWith(skeletonFormat(locale, skeleton.isEmpty() ? QString(kDefaultDateSkeleton) : skeleton), time);
+    return formatWith(
+        skeletonFormat(locale, skeleton.isEmpty() ? QString(kDefaultDateSkeleton) : skeleton),
+        time);
 }
 
 QString formatTime(const QVariant &time, const QString &locale)
@@ -204,7 +212,8 @@ QString formatNumber(double number, const QString &locale, const NumberOptions &
 {
     QLocale qlocale(locale == kTurkish ? QLocale::Turkish : QLocale::English,
                     locale == kTurkish ? QLocale::Turkey : QLocale::UnitedStates);
-    qlocale.setNumberOptions(options.grouping ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+    qlocale.setNumberOptions(options.grouping ? QLocale::DefaultNumberOptions
+                                              : QLocale::OmitGroupSeparator);
     const int maxDigits = std::max(options.maximumFractionDigits, options.minimumFractionDigits);
     QString text = qlocale.toString(number, 'f', maxDigits);
     if (maxDigits > options.minimumFractionDigits) {
@@ -212,7 +221,8 @@ QString formatNumber(double number, const QString &locale, const NumberOptions &
         const qsizetype point = text.lastIndexOf(decimal);
         if (point >= 0) {
             qsizetype end = text.size();
-            while (end > point + decimal.size() + options.minimumFractionDigits && text.at(end - 1) == u'0')
+            while (end > point + decimal.size() + options.minimumFractionDigits &&
+                   text.at(end - 1) == u'0')
                 --end;
             if (end == point + decimal.size())
                 end = point;
@@ -231,7 +241,9 @@ QString formatRelativeTime(const QVariant &time, const QString &locale, const QD
     if (!moment.isValid())
         return justNow;
     // Halves round to the even neighbour: exactly 30 s is still "just now", 90 s is 2 minutes.
-    const auto nearest = [](double value) { return std::nearbyint(value); };
+    const auto nearest = [](double value) {
+        return std::nearbyint(value);
+    };
     const double minutes = nearest(double(now.msecsTo(moment)) / 60000.0);
     if (std::fabs(minutes) < 1)
         return justNow;
@@ -260,7 +272,8 @@ QString formatRelativeTime(const QVariant &time, const QString &locale, const QD
     return U_SUCCESS(status) ? fromIcu(out) : formatDateTime(moment, locale);
 }
 
-int compareText(const QString &a, const QString &b, const QString &locale, const CollationOptions &options)
+int compareText(const QString &a, const QString &b, const QString &locale,
+                const CollationOptions &options)
 {
     icu::Collator *made = collator(locale, options);
     if (!made)

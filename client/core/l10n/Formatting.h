@@ -14,7 +14,14 @@ namespace corvane::l10n {
 // "dd" two-digit day, "MMMM" long month name, "MMM" short month name, "y" numeric year...
 inline constexpr QLatin1StringView kDefaultDateSkeleton{"ddMMMMy"};
 
-enum class DateStyle { None, Short, Medium, Long, Full };
+enum class DateStyle
+{
+    None,
+    Short,
+    Medium,
+    Long,
+    Full
+};
 
 struct DateTimeOptions
 {
@@ -30,7 +37,8 @@ struct NumberOptions
     bool grouping = true;
 };
 
-enum class CollationSensitivity {
+enum class CollationSensitivity
+{
     Base,   // letters only: case and accents do not matter
     Accent, // accents matter, case does not
     Case,   // case matters, accents do not
@@ -47,9 +55,11 @@ struct CollationOptions
 QDateTime readTime(const QVariant &time);
 
 // Each returns the input converted to text when it is not a readable time.
-QString formatDate(const QVariant &time, const QString &locale, const QString &skeleton = QString(kDefaultDateSkeleton));
+QString formatDate(const QVariant &time, const QString &locale,
+                   const QString &skeleton = QString(kDefaultDateSkeleton));
 QString formatTime(const QVariant &time, const QString &locale);
-QString formatDateTime(const QVariant &time, const QString &locale, const DateTimeOptions &options = {});
+QString formatDateTime(const QVariant &time, const QString &locale,
+                       const DateTimeOptions &options = {});
 
 QString formatNumber(double number, const QString &locale, const NumberOptions &options = {});
 
@@ -58,7 +68,8 @@ QString formatNumber(double number, const QString &locale, const NumberOptions &
 QString formatRelativeTime(const QVariant &time, const QString &locale,
                            const QDateTime &now = QDateTime::currentDateTimeUtc());
 
-int compareText(const QString &a, const QString &b, const QString &locale, const CollationOptions &options = {});
+int compareText(const QString &a, const QString &b, const QString &locale,
+                const CollationOptions &options = {});
 
 // Lower-cases with the locale's rules: in Turkish "I" becomes "ı" and "İ" becomes "i".
 QString toLocaleLower(const QString &text, const QString &locale);

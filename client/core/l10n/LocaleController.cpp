@@ -9,8 +9,7 @@ namespace corvane::l10n {
 
 LocaleController::LocaleController(QObject *parent)
     : LocaleController(&systemLanguage, parent)
-{
-}
+{}
 
 LocaleController::LocaleController(LanguageSource systemLanguageSource, QObject *parent)
     : QObject(parent)
@@ -35,7 +34,8 @@ QString LocaleController::formattingTag() const
 
 void LocaleController::setLocalePreference(const QString &preference)
 {
-    const QString next = preference == kEnglish || preference == kTurkish ? preference : QStringLiteral("system");
+    const QString next =
+        preference == kEnglish || preference == kTurkish ? preference : QStringLiteral("system");
     if (next == m_preference)
         return;
     m_preference = next;
@@ -57,7 +57,8 @@ bool LocaleController::eventFilter(QObject *watched, QEvent *event)
 
 void LocaleController::update()
 {
-    const QString next = resolveLocale(m_preference, m_systemLanguage ? m_systemLanguage() : QString());
+    const QString next =
+        resolveLocale(m_preference, m_systemLanguage ? m_systemLanguage() : QString());
     if (next == m_language)
         return;
     m_language = next;

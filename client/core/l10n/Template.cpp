@@ -85,11 +85,13 @@ struct Filler
             }
             if (text.at(j) == u'?') {
                 const qsizetype bar = branchEnd(text, j + 1, u"|}");
-                const qsizetype close = bar >= 0 && text.at(bar) == u'|' ? branchEnd(text, bar + 1, u"}") : bar;
+                const qsizetype close =
+                    bar >= 0 && text.at(bar) == u'|' ? branchEnd(text, bar + 1, u"}") : bar;
                 if (bar >= 0 && close >= 0) {
                     note(name);
                     const QString present = text.mid(j + 1, bar - j - 1);
-                    const QString absent = bar < close ? text.mid(bar + 1, close - bar - 1) : QString();
+                    const QString absent =
+                        bar < close ? text.mid(bar + 1, close - bar - 1) : QString();
                     if (names) {
                         fill(present);
                         fill(absent);
@@ -111,7 +113,8 @@ struct Filler
             return valueText(values.value(name));
         if (name == QLatin1String("actor"))
             return actorFallback;
-        const bool percent = (start > 0 && text.at(start - 1) == u'%') || (end < text.size() && text.at(end) == u'%');
+        const bool percent = (start > 0 && text.at(start - 1) == u'%') ||
+                             (end < text.size() && text.at(end) == u'%');
         if (percent || isNumericName(name))
             return QStringLiteral("0");
         return {};

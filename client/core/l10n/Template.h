@@ -12,7 +12,8 @@ namespace corvane::l10n {
 // A placeholder without a value renders empty, except numeric ones (names ending in "count",
 // "percent", "level", "used", or a placeholder written next to a "%" sign), which render 0,
 // and {actor}, which renders `actorFallback`.
-QString fillTemplate(const QString &text, const QVariantMap &values, const QString &actorFallback = {});
+QString fillTemplate(const QString &text, const QVariantMap &values,
+                     const QString &actorFallback = {});
 
 // The placeholder names a text uses, each once, in order of first use (including those inside
 // conditional parts).

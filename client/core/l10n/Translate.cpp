@@ -25,7 +25,8 @@ QString formattingTag(const QString &locale)
     return locale == kTurkish ? QStringLiteral("tr-TR") : QStringLiteral("en-US");
 }
 
-QString translate(const QString &locale, const QString &key, const QVariantMap &values, const Dictionary &dictionary)
+QString translate(const QString &locale, const QString &key, const QVariantMap &values,
+                  const Dictionary &dictionary)
 {
     const QString *text = dictionary.find(locale, key);
     if (!text)

@@ -10,7 +10,16 @@ using namespace corvane::l10n;
 // Keys whose Turkish text is rightly the same as the English one: product and library names,
 // loan words spelt alike, and sample input.
 static const QSet<QString> kSameInBothLanguages = {
-    // ALLOWLIST
+    QStringLiteral("common.botBadge"),
+    QStringLiteral("app.page.loading.kicker"),
+    QStringLiteral("login.placeholder.username"),
+    QStringLiteral("login.placeholder.displayName"),
+    QStringLiteral("settings.audio.noiseSuppressionTitle"),
+    QStringLiteral("chat.emoji"),
+    QStringLiteral("chat.reaction.emojiFallback"),
+    QStringLiteral("chat.reactionPicker.unicodeTitle"),
+    QStringLiteral("social.inbox.kicker"),
+    QStringLiteral("serverSettings.roles.defaultChip"),
 };
 
 class TestDictionary : public QObject
@@ -66,8 +75,10 @@ private slots:
         const Dictionary &dictionary = Dictionary::builtIn();
         QStringList faults;
         for (const QString &key : m_keys) {
-            const QStringList english = placeholderNames(dictionary.table(QStringLiteral("en")).value(key));
-            const QStringList turkish = placeholderNames(dictionary.table(QStringLiteral("tr")).value(key));
+            const QStringList english =
+                placeholderNames(dictionary.table(QStringLiteral("en")).value(key));
+            const QStringList turkish =
+                placeholderNames(dictionary.table(QStringLiteral("tr")).value(key));
             for (const QString &name : english) {
                 if (!turkish.contains(name))
                     faults.append(key + QStringLiteral(" {") + name + u'}');
@@ -90,23 +101,28 @@ private slots:
             if (english == turkish && !kSameInBothLanguages.contains(key))
                 copies.append(key);
         }
-        QVERIFY2(copies.isEmpty(), qPrintable(QStringLiteral("untranslated: ") + copies.join(u", ")));
+        QVERIFY2(copies.isEmpty(),
+                 qPrintable(QStringLiteral("untranslated: ") + copies.join(u", ")));
         // An allow-listed key that has since been translated should leave the list.
         for (const QString &key : kSameInBothLanguages) {
             QVERIFY2(m_keys.contains(key), qPrintable(key));
-            QVERIFY2(dictionary.table(QStringLiteral("en")).value(key) == dictionary.table(QStringLiteral("tr")).value(key),
+            QVERIFY2(dictionary.table(QStringLiteral("en")).value(key) ==
+                         dictionary.table(QStringLiteral("tr")).value(key),
                      qPrintable(key));
         }
     }
 
     void templatesAreWellFormed()
     {
-        // A stray brace would show up on screen; only placeholders and conditional parts may use them.
+        // A stray brace would show up on screen; only placeholders and conditional parts may use
+        // them.
         const Dictionary &dictionary = Dictionary::builtIn();
         for (const QString &locale : {QStringLiteral("en"), QStringLiteral("tr")}) {
             for (const QString &key : m_keys) {
-                const QString filled = fillTemplate(dictionary.table(locale).value(key), {{QStringLiteral("x"), 1}});
-                QVERIFY2(!filled.contains(u'{') && !filled.contains(u'}'), qPrintable(locale + u' ' + key));
+                const QString filled =
+                    fillTemplate(dictionary.table(locale).value(key), {{QStringLiteral("x"), 1}});
+                QVERIFY2(!filled.contains(u'{') && !filled.contains(u'}'),
+                         qPrintable(locale + u' ' + key));
             }
         }
     }
