@@ -1,5 +1,10 @@
 #pragma once
 
+// The complete type, not a forward declaration: the hash containers of connection pointers are
+// instantiated here and in the server, and with the class incomplete in one unit only the two
+// instantiations disagreed (a set missed a pointer just inserted into it).
+#include "HubConnection.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -7,8 +12,6 @@
 #include <QStringList>
 
 namespace corvane::service::hub {
-
-class HubConnection;
 
 // Which connections are in which group. Groups belong to connections: they hold no state of
 // their own and vanish once their last connection leaves.
