@@ -254,7 +254,8 @@ private slots:
 
         // The system language does not matter while a language is chosen...
         system = QStringLiteral("tr-TR");
-        QCoreApplication::sendEvent(QCoreApplication::instance(), new QEvent(QEvent::LocaleChange));
+        QEvent appLocaleChange(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &appLocaleChange);
         QCOMPARE(controller.language(), QStringLiteral("en"));
 
         // ...and is followed as soon as the preference is "system" again.
