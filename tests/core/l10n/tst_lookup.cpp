@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("missing text") << "{name} is typing..." << none << " is typing...";
         QTest::newRow("missing count") << "{count} unread" << none << "0 unread";
         QTest::newRow("missing activeCount") << "In voice {activeCount}" << none << "In voice 0";
+        QTest::newRow("missing lifetime parts")
+            << "{days}d {hours}h {minutes}m left" << none << "0d 0h 0m left";
         QTest::newRow("missing percentage") << "{value}% completed" << none << "0% completed";
         QTest::newRow("missing leading percentage")
             << "Input gain · %{value}" << none << "Input gain · %0";
