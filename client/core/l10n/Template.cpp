@@ -13,8 +13,11 @@ bool isNameChar(QChar c)
 
 bool isNumericName(QStringView name)
 {
-    static const QLatin1String suffixes[] = {QLatin1String("count"), QLatin1String("percent"),
-                                             QLatin1String("level"), QLatin1String("used")};
+    // Counts, percentages, levels and the parts of a remaining lifetime are numbers.
+    static const QLatin1String suffixes[] = {QLatin1String("count"),  QLatin1String("percent"),
+                                             QLatin1String("level"),  QLatin1String("used"),
+                                             QLatin1String("days"),   QLatin1String("hours"),
+                                             QLatin1String("minutes")};
     for (const QLatin1String &suffix : suffixes) {
         if (name.endsWith(suffix, Qt::CaseInsensitive))
             return true;

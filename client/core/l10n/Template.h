@@ -10,7 +10,8 @@ namespace corvane::l10n {
 // {name?shown when name has a value|shown otherwise}; both branches may use placeholders.
 //
 // A placeholder without a value renders empty, except numeric ones (names ending in "count",
-// "percent", "level", "used", or a placeholder written next to a "%" sign), which render 0,
+// "percent", "level", "used", "days", "hours" or "minutes", or a placeholder written next to a
+// "%" sign), which render 0,
 // and {actor}, which renders `actorFallback`.
 QString fillTemplate(const QString &text, const QVariantMap &values,
                      const QString &actorFallback = {});

@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("missing text") << "{name} is typing..." << none << " is typing...";
         QTest::newRow("missing count") << "{count} unread" << none << "0 unread";
         QTest::newRow("missing activeCount") << "In voice {activeCount}" << none << "In voice 0";
+        QTest::newRow("missing lifetime parts")
+            << "{days}d {hours}h {minutes}m left" << none << "0d 0h 0m left";
         QTest::newRow("missing percentage") << "{value}% completed" << none << "0% completed";
         QTest::newRow("missing leading percentage")
             << "Input gain · %{value}" << none << "Input gain · %0";
@@ -254,7 +256,8 @@ private slots:
 
         // The system language does not matter while a language is chosen...
         system = QStringLiteral("tr-TR");
-        QCoreApplication::sendEvent(QCoreApplication::instance(), new QEvent(QEvent::LocaleChange));
+        QEvent appLocaleChange(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &appLocaleChange);
         QCOMPARE(controller.language(), QStringLiteral("en"));
 
         // ...and is followed as soon as the preference is "system" again.
