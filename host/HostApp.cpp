@@ -45,7 +45,7 @@ int run(int argc, char *argv[])
     // The process lives on behind the tray while its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    HostBridge bridge;
+    HostBridge bridge(PermissionList::mainWindow());
     HostBridge::install(&bridge);
 
     // Links: a later launch hands its links to this process and ends here.
