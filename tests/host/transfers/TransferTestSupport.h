@@ -35,6 +35,7 @@ public:
     struct Script
     {
         host::SaveChoice answer = host::SaveChoice::cancelled();
+        QList<host::SaveChoice> nextAnswers; // used first, one per question
         QStringList suggestedNames;
     };
 
@@ -45,6 +46,8 @@ public:
     QFuture<host::SaveChoice> askSavePath(const QString &suggestedName) override
     {
         m_script->suggestedNames.append(suggestedName);
+        if (!m_script->nextAnswers.isEmpty())
+            return QtFuture::makeReadyFuture(m_script->nextAnswers.takeFirst());
         return QtFuture::makeReadyFuture(m_script->answer);
     }
 

@@ -75,6 +75,9 @@ private slots:
     void cutDownloadLeavesNoFile_data();
     void cutDownloadLeavesNoFile();
     void unwritableFolder();
+    void concurrentDownloadsKeepTheirOwnFiles();
+    void shuttingDownMidDownloadLeavesNothing();
+    void systemDialogNeedsAWidgetsApplication();
 };
 
 void TestDownloadAttachment::savesTheBodyAndAnswersThePath_data()
@@ -286,6 +289,70 @@ void TestDownloadAttachment::unwritableFolder()
     download.dialog->answer = SaveChoice::chosen(dir.filePath(u"no-such-folder/f.bin"_s));
     QCOMPARE(download.run(server.url(u"127.0.0.1"_s)).error, u"Dosya diske yazılamadı."_s);
     QVERIFY(folderEntries(dir.path()).isEmpty());
+}
+
+void TestDownloadAttachment::concurrentDownloadsKeepTheirOwnFiles()
+{
+    const QByteArray first = patternBytes(3 * 1024 * 1024);
+    QByteArray second = first;
+    std::reverse(second.begin(), second.end());
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([&](const RecordedRequest &request) {
+        return PlannedResponse{200, {}, request.target == "/first" ? first : second};
+    });
+    QTemporaryDir dir;
+    Download download;
+    download.dialog->nextAnswers = {SaveChoice::chosen(dir.filePath(u"first.bin"_s)),
+                                    SaveChoice::chosen(dir.filePath(u"second.bin"_s))};
+
+    QFuture<CommandOutcome> a = download.start(server.url(u"127.0.0.1"_s, u"/first"_s));
+    QFuture<CommandOutcome> b = download.start(server.url(u"127.0.0.1"_s, u"/second"_s));
+    QVERIFY(waitFor(a));
+    QVERIFY(waitFor(b));
+    QVERIFY2(a.result().ok() && b.result().ok(), qPrintable(a.result().error + b.result().error));
+    QCOMPARE(readFile(dir.filePath(u"first.bin"_s)), first);
+    QCOMPARE(readFile(dir.filePath(u"second.bin"_s)), second);
+}
+
+void TestDownloadAttachment::shuttingDownMidDownloadLeavesNothing()
+{
+    if (!QDir(u"/proc/self/fd"_s).exists())
+        QSKIP("needs /proc to see the temporary file while it streams");
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const RecordedRequest &) {
+        PlannedResponse response{200, {}, patternBytes(4 * 1024 * 1024)};
+        response.stallAfter = 512 * 1024;
+        return response;
+    });
+    QTemporaryDir dir;
+    auto download = std::make_unique<Download>();
+    download->dialog->answer = SaveChoice::chosen(dir.filePath(u"big.bin"_s));
+    QFuture<CommandOutcome> future = download->start(server.url(u"127.0.0.1"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(openFilesUnder(dir.path()), 1, 10000);
+
+    download.reset();
+    QCOMPARE(openFilesUnder(dir.path()), 0);
+    QVERIFY(folderEntries(dir.path()).isEmpty());
+    QVERIFY(waitFor(future));
+    QVERIFY(future.isCanceled());
+}
+
+void TestDownloadAttachment::systemDialogNeedsAWidgetsApplication()
+{
+    // This test runs on a plain core application: the production dialog has nothing to show.
+    LoopbackHttpServer server;
+    QVERIFY(server.listen());
+    Transfers transfers(
+        TransferSettings{}, nullptr,
+        std::make_unique<RecordingUrlOpener>(std::make_shared<RecordingUrlOpener::Record>()));
+    QFuture<CommandOutcome> future =
+        transfers.downloadAttachmentToPath({server.url(u"127.0.0.1"_s).toString(), u"a.txt"_s});
+    QVERIFY(waitFor(future));
+    QCOMPARE(future.result().error, u"Kaydetme penceresi açılamadı."_s);
+    QTest::qWait(50);
+    QCOMPARE(server.connectionAttempts(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadAttachment)
