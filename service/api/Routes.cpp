@@ -1,0 +1,18 @@
+#include "Routes.h"
+
+#include "AuthRoutes.h"
+#include "MessageRoutes.h"
+#include "Notifications.h"
+#include "ServerRoutes.h"
+
+namespace corvane::service {
+
+void registerAllRoutes(ApiRouter &router)
+{
+    registerAuthRoutes(router);
+    registerServerRoutes(router);
+    registerMessageRoutes(router);
+    registerNotificationRoutes(router);
+}
+
+} // namespace corvane::service
