@@ -87,6 +87,24 @@ private slots:
         QCOMPARE(a2.indexOf(QStringLiteral("4")), 2);
     }
 
+    void editedOlderListDoesNotInheritNewerKeys()
+    {
+        const KeyedList<Message> a = KeyedList<Message>::fromList(
+            {message(QStringLiteral("1")), message(QStringLiteral("2"))});
+        const KeyedList<Message> b = a.appended(message(QStringLiteral("x")));
+        Message edited = message(QStringLiteral("2"));
+        edited.content = QStringLiteral("edited");
+        // Editing the older list, then growing it: it must not take over the index that the
+        // newer list already extended.
+        const KeyedList<Message> c = a.replacedAt(1, edited)
+                                         .appended(message(QStringLiteral("y")))
+                                         .appended(message(QStringLiteral("x")));
+        QCOMPARE(c.indexOf(QStringLiteral("x")), 3);
+        QCOMPARE(c.indexOf(QStringLiteral("y")), 2);
+        QCOMPARE(b.indexOf(QStringLiteral("x")), 2);
+        QCOMPARE(b.indexOf(QStringLiteral("y")), -1);
+    }
+
     // Random edits on random earlier versions, checked against plain lists.
     void matchesPlainListsUnderBranching()
     {
@@ -95,14 +113,19 @@ private slots:
         QList<QList<Message>> models{QList<Message>()};
         int nextId = 0;
         for (int step = 0; step < 3000; ++step) {
-            const qsizetype base = random.bounded(versions.size());
+            // Mostly recent versions, so lists grow past a chunk; sometimes any older one.
+            const qsizetype recent = std::min<qsizetype>(versions.size(), 4);
+            const qsizetype base = random.bounded(2) == 0
+                                       ? random.bounded(versions.size())
+                                       : versions.size() - 1 - random.bounded(recent);
             KeyedList<Message> list = versions.at(base);
             QList<Message> model = models.at(base);
             const int op = random.bounded(10);
             if (op < 6 || model.isEmpty()) {
                 // Now and then an id already used elsewhere, so keys collide across branches.
-                const QString id = QString::number(
-                    random.bounded(4) == 0 && nextId > 0 ? random.bounded(nextId) : nextId++);
+                const QString id = QString::number(random.bounded(2) == 0 && nextId > 0
+                                                       ? random.bounded(std::min(nextId, 40))
+                                                       : nextId++);
                 list = list.appended(message(id));
                 model.append(message(id));
             } else if (op < 8) {
