@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ApiClient.h"
+#include "ApiPath.h"
+#include "ApiResult.h"
+
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace corvane::api {
+
+// Parses one answer body; on failure returns none and says why in `problem`.
+template<typename T>
+using Parser = std::function<std::optional<T>(const QJsonValue &, QString &problem)>;
+
+// One operation of the catalogue before its path is built.
+struct Call
+{
+    QByteArray method = "GET";
+    QString pattern; // "/servers/{}/channels"; see buildPath
+    QStringList params = {};
+    QUrlQuery query = {};
+    std::optional<QJsonValue> body = {};
+};
+
+// The request for a call, or none when a path parameter cannot be a path segment.
+std::optional<ApiRequest> requestFor(const Call &call);
+
+// The error of an answer that arrived but cannot be read as the operation's record.
+ApiError malformedAnswer(int status, const QString &problem);
+// The error of a call refused before sending because a path parameter is not a segment.
+ApiError invalidPathParameter();
+
+// Sends the call and parses a successful answer with `parse`.
+template<typename T>
+QFuture<ApiResult<T>> fetch(ApiClient &client, const Call &call, Parser<T> parse)
+{
+    std::optional<ApiRequest> request = requestFor(call);
+    if (!request) {
+        return QtFuture::makeReadyFuture(ApiResult<T>(invalidPathParameter()));
+    }
+    return client.send(std::move(*request))
+        .then(QtFuture::Launch::Sync, [parse = std::move(parse)](const ApiReply &reply) {
+            if (!reply.ok()) {
+                return ApiResult<T>(*reply.error);
+            }
+            QString problem;
+            std::optional<T> value = parse(reply.body, problem);
+            if (!value) {
+                return ApiResult<T>(malformedAnswer(reply.status, problem));
+            }
+            return ApiResult<T>(std::move(*value));
+        });
+}
+
+// Sends the call; the answer's body is not read.
+QFuture<ApiStatus> perform(ApiClient &client, const Call &call);
+
+// A list answer whose every element must parse; one bad element fails the whole list.
+template<typename T>
+Parser<QList<T>> listOf(Parser<T> element)
+{
+    return [element = std::move(element)](const QJsonValue &value,
+                                          QString &problem) -> std::optional<QList<T>> {
+        if (!value.isArray()) {
+            problem = QStringLiteral("expected a list");
+            return std::nullopt;
+        }
+        const QJsonArray array = value.toArray();
+        QList<T> items;
+        items.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            QString elementProblem;
+            std::optional<T> item = element(array.at(i), elementProblem);
+            if (!item) {
+                problem = QStringLiteral("element %1: ").arg(i) + elementProblem;
+                return std::nullopt;
+            }
+            items.append(std::move(*item));
+        }
+        return items;
+    };
+}
+
+// Answers only other areas read field by field: the client checks the JSON kind only.
+std::optional<QJsonObject> anyObject(const QJsonValue &value, QString &problem);
+std::optional<QJsonArray> anyList(const QJsonValue &value, QString &problem);
+
+} // namespace corvane::api
