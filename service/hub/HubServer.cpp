@@ -182,9 +182,11 @@ void HubServer::publish(const QStringList &groups, const QString &target,
 void HubServer::deliver(const QList<HubConnection *> &connections, const QByteArray &records,
                         const QString &exceptUserId)
 {
+    // Decoded once: the socket wants text, and a group may hold hundreds of connections.
+    const QString text = QString::fromUtf8(records);
     for (HubConnection *connection : connections) {
         if (exceptUserId.isEmpty() || connection->userId() != exceptUserId)
-            connection->send(records);
+            connection->send(text);
     }
 }
 
