@@ -1,6 +1,8 @@
 #include "bridge/ArgumentDecoding.h"
 #include "bridge/HostBridge.h"
+#include "bridge/TransferCommands.h"
 #include "bridge/WindowCommands.h"
+#include "transfers/Transfers.h"
 #include "window/MainWindow.h"
 
 #include <QJsonArray>
@@ -52,6 +54,8 @@ private slots:
     void refusedOperationHasNoEffect();
     void synchronousAnswersAtOnceAsynchronousLater();
     void eventsArriveInEmissionOrder();
+    void transferCommandsReachTransfers_data();
+    void transferCommandsReachTransfers();
 };
 
 void TestHostBridge::refusesBeforeTheBodyRuns_data()
@@ -218,6 +222,46 @@ void TestHostBridge::eventsArriveInEmissionOrder()
         QCOMPARE(spy.at(i).at(0).toString(), QStringLiteral("corvane://probe"));
         QCOMPARE(spy.at(i).at(1).value<QJsonValue>(), QJsonValue(i));
     }
+}
+
+void TestHostBridge::transferCommandsReachTransfers_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QString>("error");
+
+    const QString ftp = QStringLiteral("ftp://127.0.0.1/file");
+    QTest::newRow("upload") << QStringLiteral("upload_presigned_post")
+                            << with(validUpload(), QStringLiteral("url"), ftp)
+                            << QStringLiteral(
+                                   "Yalnızca http veya https yükleme bağlantıları desteklenir.");
+    QTest::newRow("download") << QStringLiteral("download_attachment_to_path")
+                              << QJsonObject{{QStringLiteral("url"), ftp},
+                                             {QStringLiteral("fileName"), QStringLiteral("a.txt")}}
+                              << QStringLiteral(
+                                     "Yalnızca http veya https dosyaları indirilebilir.");
+    QTest::newRow("open") << QStringLiteral("open_external_url")
+                          << QJsonObject{{QStringLiteral("url"), ftp}}
+                          << QStringLiteral("Yalnızca http veya https bağlantıları açılabilir.");
+    QTest::newRow("download without file name")
+        << QStringLiteral("download_attachment_to_path")
+        << QJsonObject{{QStringLiteral("url"), ftp}}
+        << QStringLiteral(
+               "\"download_attachment_to_path\" komutunun \"fileName\" bağımsız değişkeni eksik.");
+}
+
+void TestHostBridge::transferCommandsReachTransfers()
+{
+    QFETCH(QString, command);
+    QFETCH(QJsonObject, args);
+    QFETCH(QString, error);
+
+    HostBridge bridge(PermissionList::mainWindow());
+    Transfers transfers;
+    registerTransferCommands(bridge, transfers);
+    QFuture<CommandOutcome> answer = bridge.invoke(command, args);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 10000);
+    QCOMPARE(answer.result().error, error);
 }
 
 QTEST_MAIN(TestHostBridge)
