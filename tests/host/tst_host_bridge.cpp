@@ -2,6 +2,7 @@
 #include "bridge/HostBridge.h"
 #include "bridge/TransferCommands.h"
 #include "bridge/WindowCommands.h"
+#include "links/DeepLinks.h"
 #include "transfers/Transfers.h"
 #include "window/MainWindow.h"
 
@@ -54,6 +55,7 @@ private slots:
     void refusedOperationHasNoEffect();
     void synchronousAnswersAtOnceAsynchronousLater();
     void eventsArriveInEmissionOrder();
+    void deepLinksOfLaunchAndLaterLaunches();
     void transferCommandsReachTransfers_data();
     void transferCommandsReachTransfers();
 };
@@ -222,6 +224,32 @@ void TestHostBridge::eventsArriveInEmissionOrder()
         QCOMPARE(spy.at(i).at(0).toString(), QStringLiteral("corvane://probe"));
         QCOMPARE(spy.at(i).at(1).value<QJsonValue>(), QJsonValue(i));
     }
+}
+
+void TestHostBridge::deepLinksOfLaunchAndLaterLaunches()
+{
+    HostBridge bridge(PermissionList::mainWindow());
+    DeepLinks links({QStringLiteral("corvane")}, &bridge);
+    registerDeepLinkCommands(bridge, links);
+    const QString getCurrent = QStringLiteral("plugin:deep-link|get_current");
+
+    QCOMPARE(bridge.invoke(getCurrent, {}).result().value, QJsonValue(QJsonValue::Null));
+
+    const QStringList arguments{QStringLiteral("--sync"), QStringLiteral("CORVANE://invite/A"),
+                                QStringLiteral("https://example.org"),
+                                QStringLiteral("corvane://auth?code=c&invite=i"),
+                                QStringLiteral("corvanex://other")};
+    links.setLaunchLinks(links.linksIn(arguments));
+    QCOMPARE(bridge.invoke(getCurrent, {}).result().value,
+             QJsonValue(QJsonArray{QStringLiteral("CORVANE://invite/A"),
+                                   QStringLiteral("corvane://auth?code=c&invite=i")}));
+
+    QSignalSpy events(&bridge, &HostBridge::hostEvent);
+    links.deliver({QStringLiteral("corvane://invite/later")});
+    QTRY_COMPARE(events.count(), 1);
+    QCOMPARE(events.at(0).at(0).toString(), QStringLiteral("deep-link://new-url"));
+    QCOMPARE(events.at(0).at(1).value<QJsonValue>(),
+             QJsonValue(QJsonArray{QStringLiteral("corvane://invite/later")}));
 }
 
 void TestHostBridge::transferCommandsReachTransfers_data()
