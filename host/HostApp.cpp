@@ -3,11 +3,13 @@
 #include "HostConfig.h"
 #include "HostLogging.h"
 #include "bridge/HostBridge.h"
+#include "bridge/TransferCommands.h"
 #include "bridge/TrayCommands.h"
 #include "bridge/WindowCommands.h"
 #include "interface/InterfaceEngine.h"
 #include "links/DeepLinks.h"
 #include "links/SingleInstance.h"
+#include "transfers/Transfers.h"
 #include "tray/Tray.h"
 #include "window/MainWindow.h"
 
@@ -88,6 +90,8 @@ int run(int argc, char *argv[])
     registerWindowCommands(bridge, mainWindow);
     registerTrayCommands(bridge, tray);
     registerDeepLinkCommands(bridge, links);
+    Transfers transfers;
+    registerTransferCommands(bridge, transfers);
 
     mark("commands and tray menu");
 
@@ -120,8 +124,9 @@ int run(int argc, char *argv[])
         return 1;
     }
     mark("tray icon");
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [mark] { mark("first frame"); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [mark] { mark("first frame"); },
+        Qt::SingleShotConnection);
     return app.exec();
 }
 

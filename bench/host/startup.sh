@@ -3,6 +3,11 @@
 # resident memory 5 s later at idle. Each run gets a fresh HOME and runtime folder, under a
 # private X server. Usage: bench/host/startup.sh [path/to/corvane] [runs]
 # Targets on a 2-core machine: median start-up at most 400 ms, idle RSS at most 70 MB.
+# Besides the wall time seen from outside (which a busy machine stretches: polling xdotool is
+# itself a process per try), each run reports the client's own CPU time until its window was
+# seen and the time from entering main's host code to its first frame (corvane.host.startup).
+# Run it under a session bus as desktops have (dbus-run-session); without one, the first D-Bus
+# use autolaunches a bus daemon and that start-up is counted too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 client=${1:-"$root/build/host/corvane"}
@@ -31,12 +36,15 @@ for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 
 now_ns() { date +%s%N; }
 startups=()
 rss_values=()
+cpus=()
+frames=()
 for run in $(seq 1 "$runs"); do
     home="$scratch/home-$run"
     mkdir -p "$home/runtime"
     chmod 700 "$home/runtime"
     start=$(now_ns)
-    HOME="$home" XDG_RUNTIME_DIR="$home/runtime" "$client" >"$scratch/log-$run" 2>&1 &
+    HOME="$home" XDG_RUNTIME_DIR="$home/runtime" QT_LOGGING_RULES="corvane.host.startup.debug=true" \
+        "$client" >"$scratch/log-$run" 2>&1 &
     client_pid=$!
     mapped=
     for _ in $(seq 1 4000); do
@@ -52,14 +60,20 @@ for run in $(seq 1 "$runs"); do
         exit 1
     fi
     startup_ms=$(((mapped - start) / 1000000))
+    ticks=$(awk '{ print $14 + $15 }' "/proc/$client_pid/stat")
+    cpu_ms=$((ticks * 1000 / $(getconf CLK_TCK)))
     sleep "$idle_seconds"
     rss_kb=$(awk '/^Rss:/ { print $2 }' "/proc/$client_pid/smaps_rollup")
     kill "$client_pid"
     wait "$client_pid" 2>/dev/null || true
     client_pid=
+    frame_ms=$(sed -n 's/.*: \([0-9]*\) ms: first frame/\1/p' "$scratch/log-$run")
     startups+=("$startup_ms")
+    cpus+=("$cpu_ms")
+    frames+=("${frame_ms:-0}")
     rss_values+=("$rss_kb")
-    printf 'run %d: window after %d ms, idle RSS %.1f MB\n' "$run" "$startup_ms" "$(echo "$rss_kb / 1024" | bc -l)"
+    printf 'run %d: window after %d ms (client CPU %d ms, first frame %s ms after main), idle RSS %.1f MB\n' \
+        "$run" "$startup_ms" "$cpu_ms" "${frame_ms:-?}" "$(echo "$rss_kb / 1024" | bc -l)"
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -67,5 +81,7 @@ startup_median=$(median "${startups[@]}")
 rss_median_kb=$(median "${rss_values[@]}")
 rss_max_kb=$(printf '%s\n' "${rss_values[@]}" | sort -n | tail -1)
 printf 'median start-up to first mapped window: %s ms (target 400 ms)\n' "$startup_median"
+printf 'median client CPU time until then: %s ms; median first frame after main: %s ms\n' \
+    "$(median "${cpus[@]}")" "$(median "${frames[@]}")"
 printf 'idle RSS after %s s: median %.1f MB, max %.1f MB (target 70 MB)\n' "$idle_seconds" \
     "$(echo "$rss_median_kb / 1024" | bc -l)" "$(echo "$rss_max_kb / 1024" | bc -l)"

@@ -1,6 +1,7 @@
 #include "interface/InterfaceEngine.h"
 
 #include "HostLogging.h"
+#include "PolicyNetworkAccessManager.h"
 #include "interface/EmbeddedOnlyInterceptor.h"
 
 #include <QDir>
@@ -14,12 +15,17 @@ InterfaceEngine::InterfaceEngine(QObject *parent)
     : QQmlApplicationEngine(parent)
     , m_interceptor(
           std::make_unique<EmbeddedOnlyInterceptor>(EmbeddedOnlyInterceptor::forInstalledToolkit()))
+    , m_networkFactory(std::make_unique<net::PolicyNetworkAccessManagerFactory>(
+          std::make_shared<const net::NetworkPolicy>(net::NetworkPolicyConfig::fromBuild())))
 {
     // No import path from the environment or the program's folder: the compiled modules sit in
     // the resources, the toolkit's in its install folder.
     setImportPathList({QStringLiteral("qrc:/"), QStringLiteral("qrc:/qt-project.org/imports"),
                        QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
     addUrlInterceptor(m_interceptor.get());
+    // Images and any other request of the interface reach only the web origin (and loopback in
+    // development builds).
+    setNetworkAccessManagerFactory(m_networkFactory.get());
 }
 
 InterfaceEngine::~InterfaceEngine()

@@ -7,6 +7,12 @@
 namespace corvane::host {
 
 class EmbeddedOnlyInterceptor;
+}
+namespace corvane::net {
+class PolicyNetworkAccessManagerFactory;
+}
+
+namespace corvane::host {
 
 // The QML engine that shows the embedded interface: imports only from the program's resources
 // and the installed toolkit, with every load of code checked by EmbeddedOnlyInterceptor.
@@ -20,6 +26,7 @@ public:
 
 private:
     std::unique_ptr<EmbeddedOnlyInterceptor> m_interceptor;
+    std::unique_ptr<net::PolicyNetworkAccessManagerFactory> m_networkFactory;
 };
 
 // Picks Qt Quick's renderer before the first window: the software renderer when the machine

@@ -1,6 +1,9 @@
 #include "bridge/ArgumentDecoding.h"
 #include "bridge/HostBridge.h"
+#include "bridge/TransferCommands.h"
 #include "bridge/WindowCommands.h"
+#include "links/DeepLinks.h"
+#include "transfers/Transfers.h"
 #include "window/MainWindow.h"
 
 #include <QJsonArray>
@@ -52,6 +55,9 @@ private slots:
     void refusedOperationHasNoEffect();
     void synchronousAnswersAtOnceAsynchronousLater();
     void eventsArriveInEmissionOrder();
+    void deepLinksOfLaunchAndLaterLaunches();
+    void transferCommandsReachTransfers_data();
+    void transferCommandsReachTransfers();
 };
 
 void TestHostBridge::refusesBeforeTheBodyRuns_data()
@@ -218,6 +224,72 @@ void TestHostBridge::eventsArriveInEmissionOrder()
         QCOMPARE(spy.at(i).at(0).toString(), QStringLiteral("corvane://probe"));
         QCOMPARE(spy.at(i).at(1).value<QJsonValue>(), QJsonValue(i));
     }
+}
+
+void TestHostBridge::deepLinksOfLaunchAndLaterLaunches()
+{
+    HostBridge bridge(PermissionList::mainWindow());
+    DeepLinks links({QStringLiteral("corvane")}, &bridge);
+    registerDeepLinkCommands(bridge, links);
+    const QString getCurrent = QStringLiteral("plugin:deep-link|get_current");
+
+    QCOMPARE(bridge.invoke(getCurrent, {}).result().value, QJsonValue(QJsonValue::Null));
+
+    const QStringList arguments{QStringLiteral("--sync"), QStringLiteral("CORVANE://invite/A"),
+                                QStringLiteral("https://example.org"),
+                                QStringLiteral("corvane://auth?code=c&invite=i"),
+                                QStringLiteral("corvanex://other")};
+    links.setLaunchLinks(links.linksIn(arguments));
+    QCOMPARE(bridge.invoke(getCurrent, {}).result().value,
+             QJsonValue(QJsonArray{QStringLiteral("CORVANE://invite/A"),
+                                   QStringLiteral("corvane://auth?code=c&invite=i")}));
+
+    QSignalSpy events(&bridge, &HostBridge::hostEvent);
+    links.deliver({QStringLiteral("corvane://invite/later")});
+    QTRY_COMPARE(events.count(), 1);
+    QCOMPARE(events.at(0).at(0).toString(), QStringLiteral("deep-link://new-url"));
+    QCOMPARE(events.at(0).at(1).value<QJsonValue>(),
+             QJsonValue(QJsonArray{QStringLiteral("corvane://invite/later")}));
+}
+
+void TestHostBridge::transferCommandsReachTransfers_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QString>("error");
+
+    const QString ftp = QStringLiteral("ftp://127.0.0.1/file");
+    QTest::newRow("upload") << QStringLiteral("upload_presigned_post")
+                            << with(validUpload(), QStringLiteral("url"), ftp)
+                            << QStringLiteral(
+                                   "Yalnızca http veya https yükleme bağlantıları desteklenir.");
+    QTest::newRow("download") << QStringLiteral("download_attachment_to_path")
+                              << QJsonObject{{QStringLiteral("url"), ftp},
+                                             {QStringLiteral("fileName"), QStringLiteral("a.txt")}}
+                              << QStringLiteral(
+                                     "Yalnızca http veya https dosyaları indirilebilir.");
+    QTest::newRow("open") << QStringLiteral("open_external_url")
+                          << QJsonObject{{QStringLiteral("url"), ftp}}
+                          << QStringLiteral("Yalnızca http veya https bağlantıları açılabilir.");
+    QTest::newRow("download without file name")
+        << QStringLiteral("download_attachment_to_path")
+        << QJsonObject{{QStringLiteral("url"), ftp}}
+        << QStringLiteral(
+               "\"download_attachment_to_path\" komutunun \"fileName\" bağımsız değişkeni eksik.");
+}
+
+void TestHostBridge::transferCommandsReachTransfers()
+{
+    QFETCH(QString, command);
+    QFETCH(QJsonObject, args);
+    QFETCH(QString, error);
+
+    HostBridge bridge(PermissionList::mainWindow());
+    Transfers transfers;
+    registerTransferCommands(bridge, transfers);
+    QFuture<CommandOutcome> answer = bridge.invoke(command, args);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 10000);
+    QCOMPARE(answer.result().error, error);
 }
 
 QTEST_MAIN(TestHostBridge)

@@ -1,3 +1,4 @@
+#include "PolicyNetworkAccessManager.h"
 #include "interface/EmbeddedOnlyInterceptor.h"
 #include "interface/InterfaceEngine.h"
 
@@ -78,6 +79,9 @@ void TestInterfacePolicy::engineRefusesCodeFromDisk()
     file.close();
 
     InterfaceEngine engine;
+    // The interface's own requests go through the network policy.
+    QVERIFY(
+        qobject_cast<corvane::net::PolicyNetworkAccessManager *>(engine.networkAccessManager()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refused to load")));
     QQmlComponent component(&engine, QUrl::fromLocalFile(file.fileName()));
     QVERIFY(component.isError());

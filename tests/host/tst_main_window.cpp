@@ -106,6 +106,20 @@ void TestMainWindow::startsAtItsSizeAndKeepsItsMinimum()
     const QByteArray hints = xprop.readAllStandardOutput();
     QVERIFY2(hints.contains("minimum size: 900 by 600"), hints.constData());
     QVERIFY2(!hints.contains("maximum size"), hints.constData());
+
+    // The interface hears of a resize, with the new size.
+    QSignalSpy events(m_bridge.get(), &HostBridge::hostEvent);
+    m_window->resize(1000, 700);
+    const QJsonValue resized(
+        QJsonObject{{QStringLiteral("width"), 1000}, {QStringLiteral("height"), 700}});
+    auto lastResize = [&events] {
+        for (qsizetype i = events.size() - 1; i >= 0; --i) {
+            if (events.at(i).at(0).toString() == QLatin1String("window://resized"))
+                return events.at(i).at(1).value<QJsonValue>();
+        }
+        return QJsonValue();
+    };
+    QTRY_COMPARE(lastResize(), resized);
 }
 
 void TestMainWindow::closeHides()

@@ -1,0 +1,73 @@
+#include "bridge/TransferCommands.h"
+
+#include "bridge/ArgumentDecoding.h"
+#include "bridge/HostBridge.h"
+#include "transfers/Transfers.h"
+
+#include <QPointer>
+
+namespace corvane::host {
+
+namespace {
+
+QString text(const QJsonObject &args, const char *key)
+{
+    return args.value(QLatin1String(key)).toString();
+}
+
+// Transfers lives as long as the host; these answer a call that arrives while it shuts down.
+QFuture<CommandOutcome> gone(const QString &sentence)
+{
+    return QtFuture::makeReadyFuture(CommandOutcome::failure(sentence));
+}
+
+QString noClient()
+{
+    return QStringLiteral("Yükleme istemcisi hazırlanamadı.");
+}
+
+} // namespace
+
+void registerTransferCommands(HostBridge &bridge, Transfers &transfers)
+{
+    QPointer<Transfers> target(&transfers);
+
+    bridge.registerCommand(CommandDescriptor::asynchronous(
+        QStringLiteral("upload_presigned_post"),
+        {{QStringLiteral("url"), ArgumentType::String},
+         {QStringLiteral("fields"), ArgumentType::StringMap},
+         {QStringLiteral("fileName"), ArgumentType::String},
+         {QStringLiteral("fileBytes"), ArgumentType::Bytes}},
+        [target](const QJsonObject &args) {
+            if (!target)
+                return gone(noClient());
+            UploadPresignedPostArgs upload;
+            upload.url = text(args, "url");
+            const auto fields = stringMapArgument(args, QStringLiteral("fields"));
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                upload.fields.append({it.key(), it.value()});
+            upload.fileName = text(args, "fileName");
+            upload.fileBytes = bytesArgument(args, QStringLiteral("fileBytes"));
+            return target->uploadPresignedPost(std::move(upload));
+        }));
+
+    bridge.registerCommand(CommandDescriptor::asynchronous(
+        QStringLiteral("download_attachment_to_path"),
+        {{QStringLiteral("url"), ArgumentType::String},
+         {QStringLiteral("fileName"), ArgumentType::String}},
+        [target](const QJsonObject &args) {
+            if (!target)
+                return gone(noClient());
+            return target->downloadAttachmentToPath({text(args, "url"), text(args, "fileName")});
+        }));
+
+    bridge.registerCommand(CommandDescriptor::asynchronous(
+        QStringLiteral("open_external_url"), {{QStringLiteral("url"), ArgumentType::String}},
+        [target](const QJsonObject &args) {
+            if (!target)
+                return gone(QStringLiteral("Bağlantı açılamadı."));
+            return target->openExternalUrl({text(args, "url")});
+        }));
+}
+
+} // namespace corvane::host

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace corvane::host {
+
+class HostBridge;
+class Transfers;
+
+// upload_presigned_post, download_attachment_to_path and open_external_url: the bridge's side
+// (names and argument schemas) of the commands that Transfers carries out.
+void registerTransferCommands(HostBridge &bridge, Transfers &transfers);
+
+} // namespace corvane::host
