@@ -2,6 +2,7 @@
 
 #include "Notifications.h"
 #include "Records.h"
+#include "UploadRoutes.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -224,28 +225,14 @@ void registerChannelMessages(ApiRouter &router)
                 throw ApiError(400, QStringLiteral("messages.attachment_duplicate"),
                                QStringLiteral("The same file is attached twice."));
             keys.insert(objectKey);
-            // Only uploads made for this channel by this user can be attached.
-            const QString prefix = QStringLiteral("attachments/%1/%2/").arg(channelId, call.userId);
-            if (!objectKey.startsWith(prefix) || objectKey.contains(QStringLiteral("..")))
-                throw ApiError(400, QStringLiteral("messages.attachment_upload_invalid"),
-                               QStringLiteral("That upload does not belong here."));
-            if (!call.ctx.uploads)
-                throw ApiError(503, QStringLiteral("messages.attachment_storage_unavailable"),
-                               QStringLiteral("File storage is not available."));
-            if (!call.ctx.uploads->exists(objectKey))
-                throw ApiError(400, QStringLiteral("messages.attachment_upload_invalid"),
-                               QStringLiteral("The upload has not arrived."));
-            const QString contentType =
-                body::optionalString(attachment, QStringLiteral("contentType"))
-                    .value_or(QStringLiteral("application/octet-stream"));
-            call.ctx.db.exec(
-                QStringLiteral("INSERT INTO attachments (id, message_id, object_key, file_name, "
-                               "url, content_type, size_bytes, is_image) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {ApiContext::newId(), id, objectKey, fileName,
-                 call.ctx.uploads->publicUrl(objectKey), contentType,
-                 static_cast<qint64>(body::number(attachment, QStringLiteral("size")).value_or(0)),
-                 contentType.startsWith(QStringLiteral("image/"))});
+            const IssuedUpload upload =
+                consumeUpload(call, objectKey, QStringLiteral("attachment"), channelId);
+            call.ctx.db.exec(QStringLiteral("INSERT INTO attachments (id, message_id, object_key, "
+                                            "file_name, url, content_type, size_bytes, is_image) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {ApiContext::newId(), id, objectKey, fileName, upload.publicUrl,
+                              upload.contentType, upload.sizeBytes,
+                              upload.contentType.startsWith(QStringLiteral("image/"))});
         }
         notifyMentions(call.ctx, channel, id, call.userId, content, replyAuthorId);
         // Sending marks the channel read up to the new message for its author.
@@ -548,7 +535,9 @@ int pageLimit(const http::HttpRequest &request, const QString &name, int fallbac
 
 QString messageContent(const QJsonObject &in, bool allowEmpty)
 {
-    const QString content = body::optionalString(in, QStringLiteral("content")).value_or(QString());
+    // Never a null string: bound as a value it would be stored as NULL.
+    const QString content =
+        body::optionalString(in, QStringLiteral("content")).value_or(QStringLiteral(""));
     if (content.isEmpty() && !allowEmpty)
         throw ApiError(400, QStringLiteral("messages.content_required"),
                        QStringLiteral("A message needs content or at least one attachment."));

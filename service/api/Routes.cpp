@@ -4,6 +4,7 @@
 #include "MessageRoutes.h"
 #include "Notifications.h"
 #include "ServerRoutes.h"
+#include "UploadRoutes.h"
 
 namespace corvane::service {
 
@@ -13,6 +14,7 @@ void registerAllRoutes(ApiRouter &router)
     registerServerRoutes(router);
     registerMessageRoutes(router);
     registerNotificationRoutes(router);
+    registerUploadRoutes(router);
 }
 
 } // namespace corvane::service

@@ -40,7 +40,9 @@ QSet<QString> parse(const QString &stored)
 
 QString store(const QSet<QString> &names)
 {
-    return ordered(names).join(u',');
+    // Never a null string: SQLite would store NULL, not an empty list.
+    const QString joined = ordered(names).join(u',');
+    return joined.isNull() ? QStringLiteral("") : joined;
 }
 
 QStringList ordered(const QSet<QString> &names)

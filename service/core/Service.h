@@ -7,12 +7,21 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QWebSocketServer>
 
 #include <memory>
 
 namespace corvane::service {
 
 class ApiRouter;
+class HubBridge;
+class ObjectUploads;
+namespace hub {
+class HubServer;
+}
+namespace objects {
+class ObjectService;
+}
 
 struct ServiceOptions
 {
@@ -43,16 +52,28 @@ public:
     http::HttpServer &http() { return m_http; }
     ApiContext &context() { return *m_context; }
     Database &database() { return m_db; }
+    // The hub receives the events unless a test puts its own recorder here.
     void setRealtimeEvents(RealtimeEvents *events);
     void setUploadStorage(UploadStorage *storage);
+    hub::HubServer &hub() { return *m_hub; }
+    objects::ObjectService &objects() { return *m_objects; }
 
 private:
+    bool startObjects(const ServiceOptions &options);
+    void mountHubAndObjects();
+
     QString m_error;
     http::HttpServer m_http;
     Database m_db;
     std::unique_ptr<AccessTokens> m_tokens;
     std::unique_ptr<ApiContext> m_context;
     std::unique_ptr<ApiRouter> m_router;
+    std::unique_ptr<objects::ObjectService> m_objects;
+    std::unique_ptr<ObjectUploads> m_uploads;
+    std::unique_ptr<HubBridge> m_bridge;
+    std::unique_ptr<hub::HubServer> m_hub;
+    QWebSocketServer m_webSockets{QStringLiteral("corvane-service"),
+                                  QWebSocketServer::NonSecureMode};
 };
 
 } // namespace corvane::service

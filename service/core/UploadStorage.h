@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 namespace corvane::service {
 
 // What the REST side needs from object storage: a presigned form for one upload, and whether
@@ -19,9 +21,10 @@ class UploadStorage
 {
 public:
     virtual ~UploadStorage() = default;
-    // A form that accepts one file of at most `maxBytes` under `objectKey`.
-    virtual UploadForm createUpload(const QString &objectKey, const QString &contentType,
-                                    qint64 maxBytes) = 0;
+    // A form that accepts one file of at most `maxBytes`; `kind` names what it is for
+    // ("attachments", "avatars", ...). Nothing when storage cannot take uploads.
+    virtual std::optional<UploadForm> createUpload(const QString &kind, const QString &fileName,
+                                                   const QString &contentType, qint64 maxBytes) = 0;
     virtual bool exists(const QString &objectKey) const = 0;
     virtual QString publicUrl(const QString &objectKey) const = 0;
 };

@@ -114,6 +114,12 @@ const QList<QStringList> &schemaMigrations()
                 message_id TEXT NOT NULL, reporter_id TEXT NOT NULL, reason TEXT, created_at TEXT NOT NULL,
                 PRIMARY KEY (message_id, reporter_id)))"),
         },
+        {
+            QStringLiteral(R"(CREATE TABLE uploads (
+                object_key TEXT PRIMARY KEY, user_id TEXT NOT NULL, purpose TEXT NOT NULL,
+                scope_id TEXT NOT NULL, file_name TEXT NOT NULL, content_type TEXT NOT NULL,
+                size_bytes INTEGER NOT NULL, created_at TEXT NOT NULL, consumed_at TEXT))"),
+        },
     };
     return steps;
 }

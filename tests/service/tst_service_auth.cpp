@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(servers.status, 200);
         QCOMPARE(servers.array().first().toObject().value(QStringLiteral("id")).toString(),
                  serverId);
-        QCOMPARE(restarted.service->database().schemaVersion(), 1);
+        QCOMPARE(restarted.service->database().schemaVersion(), 2);
         const Reply login = restarted.call(
             "POST", QStringLiteral("/auth/login"),
             QJsonObject{{QStringLiteral("identifier"), QStringLiteral("fay")},
