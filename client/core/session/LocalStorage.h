@@ -1,31 +1,17 @@
 #pragma once
 
-#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
-
-#include <optional>
 
 namespace corvane {
 
-// The program's persistent key-value store: one INI file in the application data folder.
-// Holds the signed-in user record and preferences, never a credential.
-class LocalStorage
+// The program's persistent key-value store (a KeyValueStorage of the stores area, on an INI
+// file) lives in the application data folder under this name. Holds the signed-in user record
+// and preferences, never a credential.
+inline QString localStorageFilePath()
 {
-public:
-    explicit LocalStorage(const QString &filePath);
-
-    // The file used by the program: "storage.ini" in the application data folder.
-    static QString defaultFilePath();
-
-    std::optional<QString> item(const QString &key) const;
-    // False when the file could not be written; the value is then kept for this run only.
-    bool setItem(const QString &key, const QString &value);
-    bool removeItem(const QString &key);
-
-private:
-    bool flush();
-
-    mutable QSettings m_settings;
-};
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/storage.ini");
+}
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "AuthStore.h"
 #include "FutureWatch.h"
 #include "HttpTransport.h"
 #include "InterfaceReloader.h"
@@ -124,6 +125,13 @@ QFuture<void> Session::forceSignOut()
 void Session::storeSession(const SessionAnswer &answer)
 {
     m_storage.write(answer);
+    // A user the auth store cannot take leaves the session stored; the caller's flow goes on.
+    if (m_authStore) {
+        if (const auto user = User::fromJson(answer.user))
+            m_authStore->setAuth(*user, answer.accessToken, answer.refreshToken);
+        else
+            qCWarning(lcSession) << "the session's user record is malformed";
+    }
     emit sessionStored(answer.user);
 }
 

@@ -15,6 +15,7 @@ class QNetworkAccessManager;
 
 namespace corvane {
 
+class AuthStore;
 class Clock;
 class InterfaceReloader;
 class RealtimeControl;
@@ -53,7 +54,10 @@ public:
     // completes (it is cancelled when this object goes away with the old interface).
     QFuture<void> forceSignOut();
 
-    // Writes the session and tells the auth store (through sessionStored).
+    // The auth store that storeSession signs in; none in tests of the session alone.
+    void setAuthStore(AuthStore *authStore) { m_authStore = authStore; }
+
+    // Writes the session, then sets the auth store's user and marks it signed in.
     void storeSession(const SessionAnswer &answer);
     void clearStoredSession();
     std::optional<QString> readStoredUserId() const;
@@ -78,6 +82,7 @@ private:
     const Clock &m_clock;
     RealtimeControl &m_realtime;
     InterfaceReloader &m_reloader;
+    AuthStore *m_authStore = nullptr;
 
     bool m_refreshInFlight = false;
     bool m_pendingRealtimeRestart = false;

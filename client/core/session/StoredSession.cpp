@@ -1,7 +1,7 @@
 #include "StoredSession.h"
 
 #include "FutureWatch.h"
-#include "LocalStorage.h"
+#include "KeyValueStorage.h"
 #include "SessionLog.h"
 #include "SessionStorage.h"
 
@@ -13,7 +13,7 @@
 
 namespace corvane {
 
-StoredSession::StoredSession(CredentialStore &credentials, LocalStorage &localStorage,
+StoredSession::StoredSession(CredentialStore &credentials, KeyValueStorage &localStorage,
                              SessionStorage &sessionStorage, QObject *parent)
     : QObject(parent)
     , m_credentials(credentials)
@@ -85,10 +85,16 @@ void StoredSession::write(const QString &accessToken, const QString &refreshToke
     m_hasSession = true;
     writeToken(accessTokenEntry, accessToken);
     writeToken(refreshTokenEntry, refreshToken);
-    m_localStorage.setItem(userEntry,
-                           QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact)));
+    writeUser(user);
     if (!m_persistent)
         markNotPersistent();
+}
+
+void StoredSession::writeUser(const QJsonObject &user)
+{
+    if (!m_localStorage.setItem(
+            userEntry, QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))))
+        qCWarning(lcSession) << "the user record could not be saved";
 }
 
 void StoredSession::clear()
@@ -102,6 +108,9 @@ void StoredSession::clear()
 
 void StoredSession::writeToken(const QString &entry, const QString &value)
 {
+    // Sign-in writes through both the session and the auth store; once is enough.
+    if (m_persistent && m_tokens.contains(entry) && m_tokens.value(entry) == value)
+        return;
     m_changedSinceLoad.insert(entry);
     m_tokens.insert(entry, value);
     whenFinished(m_credentials.write(entry, value), this,

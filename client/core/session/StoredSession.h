@@ -13,7 +13,7 @@
 
 namespace corvane {
 
-class LocalStorage;
+class KeyValueStorage;
 class SessionStorage;
 
 // The stored session: the two tokens in the credential store and the user record in local
@@ -29,7 +29,7 @@ public:
     static inline const QString userEntry = QStringLiteral("user");
     static inline const QString voiceResumeEntry = QStringLiteral("corvane.voice.resume");
 
-    StoredSession(CredentialStore &credentials, LocalStorage &localStorage,
+    StoredSession(CredentialStore &credentials, KeyValueStorage &localStorage,
                   SessionStorage &sessionStorage, QObject *parent = nullptr);
 
     // Loads both tokens from the credential store. Finishes when they are in the cache; an
@@ -50,6 +50,8 @@ public:
     {
         write(answer.accessToken, answer.refreshToken, answer.user);
     }
+    // Replaces the stored user record only (a profile change).
+    void writeUser(const QJsonObject &user);
     // Removes the tokens, the user record and the voice room remembered for this run.
     void clear();
 
@@ -67,7 +69,7 @@ private:
     void markNotPersistent();
 
     CredentialStore &m_credentials;
-    LocalStorage &m_localStorage;
+    KeyValueStorage &m_localStorage;
     SessionStorage &m_sessionStorage;
     QHash<QString, QString> m_tokens;
     QSet<QString> m_changedSinceLoad;

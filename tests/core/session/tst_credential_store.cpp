@@ -2,6 +2,7 @@
 // private D-Bus session, or no session bus at all. The wrapper script picks the environment;
 // CORVANE_SECRET_SERVICE says which one this run expects.
 
+#include "KeyValueStorage.h"
 #include "KeychainCredentialStore.h"
 #include "LocalStorage.h"
 #include "SessionStorage.h"
@@ -27,7 +28,7 @@ const QString serviceName = QStringLiteral("corvane-test");
 struct ProgramRun
 {
     KeychainCredentialStore credentials{serviceName};
-    LocalStorage local{LocalStorage::defaultFilePath()};
+    SettingsFileStorage local{localStorageFilePath()};
     SessionStorage sessionStorage;
     StoredSession stored{credentials, local, sessionStorage};
 
@@ -161,7 +162,7 @@ void CredentialStoreTest::withoutStoreTokensStayInMemory()
     run.stored.write(access, refresh, QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}});
     QTest::qWait(500);
     QCOMPARE(notice.size(), 1);
-    QVERIFY(QFile::exists(LocalStorage::defaultFilePath())); // the user record was written
+    QVERIFY(QFile::exists(localStorageFilePath())); // the user record was written
     QCOMPARE(filesContaining(access.toUtf8()), QStringList());
     QCOMPARE(filesContaining(refresh.toUtf8()), QStringList());
 }

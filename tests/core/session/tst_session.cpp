@@ -1,11 +1,14 @@
 #include "AuthorizedFetch.h"
-#include "LocalStorage.h"
+#include "KeyValueStorage.h"
 #include "RestClient.h"
 #include "ScriptedHttpServer.h"
 #include "Session.h"
+#include "SessionAuthPersistence.h"
 #include "SessionDoubles.h"
 #include "SessionStorage.h"
+#include "SignOut.h"
 #include "StoredSession.h"
+#include "Stores.h"
 #include "TokenExpiry.h"
 
 #include <QJsonArray>
@@ -47,7 +50,7 @@ struct Fixture
     const bool listening = server.listen(); // before the session takes the server's address
     ManualClock clock;
     MemoryCredentialStore credentials;
-    LocalStorage local{dir.filePath(QStringLiteral("storage.ini"))};
+    SettingsFileStorage local{dir.filePath(QStringLiteral("storage.ini"))};
     SessionStorage sessionStorage;
     StoredSession stored{credentials, local, sessionStorage};
     QNetworkAccessManager network;
@@ -129,6 +132,8 @@ private slots:
     void readsStoredUserId();
     void storingAndClearingTheSession();
     void sessionNotPersistentIsToldOnce();
+    void authStoreFollowsTheStoredSession();
+    void signOutRunsEachStepInOrder();
 
     void restClientRenewsWithin45Seconds_data();
     void restClientRenewsWithin45Seconds();
@@ -299,8 +304,8 @@ void SessionTest::storingAndClearingTheSession()
     QCOMPARE(f.credentials.entries.value(StoredSession::refreshTokenEntry), QStringLiteral("r1"));
     QCOMPARE(f.session.readStoredUserId(), std::optional(QStringLiteral("user-1")));
     // The user record is persisted; a second reader of the same file sees it.
-    QVERIFY(
-        LocalStorage(f.dir.filePath(QStringLiteral("storage.ini"))).item(StoredSession::userEntry));
+    QVERIFY(SettingsFileStorage(f.dir.filePath(QStringLiteral("storage.ini")))
+                .item(StoredSession::userEntry));
 
     f.session.clearStoredSession();
     QVERIFY(f.credentials.entries.isEmpty());
@@ -352,6 +357,76 @@ void SessionTest::restClientRenewsWithin45Seconds()
     QCOMPARE(f.server.requestsTo(refreshPath).size(), renewed ? 1 : 0);
     QCOMPARE(f.apiRequests(QStringLiteral("/servers")).first().header("Authorization"),
              "Bearer " + (renewed ? f.freshAccess : access).toUtf8());
+}
+
+void SessionTest::authStoreFollowsTheStoredSession()
+{
+    Fixture f;
+    SessionAuthPersistence persistence(f.stored);
+    {
+        Stores stores(&persistence, &f.local);
+        f.session.setAuthStore(&stores.auth);
+        // Sign-in through the auth store lands in the credential store and local storage.
+        const User user =
+            *User::fromJson(QJsonObject{{QStringLiteral("id"), QStringLiteral("u-1")},
+                                        {QStringLiteral("username"), QStringLiteral("ada")}});
+        stores.auth.setAuth(user, f.expiringIn(10), QStringLiteral("refresh-1"));
+        QCOMPARE(f.credentials.entries.value(StoredSession::refreshTokenEntry),
+                 QStringLiteral("refresh-1"));
+        QCOMPARE(f.session.readStoredUserId(), std::optional(QStringLiteral("u-1")));
+
+        // A refresh stores the new session and the auth store takes its user.
+        const auto refreshed = f.session.getValidAccessToken();
+        QTRY_VERIFY(finished(refreshed));
+        QCOMPARE(refreshed.result(), std::optional(f.freshAccess));
+        QCOMPARE(stores.auth.state().user->id, QStringLiteral("user-1"));
+        QVERIFY(stores.auth.state().isAuthenticated);
+        QCOMPARE(f.credentials.entries.value(StoredSession::accessTokenEntry), f.freshAccess);
+        f.session.setAuthStore(nullptr);
+    }
+    // The next interface restores the signed-in user from storage.
+    Stores next(&persistence, &f.local);
+    QVERIFY(next.auth.initFromStorage());
+    QCOMPARE(next.auth.state().user->id, QStringLiteral("user-1"));
+}
+
+void SessionTest::signOutRunsEachStepInOrder()
+{
+    struct RecordingVoice final : VoiceExit
+    {
+        RecordingRealtime *realtime = nullptr;
+        int leaves = 0;
+        int hubStopsBeforeLeaving = -1;
+        QFuture<void> leaveVoiceChannel() override
+        {
+            ++leaves;
+            hubStopsBeforeLeaving = realtime->stops;
+            return QtFuture::makeReadyFuture();
+        }
+    };
+    Fixture f;
+    SessionAuthPersistence persistence(f.stored);
+    Stores stores(&persistence, &f.local);
+    f.session.setAuthStore(&stores.auth);
+    f.session.storeSession(
+        *SessionAnswer::fromJson(sessionAnswer(f.expiringIn(600), QStringLiteral("r"))));
+    f.sessionStorage.setItem(StoredSession::voiceResumeEntry, QStringLiteral("{}"));
+    QVERIFY(stores.auth.state().isAuthenticated);
+    RecordingVoice voice;
+    voice.realtime = &f.realtime;
+    f.realtime.failStop = true; // a hub that fails to stop does not keep anyone signed in
+
+    const auto done = signOut(f.session, stores, &voice);
+    QTRY_VERIFY(finished(done));
+    QCOMPARE(voice.leaves, 1);
+    QCOMPARE(voice.hubStopsBeforeLeaving, 0);
+    QCOMPARE(f.realtime.stops, 1);
+    QVERIFY(!f.stored.readStoredToken(StoredSession::accessTokenEntry));
+    QVERIFY(!f.local.item(StoredSession::userEntry));
+    QVERIFY(!f.sessionStorage.item(StoredSession::voiceResumeEntry));
+    QVERIFY(!stores.auth.state().isAuthenticated);
+    QVERIFY(!stores.auth.state().user);
+    QCOMPARE(f.reloader.reloads, 0);
 }
 
 void SessionTest::concurrentRequestsShareOneRefresh()
