@@ -1,0 +1,325 @@
+#include "HttpConnection.h"
+
+#include "HttpRoute.h"
+
+#include <QLoggingCategory>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <sys/socket.h>
+
+namespace corvane::service::http {
+
+Q_LOGGING_CATEGORY(lcHttp, "corvane.service.http")
+
+namespace {
+
+bool isTokenChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool isToken(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (char c : text) {
+        if (!isTokenChar(c))
+            return false;
+    }
+    return true;
+}
+
+// Parses the request line and headers (without the blank line). Answers an error message, or
+// an empty string when the head is well formed.
+QString parseHead(QByteArrayView head, HttpRequest *request, bool *http10)
+{
+    const qsizetype lineEnd = head.indexOf("\r\n");
+    const QByteArrayView requestLine = lineEnd < 0 ? head : head.first(lineEnd);
+    const QList<QByteArray> parts = requestLine.toByteArray().split(' ');
+    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/'))
+        return QStringLiteral("Malformed request line.");
+    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0")
+        return QStringLiteral("Unsupported HTTP version.");
+    *http10 = parts[2] == "HTTP/1.0";
+    request->method = parts[0];
+    request->target = parts[1];
+    for (char c : parts[1]) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return QStringLiteral("Malformed request target.");
+    }
+    const qsizetype queryStart = request->target.indexOf('?');
+    const QByteArray rawPath = queryStart < 0 ? request->target : request->target.first(queryStart);
+    request->path = QUrl::fromPercentEncoding(rawPath);
+    if (queryStart >= 0) {
+        // Form-style '+' means a space in query values.
+        QByteArray query = request->target.mid(queryStart + 1);
+        query.replace('+', "%20");
+        request->query.setQuery(QString::fromUtf8(query));
+    }
+
+    qsizetype position = lineEnd < 0 ? head.size() : lineEnd + 2;
+    while (position < head.size()) {
+        qsizetype end = head.indexOf("\r\n", position);
+        if (end < 0)
+            end = head.size();
+        const QByteArrayView line = head.sliced(position, end - position);
+        position = end + 2;
+        if (line.startsWith(' ') || line.startsWith('\t'))
+            return QStringLiteral("Folded header lines are not accepted.");
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(line.first(colon)))
+            return QStringLiteral("Malformed header line.");
+        request->headers.append({line.first(colon).toByteArray().toLower(),
+                                 line.sliced(colon + 1).toByteArray().trimmed()});
+    }
+    return {};
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
+    : QObject(server)
+    , m_socket(socket)
+    , m_server(server)
+{
+    socket->setParent(this);
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(server->limits().idleTimeoutMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        if (!m_waiting)
+            m_socket->abort();
+    });
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::processInput);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            qCDebug(lcHttp) << "connection error:" << m_socket->errorString();
+        deleteLater();
+    });
+    m_idleTimer.start();
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::processInput, Qt::QueuedConnection);
+}
+
+HttpConnection::~HttpConnection() = default;
+
+void HttpConnection::processInput()
+{
+    if (m_closing) {
+        // Lingering after an error answer: drop what the peer is still sending.
+        m_socket->readAll();
+        return;
+    }
+    m_idleTimer.start();
+    while (!m_waiting && !m_closing && m_server) {
+        if (m_bodyLength < 0) {
+            if (!tryStartRequest())
+                return;
+        }
+        if (m_bodyLength >= 0 && !m_waiting && !m_closing) {
+            if (m_socket->bytesAvailable() < m_bodyLength)
+                return;
+            finishBody();
+        }
+    }
+}
+
+bool HttpConnection::tryStartRequest()
+{
+    const HttpServerLimits &limits = m_server->limits();
+    // Peek rather than read: an upgrade request must stay unread for the WebSocket server.
+    const QByteArray buffered = m_socket->peek(limits.maxHeaderSize + 4);
+    qsizetype headEnd = buffered.indexOf("\r\n\r\n");
+    // Tolerate blank lines between pipelined requests.
+    qsizetype leading = 0;
+    while (buffered.sliced(leading).startsWith("\r\n"))
+        leading += 2;
+    if (leading > 0 && (headEnd < 0 || headEnd >= leading)) {
+        m_socket->read(leading);
+        return tryStartRequest();
+    }
+    if (headEnd < 0) {
+        if (buffered.size() >= limits.maxHeaderSize)
+            failAndClose(431, QStringLiteral("Request headers are too large."));
+        return false;
+    }
+
+    m_request = HttpRequest{};
+    m_request.peerAddress = m_socket->peerAddress();
+    bool http10 = false;
+    const QString headError =
+        parseHead(QByteArrayView(buffered).first(headEnd), &m_request, &http10);
+    if (!headError.isEmpty()) {
+        failAndClose(400, headError);
+        return false;
+    }
+    const QByteArray connectionHeader = m_request.header("connection").toLower();
+    m_keepAlive =
+        http10 ? connectionHeader.contains("keep-alive") : !connectionHeader.contains("close");
+
+    const QByteArray rawTarget = m_request.target;
+    const qsizetype queryStart = rawTarget.indexOf('?');
+    const QString rawPath =
+        QString::fromLatin1(queryStart < 0 ? rawTarget : rawTarget.first(queryStart));
+
+    if (m_request.wantsWebSocket()) {
+        QHash<QString, QString> params;
+        if (const HttpServer::Route *route = m_server->findWebSocketRoute(rawPath, &params)) {
+            m_request.params = params;
+            // Hand the socket over untouched; this connection steps aside for good.
+            m_closing = true;
+            m_idleTimer.stop();
+            m_socket->disconnect(this);
+            m_socket->setParent(nullptr);
+            QTcpSocket *socket = m_socket;
+            m_socket = nullptr;
+            const HttpRequest request = m_request;
+            const WebSocketHandler handler = route->webSocketHandler;
+            deleteLater();
+            handler(socket, request);
+            return false;
+        }
+    }
+
+    m_socket->read(headEnd + 4);
+    if (!m_request.header("transfer-encoding").isEmpty()) {
+        failAndClose(411, QStringLiteral("Send the body with a Content-Length."));
+        return false;
+    }
+    qint64 length = 0;
+    QByteArray lengthText;
+    for (const auto &[name, value] : m_request.headers) {
+        if (name != "content-length")
+            continue;
+        if (!lengthText.isNull() && lengthText != value) {
+            failAndClose(400, QStringLiteral("Conflicting Content-Length headers."));
+            return false;
+        }
+        lengthText = value;
+    }
+    if (!lengthText.isNull()) {
+        bool ok = false;
+        length = lengthText.toLongLong(&ok);
+        if (!ok || length < 0 || lengthText.startsWith('+') || lengthText.startsWith('-')) {
+            failAndClose(400, QStringLiteral("Malformed Content-Length."));
+            return false;
+        }
+    }
+
+    QHash<QString, QString> params;
+    const HttpServer::Route *route = nullptr;
+    const auto result = m_server->findRoute(m_request.method, rawPath, &route, &params);
+    m_route = route;
+    m_request.params = params;
+    const qint64 limit =
+        route && route->options.maxBodySize >= 0 ? route->options.maxBodySize : limits.maxBodySize;
+    if (length > limit) {
+        failAndClose(413, QStringLiteral("The request body is too large."));
+        return false;
+    }
+    m_bodyLength = length;
+    m_wrongMethod = result == HttpServer::MatchResult::WrongMethod;
+    ++m_sequence;
+    return true;
+}
+
+void HttpConnection::finishBody()
+{
+    m_request.body = m_socket->read(m_bodyLength);
+    m_bodyLength = -1;
+    dispatch();
+}
+
+void HttpConnection::dispatch()
+{
+    m_waiting = true;
+    m_idleTimer.stop();
+    const quint64 sequence = m_sequence;
+    if (m_wrongMethod) {
+        respond(sequence, m_server->errorResponse(405, QStringLiteral("Method not allowed.")));
+        return;
+    }
+    if (!m_route) {
+        respond(sequence, m_server->fallbackResponse(m_request));
+        return;
+    }
+    try {
+        m_route->handler(m_request, HttpResponder(this, sequence));
+    } catch (const std::exception &error) {
+        qCWarning(lcHttp) << "handler failed:" << error.what();
+        respond(sequence, m_server->errorResponse(500, QStringLiteral("Internal error.")));
+    }
+}
+
+void HttpConnection::respond(quint64 sequence, HttpResponse response)
+{
+    if (!m_waiting || sequence != m_sequence || !m_socket)
+        return;
+    m_waiting = false;
+    writeResponse(response, !m_keepAlive);
+    if (!m_keepAlive) {
+        lingerAndClose();
+        return;
+    }
+    m_idleTimer.start();
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpConnection::processInput, Qt::QueuedConnection);
+}
+
+void HttpConnection::writeResponse(const HttpResponse &response, bool closeAfter)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      HttpResponse::reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    if (response.status != 204 && response.status != 304) {
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    }
+    head += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    m_socket->write(head);
+    // A HEAD answer carries the length of the body it leaves out.
+    if (!response.body.isEmpty() && m_request.method != "HEAD")
+        m_socket->write(response.body);
+}
+
+void HttpConnection::failAndClose(int status, const QString &message)
+{
+    m_keepAlive = false;
+    m_waiting = true;
+    ++m_sequence;
+    respond(m_sequence, m_server ? m_server->errorResponse(status, message)
+                                 : HttpResponse::json(status, QJsonObject{}));
+}
+
+void HttpConnection::lingerAndClose()
+{
+    // Close our sending side once the answer is out, but keep reading until the peer closes:
+    // closing with unread input would reset the connection and could lose the answer.
+    m_closing = true;
+    m_socket->readAll();
+    auto shutdownWrite = [this] {
+        if (m_socket && m_socket->bytesToWrite() == 0) {
+            ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
+            QTimer::singleShot(5000, this, [this] {
+                if (m_socket)
+                    m_socket->abort();
+            });
+            return true;
+        }
+        return false;
+    };
+    if (!shutdownWrite()) {
+        auto done = std::make_shared<bool>(false);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [shutdownWrite, done] {
+            if (!*done)
+                *done = shutdownWrite();
+        });
+    }
+}
+
+} // namespace corvane::service::http

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "HttpServer.h"
+#include "RoutePattern.h"
+
+namespace corvane::service::http {
+
+struct HttpServer::Route
+{
+    QByteArray method;
+    RoutePattern pattern;
+    AsyncHandler handler;
+    WebSocketHandler webSocketHandler;
+    RouteOptions options;
+};
+
+} // namespace corvane::service::http

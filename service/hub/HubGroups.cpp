@@ -1,0 +1,64 @@
+#include "HubGroups.h"
+
+namespace corvane::service::hub {
+
+void HubGroups::add(const QString &group, HubConnection *connection)
+{
+    QSet<QString> &groups = m_groupsOf[connection];
+    if (groups.contains(group))
+        return;
+    groups.insert(group);
+    m_members[group].append(connection);
+}
+
+void HubGroups::remove(const QString &group, HubConnection *connection)
+{
+    auto groups = m_groupsOf.find(connection);
+    if (groups == m_groupsOf.end() || !groups->remove(group))
+        return;
+    if (groups->isEmpty())
+        m_groupsOf.erase(groups);
+    auto members = m_members.find(group);
+    members->removeOne(connection);
+    if (members->isEmpty())
+        m_members.erase(members);
+}
+
+void HubGroups::removeConnection(HubConnection *connection)
+{
+    const QSet<QString> groups = m_groupsOf.take(connection);
+    for (const QString &group : groups) {
+        auto members = m_members.find(group);
+        members->removeOne(connection);
+        if (members->isEmpty())
+            m_members.erase(members);
+    }
+}
+
+bool HubGroups::contains(const QString &group, HubConnection *connection) const
+{
+    const auto groups = m_groupsOf.constFind(connection);
+    return groups != m_groupsOf.cend() && groups->contains(group);
+}
+
+QList<HubConnection *> HubGroups::members(const QStringList &groups) const
+{
+    QList<HubConnection *> result;
+    if (groups.size() == 1)
+        return m_members.value(groups.first());
+    QSet<HubConnection *> seen;
+    for (const QString &group : groups) {
+        const auto members = m_members.constFind(group);
+        if (members == m_members.cend())
+            continue;
+        for (HubConnection *connection : *members) {
+            if (!seen.contains(connection)) {
+                seen.insert(connection);
+                result.append(connection);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace corvane::service::hub

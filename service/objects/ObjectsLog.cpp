@@ -1,0 +1,5 @@
+#include "ObjectsLog.h"
+
+namespace corvane::service::objects {
+Q_LOGGING_CATEGORY(lcObjects, "corvane.service.objects")
+} // namespace corvane::service::objects

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "hub/HubTimers.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::realtime::testing {
+
+// Timers that fire only when a test advances the clock, so keep-alives, time-outs and
+// reconnect delays run without waiting.
+class ManualHubTimers final : public HubTimerFactory
+{
+public:
+    std::unique_ptr<HubTimer> createTimer() override;
+    // Moves the clock forward, firing due timers in order of their deadlines.
+    void advance(qint64 milliseconds);
+    qint64 now() const { return m_now; }
+
+private:
+    struct Entry
+    {
+        qint64 deadline = 0;
+        quint64 serial = 0;
+        bool active = false;
+        std::function<void()> callback;
+    };
+    class Timer;
+
+    qint64 m_now = 0;
+    quint64 m_serial = 0;
+    QList<std::shared_ptr<Entry>> m_entries;
+};
+
+} // namespace corvane::realtime::testing
