@@ -5,13 +5,16 @@
 #include "ApiResult.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -39,6 +42,21 @@ ApiError malformedAnswer(int status, const QString &problem);
 // The error of a call refused before sending because a path parameter is not a segment.
 ApiError invalidPathParameter();
 
+// The result of one reply: its error, the parsed answer, or the parse problem as an error.
+template<typename T>
+ApiResult<T> resultOf(const ApiReply &reply, const Parser<T> &parse)
+{
+    if (!reply.ok()) {
+        return ApiResult<T>(*reply.error);
+    }
+    QString problem;
+    std::optional<T> value = parse(reply.body, problem);
+    if (!value) {
+        return ApiResult<T>(malformedAnswer(reply.status, problem));
+    }
+    return ApiResult<T>(std::move(*value));
+}
+
 // Sends the call and parses a successful answer with `parse`.
 template<typename T>
 QFuture<ApiResult<T>> fetch(ApiClient &client, const Call &call, Parser<T> parse)
@@ -48,17 +66,40 @@ QFuture<ApiResult<T>> fetch(ApiClient &client, const Call &call, Parser<T> parse
         return QtFuture::makeReadyFuture(ApiResult<T>(invalidPathParameter()));
     }
     return client.send(std::move(*request))
-        .then(QtFuture::Launch::Sync, [parse = std::move(parse)](const ApiReply &reply) {
-            if (!reply.ok()) {
-                return ApiResult<T>(*reply.error);
-            }
-            QString problem;
-            std::optional<T> value = parse(reply.body, problem);
-            if (!value) {
-                return ApiResult<T>(malformedAnswer(reply.status, problem));
-            }
-            return ApiResult<T>(std::move(*value));
+        .then(QtFuture::Launch::Sync,
+              [parse = std::move(parse)](const ApiReply &reply) { return resultOf(reply, parse); });
+}
+
+// Like fetch, but cancelling the returned future cancels the request itself (the client
+// aborts it) instead of only dropping the answer.
+template<typename T>
+QFuture<ApiResult<T>> fetchCancellable(ApiClient &client, const Call &call, Parser<T> parse)
+{
+    std::optional<ApiRequest> request = requestFor(call);
+    if (!request) {
+        return QtFuture::makeReadyFuture(ApiResult<T>(invalidPathParameter()));
+    }
+    QFuture<ApiReply> sent = client.send(std::move(*request));
+    auto promise = std::make_shared<QPromise<ApiResult<T>>>();
+    promise->start();
+    QFuture<ApiResult<T>> result = promise->future();
+    auto *watcher = new QFutureWatcher<ApiResult<T>>();
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher,
+                     [sent]() mutable { sent.cancel(); });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(result);
+    sent.then(QtFuture::Launch::Sync,
+              [promise, parse = std::move(parse)](const ApiReply &reply) {
+                  if (!promise->isCanceled()) {
+                      promise->addResult(resultOf(reply, parse));
+                  }
+                  promise->finish();
+              })
+        .onCanceled([promise] {
+            promise->future().cancel();
+            promise->finish();
         });
+    return result;
 }
 
 // Sends the call; the answer's body is not read.

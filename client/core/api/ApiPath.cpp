@@ -9,6 +9,12 @@ QString encodePathSegment(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+void addQueryItem(QUrlQuery &query, const QString &key, const QString &value)
+{
+    query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
 std::optional<QString> buildPath(QStringView pattern, const QStringList &values)
 {
     if (!pattern.startsWith(u'/')) {

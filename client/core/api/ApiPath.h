@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QUrlQuery>
 
 #include <optional>
 
@@ -17,5 +18,10 @@ std::optional<QString> buildPath(QStringView pattern, const QStringList &values 
 
 // The percent-encoded form of one path segment.
 QString encodePathSegment(const QString &value);
+
+// Adds a query item with every reserved character percent-encoded. QUrlQuery alone leaves "+"
+// (read as a space by servers), "%" and a few others as they are, so "c++" or "100%" would not
+// arrive as typed.
+void addQueryItem(QUrlQuery &query, const QString &key, const QString &value);
 
 } // namespace corvane::api

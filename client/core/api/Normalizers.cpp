@@ -4,28 +4,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::api {
 
 namespace {
 
-std::optional<qint64> positiveCount(const QJsonValue &value)
+std::optional<int> positiveCount(const QJsonValue &value)
 {
     if (!value.isDouble()) {
         return std::nullopt;
     }
     const double count = value.toDouble();
-    // Anything above zero shows a badge, so a fraction rounds up; values beyond the exact
-    // range of a double (and NaN) cannot be a real count.
-    if (!(count > 0.0 && count <= 9007199254740992.0)) {
+    // Anything above zero shows a badge, so a fraction rounds up; NaN is no count, and a
+    // huge value saturates rather than overflowing.
+    if (!(count > 0.0)) {
         return std::nullopt;
     }
-    return static_cast<qint64>(std::ceil(count));
+    return static_cast<int>(std::min(std::ceil(count), double(std::numeric_limits<int>::max())));
 }
 
-QMap<QString, qint64> tagCountsFromList(const QJsonArray &list)
+QMap<QString, int> tagCountsFromList(const QJsonArray &list)
 {
-    QMap<QString, qint64> counts;
+    QMap<QString, int> counts;
     for (const QJsonValue &element : list) {
         const QJsonObject entry = element.toObject();
         const QJsonValue channelId = entry.value(QStringLiteral("channelId"));
@@ -33,25 +34,13 @@ QMap<QString, qint64> tagCountsFromList(const QJsonArray &list)
         if (!channelId.isString() || !count.isDouble()) {
             continue;
         }
-        if (std::optional<qint64> positive = positiveCount(count)) {
+        if (std::optional<int> positive = positiveCount(count)) {
             counts.insert(channelId.toString(), *positive);
         } else {
             counts.remove(channelId.toString());
         }
     }
     return counts;
-}
-
-QJsonValue textOrNull(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value : QJsonValue();
-}
-
-QJsonValue boolOr(const QJsonObject &object, const QString &key, bool fallback)
-{
-    const QJsonValue value = object.value(key);
-    return value.isBool() ? value : QJsonValue(fallback);
 }
 
 std::optional<QString> textMember(const QJsonObject &object, const QString &key)
@@ -65,7 +54,7 @@ std::optional<QString> textMember(const QJsonObject &object, const QString &key)
 
 } // namespace
 
-QMap<QString, qint64> normalizeChannelTagCounts(const QJsonValue &answer)
+QMap<QString, int> normalizeChannelTagCounts(const QJsonValue &answer)
 {
     // The wrapper may nest (an object holding an object holding the counts); a bounded depth
     // keeps hostile input from recursing without end.
@@ -82,64 +71,15 @@ QMap<QString, qint64> normalizeChannelTagCounts(const QJsonValue &answer)
             current = object.value(QStringLiteral("channelTagCounts"));
             continue;
         }
-        QMap<QString, qint64> counts;
+        QMap<QString, int> counts;
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (std::optional<qint64> positive = positiveCount(it.value())) {
+            if (std::optional<int> positive = positiveCount(it.value())) {
                 counts.insert(it.key(), *positive);
             }
         }
         return counts;
     }
     return {};
-}
-
-QString notificationKind(const QString &rawType)
-{
-    static const QHash<QString, QString> kinds = {
-        {QStringLiteral("user_tagged"), QStringLiteral("channelTag")},
-        {QStringLiteral("role_tagged"), QStringLiteral("channelTag")},
-        {QStringLiteral("reply_received"), QStringLiteral("reply")},
-        {QStringLiteral("message_reacted"), QStringLiteral("reaction")},
-        {QStringLiteral("conversation_message_reacted"), QStringLiteral("reaction")},
-        {QStringLiteral("friend_request_received"), QStringLiteral("friendRequest")},
-        {QStringLiteral("friend_request_accepted"), QStringLiteral("friendAccepted")},
-        {QStringLiteral("conversation_message_received"), QStringLiteral("conversation")},
-        {QStringLiteral("conversation_member_added"), QStringLiteral("conversation")},
-        {QStringLiteral("conversation_voice_ping"), QStringLiteral("conversationVoicePing")},
-    };
-    return kinds.value(rawType, QStringLiteral("system"));
-}
-
-std::optional<QJsonObject> normalizeNotificationJson(const QJsonValue &element)
-{
-    const QJsonObject source = element.toObject();
-    const QJsonValue id = source.value(QStringLiteral("id"));
-    if (!element.isObject() || !id.isString()) {
-        return std::nullopt;
-    }
-    QJsonObject item;
-    item.insert(QStringLiteral("id"), id);
-    const QJsonValue rawType = textOrNull(source, QStringLiteral("type"));
-    item.insert(QStringLiteral("type"), notificationKind(rawType.toString()));
-    item.insert(QStringLiteral("rawType"), rawType.isString() ? rawType : QJsonValue(QString()));
-    for (const char *key :
-         {"friendshipId", "serverId", "serverName", "channelId", "channelName", "messageId",
-          "conversationId", "conversationName", "conversationMessageId", "createdAt", "readAt"}) {
-        const QString name = QString::fromLatin1(key);
-        item.insert(name, textOrNull(source, name));
-    }
-    const QJsonObject actor = source.value(QStringLiteral("actor")).toObject();
-    item.insert(QStringLiteral("actorId"), textOrNull(actor, QStringLiteral("userId")));
-    item.insert(QStringLiteral("actorDisplayName"),
-                textOrNull(actor, QStringLiteral("displayName")));
-    item.insert(QStringLiteral("actorAvatarUrl"), textOrNull(actor, QStringLiteral("avatarUrl")));
-    const QString title = source.value(QStringLiteral("title")).toString();
-    const QString body = source.value(QStringLiteral("body")).toString();
-    item.insert(QStringLiteral("title"), title);
-    item.insert(QStringLiteral("body"), body);
-    item.insert(QStringLiteral("preview"), body);
-    item.insert(QStringLiteral("isRead"), boolOr(source, QStringLiteral("isRead"), false));
-    return item;
 }
 
 QJsonArray notificationElements(const QJsonValue &answer)

@@ -19,15 +19,7 @@ using Translate = std::function<QString(const QString &key, const QVariantMap &p
 // Channel id to a positive count of unseen mentions. Accepts the shapes the service has used
 // (a list of {channelId, count}, an object wrapping `channelTagCounts`, a plain map); anything
 // else is an empty map.
-QMap<QString, qint64> normalizeChannelTagCounts(const QJsonValue &answer);
-
-// The service's notification type text to the client's kind ("channelTag", "reply", ...).
-QString notificationKind(const QString &rawType);
-
-// One notification flattened into the fields of the client's notification record (actor
-// members lifted, `type` mapped, `rawType` and `preview` added). None when the element is not
-// an object with a text `id`.
-std::optional<QJsonObject> normalizeNotificationJson(const QJsonValue &element);
+QMap<QString, int> normalizeChannelTagCounts(const QJsonValue &answer);
 
 // The elements of a notification list answer (a list, or an object holding `notifications`);
 // anything else is an empty list.

@@ -34,23 +34,6 @@ std::optional<UploadSession> parseUploadSession(const QJsonValue &value, QString
     return session;
 }
 
-std::optional<ChannelReadState> parseChannelReadState(const QJsonValue &value, QString &problem)
-{
-    JsonFields json(value, QStringLiteral("ChannelReadState"));
-    ChannelReadState state;
-    state.channelId = json.requiredString(QStringLiteral("channelId"));
-    state.unreadCount = json.integer(QStringLiteral("unreadCount"), 0);
-    state.firstUnreadAt = json.optionalString(QStringLiteral("firstUnreadAt"));
-    state.firstUnreadMessageId = json.optionalString(QStringLiteral("firstUnreadMessageId"));
-    state.lastReadAt = json.optionalString(QStringLiteral("lastReadAt"));
-    state.lastReadMessageId = json.optionalString(QStringLiteral("lastReadMessageId"));
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return state;
-}
-
 std::optional<InvitePreview> parseInvitePreview(const QJsonValue &value, QString &problem)
 {
     JsonFields json(value, QStringLiteral("InvitePreview"));

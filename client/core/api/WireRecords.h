@@ -20,18 +20,6 @@ struct UploadSession
     friend bool operator==(const UploadSession &, const UploadSession &) = default;
 };
 
-struct ChannelReadState
-{
-    QString channelId;
-    qint64 unreadCount = 0;
-    std::optional<QString> firstUnreadAt;
-    std::optional<QString> firstUnreadMessageId;
-    std::optional<QString> lastReadAt;
-    std::optional<QString> lastReadMessageId;
-
-    friend bool operator==(const ChannelReadState &, const ChannelReadState &) = default;
-};
-
 struct InvitePreview
 {
     QString serverId;
@@ -48,14 +36,13 @@ struct InvitePreview
 // Upload file description sent to every "upload-session" endpoint.
 struct UploadFile
 {
-    QString fileName;
-    QString contentType;
+    QString fileName = {};
+    QString contentType = {};
     qint64 size = 0;
 };
 QJsonObject toJson(const UploadFile &file);
 
 std::optional<UploadSession> parseUploadSession(const QJsonValue &value, QString &problem);
-std::optional<ChannelReadState> parseChannelReadState(const QJsonValue &value, QString &problem);
 std::optional<InvitePreview> parseInvitePreview(const QJsonValue &value, QString &problem);
 
 } // namespace corvane::api

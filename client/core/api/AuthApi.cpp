@@ -1,0 +1,87 @@
+#include "AuthApi.h"
+
+#include "ApiCall.h"
+#include "JsonFields.h"
+
+#include <QJsonArray>
+
+namespace corvane::api {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Parser<SessionAnswer> sessionAnswer = parseSessionAnswer;
+
+std::optional<QJsonArray> parseLegalCatalog(const QJsonValue &value, QString &problem)
+{
+    JsonFields json(value, u"legal catalog"_s);
+    const QJsonArray documents = json.requiredArray(u"documents"_s);
+    for (qsizetype i = 0; json.ok() && i < documents.size(); ++i) {
+        JsonFields document(documents.at(i), u"documents[%1]"_s.arg(i));
+        document.requiredString(u"slug"_s);
+        document.requiredString(u"version"_s);
+        if (!document.ok()) {
+            json.fail(document.problem());
+        }
+    }
+    if (!json.ok()) {
+        problem = json.problem();
+        return std::nullopt;
+    }
+    return documents;
+}
+
+} // namespace
+
+QFuture<ApiResult<SessionAnswer>> AuthApi::registerAccount(const Registration &registration)
+{
+    QJsonArray accepted;
+    for (const AcceptedLegalDocument &document : registration.acceptedLegalDocuments) {
+        accepted.append(QJsonObject{{u"slug"_s, document.slug}, {u"version"_s, document.version}});
+    }
+    QJsonObject body{{u"username"_s, registration.username},
+                     {u"email"_s, registration.email},
+                     {u"password"_s, registration.password},
+                     {u"acceptedLegalDocuments"_s, accepted}};
+    const QString displayName = registration.displayName.trimmed();
+    if (!displayName.isEmpty()) {
+        body.insert(u"displayName"_s, displayName);
+    }
+    return fetch(m_client, {.method = "POST", .pattern = u"/auth/register"_s, .body = body},
+                 sessionAnswer);
+}
+
+QFuture<ApiResult<SessionAnswer>> AuthApi::login(const QString &identifier, const QString &password)
+{
+    return fetch(m_client,
+                 {.method = "POST",
+                  .pattern = u"/auth/login"_s,
+                  .body = QJsonObject{{u"identifier"_s, identifier}, {u"password"_s, password}}},
+                 sessionAnswer);
+}
+
+QFuture<ApiResult<SessionAnswer>> AuthApi::exchangeHandoff(const QString &code)
+{
+    return fetch(m_client,
+                 {.method = "POST",
+                  .pattern = u"/auth/handoff/exchange"_s,
+                  .body = QJsonObject{{u"code"_s, code}}},
+                 sessionAnswer);
+}
+
+QFuture<ApiResult<SessionAnswer>> AuthApi::refresh(const QString &refreshToken)
+{
+    return fetch(m_client,
+                 {.method = "POST",
+                  .pattern = u"/auth/refresh"_s,
+                  .body = QJsonObject{{u"token"_s, refreshToken}}},
+                 sessionAnswer);
+}
+
+QFuture<ApiResult<QJsonArray>> LegalApi::getCatalog()
+{
+    return fetch<QJsonArray>(m_client, {.pattern = u"/legal/catalog"_s}, parseLegalCatalog);
+}
+
+} // namespace corvane::api

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AuthApi.h"
+#include "ConversationApi.h"
+#include "LinkPreviewApi.h"
+#include "MessageApi.h"
+#include "NotificationApi.h"
+#include "PeopleApi.h"
+#include "ServerApi.h"
+#include "VoiceCalls.h"
+
+namespace corvane::api {
+
+// The REST catalogue over one shared client: every module the interface calls the service
+// through. The client must outlive the catalogue.
+struct Catalogue
+{
+    Catalogue(ApiClient &client, Translate translate)
+        : authApi(client)
+        , legalApi(client)
+        , serverApi(client)
+        , inviteApi(client)
+        , userApi(client)
+        , friendsApi(client)
+        , conversationApi(client)
+        , messageApi(client, std::move(translate))
+        , linkPreviewApi(client)
+        , notificationApi(client)
+        , channelVoice(client)
+    {}
+
+    AuthApi authApi;
+    LegalApi legalApi;
+    ServerApi serverApi;
+    InviteApi inviteApi;
+    UserApi userApi;
+    FriendsApi friendsApi;
+    ConversationApi conversationApi;
+    MessageApi messageApi;
+    LinkPreviewApi linkPreviewApi;
+    NotificationApi notificationApi;
+    ChannelVoiceCalls channelVoice;
+};
+
+} // namespace corvane::api

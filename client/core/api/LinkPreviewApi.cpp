@@ -1,0 +1,19 @@
+#include "LinkPreviewApi.h"
+
+#include "ApiCall.h"
+#include "RecordParsers.h"
+
+namespace corvane::api {
+
+using namespace Qt::StringLiterals;
+
+QFuture<ApiResult<LinkPreview>> LinkPreviewApi::resolve(const QString &url)
+{
+    return fetchCancellable(m_client,
+                            {.method = "POST",
+                             .pattern = u"/link-previews/resolve"_s,
+                             .body = QJsonObject{{u"url"_s, url}}},
+                            record<LinkPreview>());
+}
+
+} // namespace corvane::api
