@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -204,7 +205,7 @@ private:
         {}
         static quint64 nextId()
         {
-            static quint64 counter = 0;
+            static std::atomic<quint64> counter{0};
             return ++counter;
         }
         const quint64 id;

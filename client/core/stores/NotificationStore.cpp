@@ -101,14 +101,14 @@ void NotificationStore::applyCountsSnapshot(int unreadCount,
 void NotificationStore::upsertNotification(const NotificationItem &item)
 {
     update([&](NotificationState &s) {
-        const auto existing =
-            std::find_if(s.notifications.begin(), s.notifications.end(),
-                         [&](const NotificationItem &n) { return n.id == item.id; });
+        QList<NotificationItem> list = s.notifications;
+        const auto existing = std::find_if(
+            list.begin(), list.end(), [&](const NotificationItem &n) { return n.id == item.id; });
         int delta = 0;
-        if (existing == s.notifications.end()) {
+        if (existing == list.end()) {
             if (!item.isRead)
                 delta = 1;
-            s.notifications.prepend(item);
+            list.prepend(item);
         } else {
             if (existing->isRead && !item.isRead)
                 delta = 1;
@@ -116,10 +116,10 @@ void NotificationStore::upsertNotification(const NotificationItem &item)
                 delta = -1;
             *existing = item;
         }
-        s.notifications = sortedNewestFirst(s.notifications);
-        s.unreadCount = std::max(0, s.unreadCount + delta);
-        s.hydrated = true;
-        return true;
+        const bool a = assign(s.notifications, sortedNewestFirst(list));
+        const bool b = assign(s.unreadCount, std::max(0, s.unreadCount + delta));
+        const bool c = assign(s.hydrated, true);
+        return a || b || c;
     });
 }
 
