@@ -12,6 +12,7 @@
 #include "window/MainWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QQuickWindow>
 #include <QShortcut>
@@ -20,6 +21,8 @@
 namespace corvane::host {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "corvane.host.startup", QtWarningMsg)
 
 // Copy, paste and select all are handled by the interface's text fields; quitting is the
 // application's.
@@ -34,9 +37,15 @@ void installApplicationShortcuts(QWindow &window)
 
 int run(int argc, char *argv[])
 {
+    QElapsedTimer clock;
+    clock.start();
+    auto mark = [&clock](const char *step) {
+        qCDebug(lcStartup, "%lld ms: %s", static_cast<long long>(clock.elapsed()), step);
+    };
     chooseRenderer();
     QApplication app(argc, argv);
 
+    mark("application");
     const HostConfig config = hostConfig();
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(config.productName);
@@ -45,7 +54,7 @@ int run(int argc, char *argv[])
     // The process lives on behind the tray while its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    HostBridge bridge;
+    HostBridge bridge(PermissionList::mainWindow());
     HostBridge::install(&bridge);
 
     // Links: a later launch hands its links to this process and ends here.
@@ -66,6 +75,8 @@ int run(int argc, char *argv[])
         break;
     }
 
+    mark("single instance");
+
     // Desktop notifications, global shortcuts and the updater set themselves up here as they
     // arrive; none of them is needed for the first frame.
 
@@ -78,6 +89,8 @@ int run(int argc, char *argv[])
     registerTrayCommands(bridge, tray);
     registerDeepLinkCommands(bridge, links);
 
+    mark("commands and tray menu");
+
     InterfaceEngine engine;
     engine.load(QUrl(config.frontEndEntry));
     auto *window = engine.rootObjects().isEmpty()
@@ -87,11 +100,14 @@ int run(int argc, char *argv[])
         qCritical("Corvane could not load its interface.");
         return 1;
     }
+    mark("interface loaded");
     mainWindow.attach(window);
     installApplicationShortcuts(*window);
     window->resize(config.mainWindow.initialSize);
     window->show();
     window->requestActivate();
+
+    mark("window shown");
 
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane/resources/corvane.svg")));
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -103,6 +119,9 @@ int run(int argc, char *argv[])
         qCritical("Corvane could not create its tray icon.");
         return 1;
     }
+    mark("tray icon");
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [mark] { mark("first frame"); },
+                     Qt::SingleShotConnection);
     return app.exec();
 }
 

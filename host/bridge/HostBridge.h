@@ -33,8 +33,9 @@ class HostBridge : public QObject
     QML_SINGLETON
 
 public:
-    explicit HostBridge(PermissionList permissions = PermissionList::mainWindow(),
-                        QObject *parent = nullptr);
+    // No default constructor: the QML engine must take the bridge built in advance from
+    // create() rather than build a bare one of its own.
+    explicit HostBridge(PermissionList permissions, QObject *parent = nullptr);
     ~HostBridge() override;
 
     // Registration replaces an earlier command of the same name.

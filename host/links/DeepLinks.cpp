@@ -1,5 +1,6 @@
 #include "links/DeepLinks.h"
 
+#include "HostLogging.h"
 #include "bridge/HostBridge.h"
 
 #include <QJsonArray>
@@ -35,6 +36,8 @@ QJsonValue DeepLinks::current() const
 
 void DeepLinks::deliver(const QStringList &links)
 {
+    // The links may carry one-time codes: only their number goes to the log.
+    qCDebug(lcHost) << "passed on" << links.size() << "link(s) of a later launch";
     if (m_events && !links.isEmpty())
         m_events->emitEvent(QStringLiteral("deep-link://new-url"),
                             QJsonArray::fromStringList(links));

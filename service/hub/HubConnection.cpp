@@ -42,11 +42,11 @@ HubConnection::~HubConnection()
         m_socket->disconnect(this);
 }
 
-void HubConnection::send(const QByteArray &records)
+void HubConnection::send(const QString &records)
 {
     if (m_state != State::Open || !m_socket)
         return;
-    m_socket->sendTextMessage(QString::fromUtf8(records));
+    m_socket->sendTextMessage(records);
     m_lastSent = m_now;
 }
 

@@ -56,7 +56,9 @@ public:
     bool wasOpened() const { return m_wasOpened; }
 
     // Sends one or more encoded records; ignored unless the handshake has completed.
-    void send(const QByteArray &records);
+    void send(const QByteArray &records) { send(QString::fromUtf8(records)); }
+    // The same, for records already decoded once for many connections.
+    void send(const QString &records);
     void sendCompletion(const QString &invocationId, const std::optional<QJsonValue> &result,
                         const std::optional<QString> &error);
     // Sends a Close message (when open) and ends the connection.

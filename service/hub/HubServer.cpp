@@ -109,8 +109,8 @@ HubHttpReply HubServer::negotiate(const QUrlQuery &query, const QByteArray &auth
                   {QStringLiteral("availableTransports"), transports}})};
 }
 
-std::variant<HubAdmission, HubRefusal> HubServer::admit(const QUrlQuery &query,
-                                                        const QByteArray &authorization)
+std::variant<HubAdmission, HubRefusal> HubServer::check(const QUrlQuery &query,
+                                                        const QByteArray &authorization) const
 {
     const auto userId = authenticate(query, authorization);
     if (!userId)
@@ -128,9 +128,27 @@ std::variant<HubAdmission, HubRefusal> HubServer::admit(const QUrlQuery &query,
         qCWarning(lcHub) << "a connection token was presented by another user";
         return HubRefusal{403, QStringLiteral("Forbidden")};
     }
-    HubAdmission admission{pending->connectionId, pending->userId};
-    m_pending.erase(pending);
-    return admission;
+    return HubAdmission{pending->connectionId, pending->userId};
+}
+
+std::optional<HubRefusal> HubServer::precheck(const QUrlQuery &query,
+                                              const QByteArray &authorization) const
+{
+    const auto checked = check(query, authorization);
+    if (const auto *refusal = std::get_if<HubRefusal>(&checked))
+        return *refusal;
+    return std::nullopt;
+}
+
+std::variant<HubAdmission, HubRefusal> HubServer::admit(const QUrlQuery &query,
+                                                        const QByteArray &authorization)
+{
+    auto checked = check(query, authorization);
+    if (std::holds_alternative<HubAdmission>(checked) && query.hasQueryItem(QStringLiteral("id"))) {
+        // Single use: the token is spent by the connection it opened.
+        m_pending.remove(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded));
+    }
+    return checked;
 }
 
 void HubServer::attach(const HubAdmission &admission, QWebSocket *socket)
@@ -164,9 +182,11 @@ void HubServer::publish(const QStringList &groups, const QString &target,
 void HubServer::deliver(const QList<HubConnection *> &connections, const QByteArray &records,
                         const QString &exceptUserId)
 {
+    // Decoded once: the socket wants text, and a group may hold hundreds of connections.
+    const QString text = QString::fromUtf8(records);
     for (HubConnection *connection : connections) {
         if (exceptUserId.isEmpty() || connection->userId() != exceptUserId)
-            connection->send(records);
+            connection->send(text);
     }
 }
 

@@ -70,6 +70,10 @@ public:
     // negotiate, which only the user it was issued to may use.
     std::variant<HubAdmission, HubRefusal> admit(const QUrlQuery &query,
                                                  const QByteArray &authorization);
+    // The same checks without using up the connection token, for refusing an upgrade
+    // request with a plain HTTP answer before the WebSocket handshake.
+    std::optional<HubRefusal> precheck(const QUrlQuery &query,
+                                       const QByteArray &authorization) const;
     // Takes ownership of an upgraded socket that `admit` let through.
     void attach(const HubAdmission &admission, QWebSocket *socket);
     // For servers that upgrade before anything can be checked: admits by the socket's own
@@ -92,6 +96,8 @@ private:
     void connectionEnded(HubConnection &connection) override;
     void deliver(const QList<HubConnection *> &connections, const QByteArray &records,
                  const QString &exceptUserId);
+    std::variant<HubAdmission, HubRefusal> check(const QUrlQuery &query,
+                                                 const QByteArray &authorization) const;
     std::optional<QString> authenticate(const QUrlQuery &query,
                                         const QByteArray &authorization) const;
     qint64 now() const { return m_clock(); }

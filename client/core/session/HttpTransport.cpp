@@ -32,6 +32,9 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 QFuture<HttpResponse> sendHttp(QNetworkAccessManager &network, const HttpRequest &request)
 {
     QNetworkRequest wire(request.url);
+    // Requests carry the bearer token: a redirect must never take it to another origin.
+    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                      QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : request.headers)
         wire.setRawHeader(name, value);
 

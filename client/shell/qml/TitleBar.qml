@@ -45,20 +45,21 @@ Rectangle {
         property bool moving: false
 
         onPressed: mouse => {
-            pressPoint = Qt.point(mouse.x, mouse.y)
-            moving = false
+            dragArea.pressPoint = Qt.point(mouse.x, mouse.y)
+            dragArea.moving = false
         }
         // The window moves once the pointer is more than 3 pixels away from where it was
         // pressed, so a click or a double click never nudges it.
         onPositionChanged: mouse => {
-            if (moving || !pressed)
+            if (dragArea.moving)
                 return
-            if (Math.abs(mouse.x - pressPoint.x) > 3 || Math.abs(mouse.y - pressPoint.y) > 3) {
-                moving = true
+            if (Math.abs(mouse.x - dragArea.pressPoint.x) > 3
+                    || Math.abs(mouse.y - dragArea.pressPoint.y) > 3) {
+                dragArea.moving = true
                 bar.windowCommand("start_dragging")
             }
         }
-        onReleased: moving = false
+        onReleased: dragArea.moving = false
         onDoubleClicked: bar.windowCommand("toggle_maximize")
 
         Row {

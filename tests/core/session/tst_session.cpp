@@ -118,6 +118,7 @@ class SessionTest : public QObject
     Q_OBJECT
 
 private slots:
+    void buildsServiceAddresses();
     void readsTokenExpiry_data();
     void readsTokenExpiry();
     void expiringThresholdIncludesEquality_data();
@@ -145,11 +146,26 @@ private slots:
     void answersBecomeRepliesOrErrors_data();
     void answersBecomeRepliesOrErrors();
     void cancelledRequestIsAborted();
+    void tokenNeverFollowsRedirectToAnotherOrigin();
 
     void authorizedFetchRetriesOnceAfterForcedRefresh_data();
     void authorizedFetchRetriesOnceAfterForcedRefresh();
     void authorizedFetchWithoutTokenSendsNothing();
 };
+
+void SessionTest::buildsServiceAddresses()
+{
+    const ServiceEndpoints endpoints{QUrl(QStringLiteral("https://api.example.test")),
+                                     QUrl(QStringLiteral("https://example.test"))};
+    QCOMPARE(endpoints.restBaseUrl(), QUrl(QStringLiteral("https://api.example.test/api")));
+    QCOMPARE(endpoints.hubUrl(), QUrl(QStringLiteral("https://api.example.test/hubs/chat")));
+    QCOMPARE(endpoints.inviteUrl(QStringLiteral("tr"), QStringLiteral("Ab3x")),
+             QUrl(QStringLiteral("https://example.test/tr/invite/Ab3x")));
+    // A code is one path segment whatever it holds.
+    QCOMPARE(endpoints.inviteUrl(QStringLiteral("en"), QStringLiteral("a/../b?c")).toString(),
+             QStringLiteral("https://example.test/en/invite/a%2F..%2Fb%3Fc"));
+    QVERIFY(ServiceEndpoints::fromBuildConfig().apiOrigin.isValid());
+}
 
 void SessionTest::readsTokenExpiry_data()
 {
@@ -679,6 +695,33 @@ void SessionTest::cancelledRequestIsAborted()
                  std::optional(f.freshAccess));
     QTest::qWait(50);
     QVERIFY(f.server.requestsTo(QStringLiteral("/api/never")).isEmpty());
+}
+
+void SessionTest::tokenNeverFollowsRedirectToAnotherOrigin()
+{
+    Fixture f;
+    ScriptedHttpServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.setHandler([](const RecordedRequest &) { return ScriptedResponse::text(200, "{}"); });
+    const QUrl target = elsewhere.origin().resolved(QUrl(QStringLiteral("/collect")));
+    f.signIn(f.expiringIn(3600));
+    f.answer = [target](const RecordedRequest &request) {
+        ScriptedResponse redirect = ScriptedResponse::text(302, "");
+        if (request.path == QStringLiteral("/api/same"))
+            redirect.headers = {{"Location", "/api/landed"}};
+        else
+            redirect.headers = {{"Location", target.toEncoded()}};
+        return request.path == QStringLiteral("/api/landed") ? ScriptedResponse::text(200, "{}")
+                                                             : redirect;
+    };
+
+    const auto away = f.api.send(get(QStringLiteral("/away")));
+    const auto same = f.api.send(get(QStringLiteral("/same")));
+    QTRY_VERIFY(finished(away) && finished(same));
+    QVERIFY(!away.result().ok());
+    QVERIFY(elsewhere.requests().isEmpty());
+    QVERIFY(same.result().ok());
+    QCOMPARE(f.apiRequests(QStringLiteral("/landed")).size(), 1);
 }
 
 void SessionTest::authorizedFetchRetriesOnceAfterForcedRefresh_data()

@@ -1,6 +1,9 @@
+#include "HttpServer.h"
+#include "HubEndpoint.h"
 #include "HubTestSupport.h"
 
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -64,6 +67,8 @@ private slots:
     void oversizedMessageCloses();
     void cutConnectionLeavesGroups();
     void clientCloseEndsConnection();
+    void upgradeOverHttp_data();
+    void upgradeOverHttp();
 };
 
 void HubServerTest::negotiateAnswersVersionOne()
@@ -636,6 +641,83 @@ void HubServerTest::clientCloseEndsConnection()
     client->sendRaw(QByteArray(R"({"type":7})") + '\x1e');
     QVERIFY(client->waitForDisconnect());
     QCOMPARE(fixture.hub->connectionCount(), 0);
+}
+
+void HubServerTest::upgradeOverHttp_data()
+{
+    QTest::addColumn<QString>("negotiatedBy");
+    QTest::addColumn<QString>("presentedBy");
+    QTest::addColumn<QString>("connectionToken"); // "negotiated", "none" or a literal
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::newRow("own token") << "alice"
+                               << "alice"
+                               << "negotiated" << QByteArray("HTTP/1.1 101");
+    QTest::newRow("other user's token") << "alice"
+                                        << "bob"
+                                        << "negotiated" << QByteArray("HTTP/1.1 403");
+    QTest::newRow("no access token") << "alice"
+                                     << ""
+                                     << "negotiated" << QByteArray("HTTP/1.1 401");
+    QTest::newRow("unknown connection token") << "alice"
+                                              << "alice"
+                                              << "made-up" << QByteArray("HTTP/1.1 404");
+}
+
+void HubServerTest::upgradeOverHttp()
+{
+    QFETCH(QString, negotiatedBy);
+    QFETCH(QString, presentedBy);
+    QFETCH(QString, connectionToken);
+    QFETCH(QByteArray, statusLine);
+    HubFixture fixture;
+    corvane::service::http::HttpServer server;
+    HubEndpoint endpoint(*fixture.hub);
+    endpoint.mount(server);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    // negotiate over HTTP, as a client does it.
+    QTcpSocket http;
+    http.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(http.waitForConnected(5000));
+    http.write("POST /hubs/chat/negotiate?negotiateVersion=1 HTTP/1.1\r\nHost: x\r\n"
+               "Authorization: Bearer token-" +
+               negotiatedBy.toUtf8() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            answer += http.readAll();
+            return http.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000));
+    answer += http.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    const QString negotiated =
+        QJsonDocument::fromJson(answer.sliced(answer.indexOf("\r\n\r\n") + 4))
+            .object()
+            .value(QLatin1String("connectionToken"))
+            .toString();
+    QVERIFY(!negotiated.isEmpty());
+
+    QUrlQuery query;
+    query.addQueryItem(u"id"_s, connectionToken == u"negotiated"_s ? negotiated : connectionToken);
+    if (!presentedBy.isEmpty())
+        query.addQueryItem(u"access_token"_s, u"token-"_s + presentedBy);
+    QTcpSocket upgrade;
+    upgrade.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(upgrade.waitForConnected(5000));
+    upgrade.write(
+        "GET /hubs/chat?" + query.toString(QUrl::FullyEncoded).toUtf8() +
+        " HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray reply;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            reply += upgrade.readAll();
+            return reply.contains("\r\n\r\n");
+        },
+        5000));
+    QVERIFY2(reply.startsWith(statusLine), reply.constData());
+    QTRY_COMPARE(fixture.hub->connectionCount(), statusLine.endsWith("101") ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(HubServerTest)

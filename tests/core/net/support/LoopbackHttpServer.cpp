@@ -49,7 +49,8 @@ bool LoopbackHttpServer::listenTls(const TlsIdentity &identity, const QHostAddre
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     server->setSslConfiguration(config);
     connect(server.get(), &QSslServer::startedEncryptionHandshake, this, [this] { ++m_attempts; });
-    connect(server.get(), &QTcpServer::newConnection, this, [this] {
+    // A TLS connection becomes pending only once its handshake is done.
+    connect(server.get(), &QSslServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *socket = m_server->nextPendingConnection())
             accept(socket);
     });
