@@ -7,6 +7,7 @@
 #include "RealtimeEvents.h"
 #include "UploadStorage.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 namespace corvane::service {
@@ -38,6 +39,9 @@ public:
     ApiSettings settings;
     RealtimeEvents *events = nullptr;
     UploadStorage *uploads = nullptr;
+    // Who is in which voice room ("channel:" or "conversation:" + id). Kept in memory: a
+    // restart empties every room, as it ends every media session.
+    QHash<QString, QStringList> voiceRooms;
 
     QString now() const { return clock().toUTC().toString(Qt::ISODateWithMs); }
     static QString newId();

@@ -95,7 +95,9 @@ void notifyUser(ApiContext &ctx, const QString &userId, const NotificationDraft 
                                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {id, userId, draft.type, orNull(draft.actorId), orNull(draft.serverId),
                  orNull(draft.channelId), orNull(draft.messageId), orNull(draft.conversationId),
-                 orNull(draft.friendshipId), draft.title, draft.body.left(300), ctx.now()});
+                 orNull(draft.friendshipId),
+                 draft.title.isNull() ? QStringLiteral("") : draft.title,
+                 (draft.body.isNull() ? QStringLiteral("") : draft.body.left(300)), ctx.now()});
     if (const auto row =
             ctx.db.one(QStringLiteral("SELECT * FROM notifications WHERE id = ?"), {id}))
         ctx.publish({groups::user(userId)}, QStringLiteral("NotificationCreated"),

@@ -1,9 +1,12 @@
 #include "Routes.h"
 
 #include "AuthRoutes.h"
+#include "CommunityRoutes.h"
+#include "ConversationRoutes.h"
 #include "MessageRoutes.h"
 #include "Notifications.h"
 #include "ServerRoutes.h"
+#include "SocialRoutes.h"
 #include "UploadRoutes.h"
 
 namespace corvane::service {
@@ -15,6 +18,9 @@ void registerAllRoutes(ApiRouter &router)
     registerMessageRoutes(router);
     registerNotificationRoutes(router);
     registerUploadRoutes(router);
+    registerSocialRoutes(router);
+    registerConversationRoutes(router);
+    registerCommunityRoutes(router);
 }
 
 } // namespace corvane::service

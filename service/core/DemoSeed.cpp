@@ -54,12 +54,19 @@ QString addRole(ApiContext &ctx, const QString &serverId, const QString &name, i
 
 QStringList seedDemo(ApiContext &ctx)
 {
+    QStringList lines{QStringLiteral("Demo accounts (user name / password):")};
+    for (const DemoUser &user : kUsers) {
+        const QString username = QLatin1String(user.username);
+        lines.append(
+            QStringLiteral("  %1 / %2").arg(username, username + QStringLiteral("-demo-pass")));
+    }
+    // Already there: tell the accounts again, change nothing.
     if (ctx.db.one(QStringLiteral("SELECT 1 FROM users WHERE username = 'ada'")))
-        return {};
+        return lines;
+
     Transaction transaction(ctx.db);
     const QDateTime start = ctx.clock().toUTC().addDays(-3);
     QStringList ids;
-    QStringList lines{QStringLiteral("Demo accounts (user name / password):")};
     for (const DemoUser &user : kUsers) {
         const QString id = ApiContext::newId();
         const QString username = QLatin1String(user.username);
@@ -71,7 +78,6 @@ QStringList seedDemo(ApiContext &ctx)
                      crypto::hashPassword(password, ctx.settings.passwordHashing),
                      start.toString(Qt::ISODateWithMs)});
         ids.append(id);
-        lines.append(QStringLiteral("  %1 / %2").arg(username, password));
     }
 
     // Two servers: ada owns the first, bora the second; everyone is in the first.

@@ -1,3 +1,4 @@
+#include "DemoSeed.h"
 #include "ServiceFixture.h"
 
 #include <QTemporaryDir>
@@ -195,6 +196,36 @@ private slots:
             QJsonObject{{QStringLiteral("identifier"), QStringLiteral("fay")},
                         {QStringLiteral("password"), QStringLiteral("correct horse battery")}});
         QCOMPARE(login.status, 200);
+    }
+
+    void demoSeedIsIdempotent()
+    {
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        QVERIFY(seedDemo(fixture.service->context())
+                    .join(u'\n')
+                    .contains(QStringLiteral("ada / ada-demo-pass")));
+        auto count = [&](const char *table) {
+            return fixture.service->database()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+                .toInt();
+        };
+        const int users = count("users");
+        const int messages = count("messages");
+        QVERIFY(messages >= 300);
+        QVERIFY(!seedDemo(fixture.service->context()).isEmpty());
+        QCOMPARE(count("users"), users);
+        QCOMPARE(count("messages"), messages);
+        const Reply login = fixture.call(
+            "POST", QStringLiteral("/auth/login"),
+            QJsonObject{{QStringLiteral("identifier"), QStringLiteral("ada")},
+                        {QStringLiteral("password"), QStringLiteral("ada-demo-pass")}});
+        QCOMPARE(login.status, 200);
+        QCOMPARE(
+            fixture.call("GET", QStringLiteral("/servers"), QByteArray(), tokenOf(login.object()))
+                .array()
+                .size(),
+            2);
     }
 
     void startErrorsAreClear()

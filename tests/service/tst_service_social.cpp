@@ -1,0 +1,379 @@
+#include "ServerRoutes.h"
+#include "ServiceFixture.h"
+
+using namespace corvane::service;
+using namespace corvane::service::testing;
+
+namespace {
+
+QString channelOfType(ServiceFixture &fixture, const QString &serverId, const QString &type)
+{
+    return fixture.service->database()
+        .scalar(QStringLiteral("SELECT id FROM channels WHERE server_id = ? AND type = ?"),
+                {serverId, type})
+        .toString();
+}
+
+} // namespace
+
+class TestServiceSocial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void friendRequestsAndBlocks()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/friends/requests"),
+                           QJsonObject{{QStringLiteral("targetUserId"), idOf(ben)}}, tokenOf(ann))
+                     .status,
+                 204);
+        const QJsonObject overview =
+            fixture.call("GET", QStringLiteral("/friends"), QByteArray(), tokenOf(ben)).object();
+        const QJsonArray incoming = overview.value(QStringLiteral("incomingRequests")).toArray();
+        QCOMPARE(incoming.size(), 1);
+        QCOMPARE(fixture.events.named(QStringLiteral("NotificationCreated"))
+                     .first()
+                     .payload.value(QStringLiteral("type"))
+                     .toString(),
+                 QStringLiteral("friend_request_received"));
+        const QString friendshipId =
+            incoming.first().toObject().value(QStringLiteral("friendshipId")).toString();
+        // Only the addressee accepts.
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/friends/requests/%1/accept").arg(friendshipId),
+                           QByteArray(), tokenOf(ann))
+                     .status,
+                 404);
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/friends/requests/%1/accept").arg(friendshipId),
+                           QByteArray(), tokenOf(ben))
+                     .status,
+                 204);
+        QCOMPARE(fixture.call("GET", QStringLiteral("/friends"), QByteArray(), tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("friends"))
+                     .toArray()
+                     .size(),
+                 1);
+
+        const Reply direct =
+            fixture.call("POST", QStringLiteral("/conversations/direct/%1").arg(idOf(ben)),
+                         QByteArray(), tokenOf(ann));
+        QCOMPARE(direct.status, 200);
+        const QString conversationId = direct.object().value(QStringLiteral("id")).toString();
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/conversations/direct/%1").arg(idOf(ann)),
+                           QByteArray(), tokenOf(ben))
+                     .object()
+                     .value(QStringLiteral("id"))
+                     .toString(),
+                 conversationId);
+
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/friends/blocks"),
+                           QJsonObject{{QStringLiteral("targetUserId"), idOf(ann)}}, tokenOf(ben))
+                     .status,
+                 204);
+        const QJsonObject afterBlock =
+            fixture.call("GET", QStringLiteral("/friends"), QByteArray(), tokenOf(ann)).object();
+        QVERIFY(afterBlock.value(QStringLiteral("friends")).toArray().isEmpty());
+        QCOMPARE(afterBlock.value(QStringLiteral("blockedByUsers")).toArray().size(), 1);
+        const Reply blocked = fixture.call(
+            "POST", QStringLiteral("/conversations/%1/messages").arg(conversationId),
+            QJsonObject{{QStringLiteral("content"), QStringLiteral("hi")}}, tokenOf(ann));
+        QCOMPARE(blocked.status, 403);
+        QCOMPARE(blocked.code(), QStringLiteral("messages.direct_message_blocked"));
+    }
+
+    void conversationsCarryMessagesToMembersOnly()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        const QJsonObject cid = fixture.registerUser(QStringLiteral("cid"));
+        const Reply group =
+            fixture.call("POST", QStringLiteral("/conversations/group"),
+                         QJsonObject{{QStringLiteral("memberUserIds"), QJsonArray{idOf(ben)}},
+                                     {QStringLiteral("name"), QStringLiteral("Crew")}},
+                         tokenOf(ann));
+        QCOMPARE(group.status, 201);
+        const QString id = group.object().value(QStringLiteral("id")).toString();
+        QCOMPARE(group.object().value(QStringLiteral("members")).toArray().size(), 2);
+        const Reply sent = fixture.call(
+            "POST", QStringLiteral("/conversations/%1/messages").arg(id),
+            QJsonObject{{QStringLiteral("content"), QStringLiteral("yo")}}, tokenOf(ben));
+        QCOMPARE(sent.status, 201);
+        QCOMPARE(sent.object().value(QStringLiteral("conversationId")).toString(), id);
+        const auto created = fixture.events.named(QStringLiteral("ConversationMessageCreated"));
+        QCOMPARE(created.size(), 1);
+        QVERIFY(created.first().groups.contains(groups::conversation(id)));
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/conversations/%1/messages").arg(id),
+                           QByteArray(), tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("messages"))
+                     .toArray()
+                     .size(),
+                 1);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/conversations/%1").arg(id), QByteArray(),
+                           tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("lastMessage"))
+                     .toObject()
+                     .value(QStringLiteral("content"))
+                     .toString(),
+                 QStringLiteral("yo"));
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/conversations/%1/messages").arg(id),
+                           QByteArray(), tokenOf(cid))
+                     .status,
+                 404);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/notifications/unread-count"), QByteArray(),
+                           tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("unreadCount"))
+                     .toInt(),
+                 1);
+
+        const Reply added = fixture.call(
+            "POST", QStringLiteral("/conversations/%1/members").arg(id),
+            QJsonObject{{QStringLiteral("userIds"), QJsonArray{idOf(cid)}}}, tokenOf(ann));
+        QCOMPARE(added.object().value(QStringLiteral("members")).toArray().size(), 3);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/conversations/%1/messages").arg(id),
+                           QByteArray(), tokenOf(cid))
+                     .status,
+                 200);
+    }
+
+    void invitesExpireAndRunOut()
+    {
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        ServiceFixture fixture(QString(), [&now] { return now; });
+        const QJsonObject owner = fixture.registerUser(QStringLiteral("owner"));
+        const QJsonObject first = fixture.registerUser(QStringLiteral("first"));
+        const QJsonObject second = fixture.registerUser(QStringLiteral("second"));
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("S")}}, tokenOf(owner))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const Reply invite =
+            fixture.call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
+                         QJsonObject{{QStringLiteral("expiresInHours"), 24},
+                                     {QStringLiteral("isUnlimited"), false},
+                                     {QStringLiteral("maxUses"), 1}},
+                         tokenOf(owner));
+        QCOMPARE(invite.status, 201);
+        const QString code = invite.object().value(QStringLiteral("code")).toString();
+        const Reply preview = fixture.call("GET", QStringLiteral("/invites/%1").arg(code),
+                                           QByteArray(), tokenOf(first));
+        QCOMPARE(preview.object().value(QStringLiteral("serverId")).toString(), serverId);
+        QCOMPARE(preview.object().value(QStringLiteral("memberCount")).toInt(), 1);
+
+        const Reply joined = fixture.call("POST", QStringLiteral("/invites/%1/join").arg(code),
+                                          QByteArray(), tokenOf(first));
+        QCOMPARE(joined.status, 200);
+        QCOMPARE(joined.object().value(QStringLiteral("id")).toString(), serverId);
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/invites/%1/join").arg(code), QByteArray(),
+                           tokenOf(first))
+                     .code(),
+                 QStringLiteral("invites.already_member"));
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/invites/%1/join").arg(code), QByteArray(),
+                           tokenOf(second))
+                     .code(),
+                 QStringLiteral("invites.max_uses_exceeded"));
+
+        const QString open =
+            fixture
+                .call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
+                      QJsonObject{{QStringLiteral("expiresInHours"), 24}}, tokenOf(owner))
+                .object()
+                .value(QStringLiteral("code"))
+                .toString();
+        // A plain member may create timed invites but not permanent ones.
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
+                           QJsonObject{{QStringLiteral("isUnlimited"), true}}, tokenOf(first))
+                     .status,
+                 403);
+        now = now.addSecs(25 * 3600);
+        const QString secondToken =
+            tokenOf(fixture
+                        .call("POST", QStringLiteral("/auth/login"),
+                              QJsonObject{{QStringLiteral("identifier"), QStringLiteral("second")},
+                                          {QStringLiteral("password"),
+                                           QStringLiteral("correct horse battery")}})
+                        .object());
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/invites/%1/join").arg(open), QByteArray(),
+                           secondToken)
+                     .code(),
+                 QStringLiteral("invites.expired"));
+        QCOMPARE(
+            fixture.call("GET", QStringLiteral("/invites/nope"), QByteArray(), secondToken).code(),
+            QStringLiteral("invites.not_found"));
+    }
+
+    void moderationFollowsTheHierarchy()
+    {
+        ServiceFixture fixture;
+        const QJsonObject owner = fixture.registerUser(QStringLiteral("owner"));
+        const QJsonObject member = fixture.registerUser(QStringLiteral("member"));
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("S")}}, tokenOf(owner))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        addMember(fixture.service->context(), serverId, idOf(member));
+        const QString base = QStringLiteral("/servers/%1/members/").arg(serverId);
+        QCOMPARE(fixture.call("DELETE", base + idOf(owner), QByteArray(), tokenOf(member)).status,
+                 403);
+        QCOMPARE(fixture.call("DELETE", base + idOf(owner), QByteArray(), tokenOf(owner)).status,
+                 403); // not oneself
+
+        QCOMPARE(fixture
+                     .call("PUT", base + idOf(member) + QStringLiteral("/timeout"),
+                           QJsonObject{{QStringLiteral("durationMinutes"), 0}}, tokenOf(owner))
+                     .code(),
+                 QStringLiteral("moderation.timeout_duration_invalid"));
+        QCOMPARE(fixture
+                     .call("PUT", base + idOf(member) + QStringLiteral("/timeout"),
+                           QJsonObject{{QStringLiteral("durationMinutes"), 10}}, tokenOf(owner))
+                     .status,
+                 204);
+        const Reply send = fixture.call(
+            "POST",
+            QStringLiteral("/channels/%1/messages")
+                .arg(channelOfType(fixture, serverId, QStringLiteral("text"))),
+            QJsonObject{{QStringLiteral("content"), QStringLiteral("x")}}, tokenOf(member));
+        QCOMPARE(send.code(), QStringLiteral("messages.send_blocked"));
+        const QString voice = channelOfType(fixture, serverId, QStringLiteral("voice"));
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/channels/%1/voice/join").arg(voice),
+                           QByteArray(), tokenOf(member))
+                     .code(),
+                 QStringLiteral("voice.join_blocked_by_timeout"));
+
+        QCOMPARE(fixture
+                     .call("PUT", base + idOf(member) + QStringLiteral("/ban"),
+                           QJsonObject{{QStringLiteral("isActive"), true}}, tokenOf(owner))
+                     .status,
+                 204);
+        QCOMPARE(fixture.events.named(QStringLiteral("ServerBanStateChanged")).size(), 1);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/servers/%1").arg(serverId), QByteArray(),
+                           tokenOf(member))
+                     .status,
+                 404);
+        const QString code =
+            fixture
+                .call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
+                      QJsonObject{{QStringLiteral("expiresInHours"), 1}}, tokenOf(owner))
+                .object()
+                .value(QStringLiteral("code"))
+                .toString();
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/invites/%1/join").arg(code), QByteArray(),
+                           tokenOf(member))
+                     .code(),
+                 QStringLiteral("invites.server_banned"));
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/servers/%1/bans").arg(serverId), QByteArray(),
+                           tokenOf(owner))
+                     .array()
+                     .size(),
+                 1);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/servers/%1/moderation/logs").arg(serverId),
+                           QByteArray(), tokenOf(owner))
+                     .array()
+                     .size(),
+                 2);
+    }
+
+    void voiceJoinAnswersAddressTokenAndParticipants()
+    {
+        ServiceFixture fixture;
+        const QJsonObject owner = fixture.registerUser(QStringLiteral("owner"));
+        const QJsonObject member = fixture.registerUser(QStringLiteral("member"));
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("S")}}, tokenOf(owner))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        addMember(fixture.service->context(), serverId, idOf(member));
+        const QString voice = channelOfType(fixture, serverId, QStringLiteral("voice"));
+        const Reply first =
+            fixture.call("POST", QStringLiteral("/channels/%1/voice/join").arg(voice), QByteArray(),
+                         tokenOf(owner));
+        QCOMPARE(first.status, 200);
+        QVERIFY(!first.object().value(QStringLiteral("url")).toString().isEmpty());
+        QVERIFY(!first.object().value(QStringLiteral("token")).toString().isEmpty());
+        const Reply second =
+            fixture.call("POST", QStringLiteral("/channels/%1/voice/join").arg(voice), QByteArray(),
+                         tokenOf(member));
+        QCOMPARE(second.object().value(QStringLiteral("participants")).toArray().size(), 2);
+        QCOMPARE(fixture.events.named(QStringLiteral("VoiceStateChanged")).size(), 2);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/servers/%1/voice-state").arg(serverId),
+                           QByteArray(), tokenOf(member))
+                     .array()
+                     .first()
+                     .toObject()
+                     .value(QStringLiteral("participants"))
+                     .toArray()
+                     .size(),
+                 2);
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/channels/%1/voice/leave").arg(voice),
+                           QByteArray(), tokenOf(member))
+                     .status,
+                 204);
+        QCOMPARE(fixture.events.named(QStringLiteral("VoiceStateChanged"))
+                     .last()
+                     .payload.value(QStringLiteral("action"))
+                     .toString(),
+                 QStringLiteral("left"));
+        QCOMPARE(fixture
+                     .call("POST",
+                           QStringLiteral("/channels/%1/voice/join")
+                               .arg(channelOfType(fixture, serverId, QStringLiteral("text"))),
+                           QByteArray(), tokenOf(member))
+                     .code(),
+                 QStringLiteral("voice.channel_type_invalid"));
+        const Reply preview = fixture.call(
+            "POST", QStringLiteral("/link-previews/resolve"),
+            QJsonObject{{QStringLiteral("url"),
+                         QStringLiteral("https://www.example.org/blog/hello-world.html")}},
+            tokenOf(member));
+        QCOMPARE(preview.object().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("hello world"));
+        QCOMPARE(preview.object().value(QStringLiteral("siteName")).toString(),
+                 QStringLiteral("example.org"));
+        QCOMPARE(
+            fixture
+                .call("POST", QStringLiteral("/link-previews/resolve"),
+                      QJsonObject{{QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}},
+                      tokenOf(member))
+                .status,
+            400);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceSocial)
+#include "tst_service_social.moc"
