@@ -1,15 +1,11 @@
-#include <QApplication>
-#include <QQmlApplicationEngine>
+#include "HostApp.h"
+
 #include <QtQml/QQmlExtensionPlugin>
 
+Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    return app.exec();
+    return corvane::host::run(argc, argv);
 }

@@ -56,19 +56,14 @@ void DownloadJob::onReadyRead()
         m_reply->readAll();
         return;
     }
-    if (!m_sink) {
-        m_sink = std::make_unique<DownloadSink>(m_targetPath, m_writerPool, this,
-                                                [this] { onWriteFailed(); });
+    if (!m_sink)
+        m_sink = std::make_unique<DownloadSink>(m_targetPath, m_writerPool);
+    if (m_sink->hasFailed()) {
+        m_writeFailed = true;
+        m_reply->abort();
+        return;
     }
     m_sink->append(m_reply->readAll());
-}
-
-void DownloadJob::onWriteFailed()
-{
-    if (m_settled || m_writeFailed)
-        return;
-    m_writeFailed = true;
-    m_reply->abort();
 }
 
 void DownloadJob::onFinished()
@@ -91,10 +86,8 @@ void DownloadJob::onFinished()
         settle(CommandOutcome::failure(transferMessages::downloadReadFailed()));
         return;
     }
-    if (!m_sink) {
-        m_sink = std::make_unique<DownloadSink>(m_targetPath, m_writerPool, this,
-                                                [this] { onWriteFailed(); });
-    }
+    if (!m_sink)
+        m_sink = std::make_unique<DownloadSink>(m_targetPath, m_writerPool);
     m_sink->append(m_reply->readAll());
     m_sink->commit().then(this, [this](bool committed) {
         if (committed)

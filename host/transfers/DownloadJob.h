@@ -31,7 +31,6 @@ public:
 private:
     void onReadyRead();
     void onFinished();
-    void onWriteFailed();
     void settle(CommandOutcome outcome);
     bool hasSuccessStatus() const;
 

@@ -1,35 +1,29 @@
 #include "DownloadSink.h"
 
 #include <QLoggingCategory>
-#include <QMetaObject>
-#include <QPointer>
 #include <QSaveFile>
+
+#include <atomic>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTransferClient)
 
 namespace corvane::host {
 
-// Touched only by the chained worker tasks, one at a time, except for the failure callback
-// which is handed back to the context's thread.
+// Touched only by the chained worker tasks, one at a time; `failed` is also read by the caller.
 struct DownloadSink::State
 {
     QString targetPath;
     std::unique_ptr<QSaveFile> file;
     bool opened = false;
-    bool failed = false;
-    QPointer<QObject> context;
-    std::function<void()> onWriteFailed;
+    std::atomic<bool> failed = false;
 
     void fail(const char *what)
     {
-        if (failed)
+        if (failed.exchange(true))
             return;
-        failed = true;
         qCWarning(lcTransferClient)
             << "download write failed:" << what << (file ? file->errorString() : QString());
         file.reset();
-        if (context && onWriteFailed)
-            QMetaObject::invokeMethod(context, onWriteFailed, Qt::QueuedConnection);
     }
 
     bool ensureOpen()
@@ -46,15 +40,12 @@ struct DownloadSink::State
     }
 };
 
-DownloadSink::DownloadSink(QString targetPath, QThreadPool *pool, QObject *context,
-                           std::function<void()> onWriteFailed)
+DownloadSink::DownloadSink(QString targetPath, QThreadPool *pool)
     : m_state(std::make_shared<State>())
     , m_pool(pool)
     , m_tail(QtFuture::makeReadyFuture())
 {
     m_state->targetPath = std::move(targetPath);
-    m_state->context = context;
-    m_state->onWriteFailed = std::move(onWriteFailed);
     // Opening early makes an unwritable folder stop the download before the body arrives.
     m_tail = m_tail.then(m_pool, [state = m_state] { state->ensureOpen(); });
 }
@@ -62,6 +53,11 @@ DownloadSink::DownloadSink(QString targetPath, QThreadPool *pool, QObject *conte
 DownloadSink::~DownloadSink()
 {
     discard();
+}
+
+bool DownloadSink::hasFailed() const
+{
+    return m_state->failed.load();
 }
 
 void DownloadSink::append(QByteArray chunk)

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QThreadPool>
 
-#include <functional>
 #include <memory>
 
 namespace corvane::host {
@@ -16,10 +15,7 @@ namespace corvane::host {
 class DownloadSink
 {
 public:
-    // `onWriteFailed` runs once, on `context`'s thread, when the disk refuses a write; the caller
-    // stops the download then instead of receiving bytes it cannot keep.
-    DownloadSink(QString targetPath, QThreadPool *pool, QObject *context,
-                 std::function<void()> onWriteFailed);
+    DownloadSink(QString targetPath, QThreadPool *pool);
     // Without commit() the temporary file is removed.
     ~DownloadSink();
 
@@ -27,6 +23,9 @@ public:
     DownloadSink &operator=(const DownloadSink &) = delete;
 
     void append(QByteArray chunk);
+    // True once the disk refused the file; the caller then stops the download instead of
+    // receiving bytes it cannot keep. Safe to ask from any thread.
+    bool hasFailed() const;
     // Finishes the file and moves it into place; true when the file is complete on disk.
     QFuture<bool> commit();
     // Drops what was written; the target stays as it was.

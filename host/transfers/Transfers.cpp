@@ -21,7 +21,8 @@ namespace {
 
 std::optional<QUrl> parseAbsoluteUrl(const QString &text)
 {
-    QUrl url(text, QUrl::StrictMode);
+    // Tolerant like a browser's address parser: a space in a path is encoded, not refused.
+    QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
     // A web address without a host names nothing to connect to.

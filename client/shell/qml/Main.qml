@@ -1,6 +1,7 @@
 import QtQuick
-import QtQuick.Window
+import Corvane.Shell
 
+// The host shows the window once its close handling is in place.
 Window {
     id: root
     objectName: "main"
@@ -10,6 +11,23 @@ Window {
     minimumWidth: 900
     minimumHeight: 600
     flags: Qt.Window | Qt.FramelessWindowHint
-    color: "#1e1f22"
-    visible: true
+    color: Theme.background
+    visible: false
+
+    TitleBar {
+        id: titleBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+
+    Rectangle {
+        id: mainArea
+        objectName: "mainArea"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        color: Theme.surface
+    }
 }

@@ -51,7 +51,23 @@ void FakeHub::onHttpData(QTcpSocket *socket)
         m_webSockets.handleConnection(socket);
         return;
     }
+    qsizetype contentLength = 0;
+    for (const QByteArray &line : head.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            contentLength = line.mid(15).trimmed().toLongLong();
+    }
+    if (peeked.size() < end + 4 + contentLength)
+        return; // the body is still on its way
     socket->read(end + 4);
+    const QByteArray body = socket->read(contentLength);
+    const QList<QByteArray> requestLine = head.left(head.indexOf('\r')).split(' ');
+    const QByteArray path = requestLine.value(1).split('?').first();
+    if (httpHandler) {
+        if (const auto answer = httpHandler(requestLine.value(0), path, body)) {
+            writeAnswer(socket, answer->status, answer->body);
+            return;
+        }
+    }
     answerNegotiate(socket, head);
 }
 
@@ -63,9 +79,14 @@ void FakeHub::answerNegotiate(QTcpSocket *socket, const QByteArray &head)
             authorization = line.mid(14).trimmed();
     }
     negotiateAuthorizations.append(authorization);
+    int status = negotiateStatus;
+    if (negotiateStatusFor) {
+        if (const auto scripted = negotiateStatusFor(authorization))
+            status = *scripted;
+    }
 
     QByteArray body = negotiateBody;
-    if (body.isEmpty() && negotiateStatus == 200) {
+    if (body.isEmpty() && status == 200) {
         ++m_tokens;
         body =
             QJsonDocument(
@@ -80,7 +101,12 @@ void FakeHub::answerNegotiate(QTcpSocket *socket, const QByteArray &head)
                                       QJsonArray{QStringLiteral("Text")}}}}}})
                 .toJson(QJsonDocument::Compact);
     }
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(negotiateStatus) + " Status\r\n";
+    writeAnswer(socket, status, body);
+}
+
+void FakeHub::writeAnswer(QTcpSocket *socket, int status, const QByteArray &body)
+{
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     answer +=
         "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
         "\r\nConnection: close\r\n\r\n" + body;

@@ -11,6 +11,7 @@
 #include <QWebSocketServer>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::realtime::testing {
 
@@ -53,6 +54,19 @@ public:
     void sendMessage(int index, const QJsonObject &message); // adds the separator
     void drop(int index);                                    // cuts the TCP connection
 
+    // Answers plain HTTP requests other than negotiation (e.g. a token refresh): status and
+    // JSON body, or none to fall through to negotiation.
+    struct HttpAnswer
+    {
+        int status = 200;
+        QByteArray body;
+    };
+    std::function<std::optional<HttpAnswer>(const QByteArray &method, const QByteArray &path,
+                                            const QByteArray &body)>
+        httpHandler;
+    // Answers negotiation by the request's Authorization header; none keeps the default.
+    std::function<std::optional<int>(const QByteArray &authorization)> negotiateStatusFor;
+
     // Called for each message a client sends after its handshake.
     std::function<void(int index, const QJsonObject &message)> onMessage;
 
@@ -63,6 +77,7 @@ signals:
 private:
     void onHttpData(QTcpSocket *socket);
     void answerNegotiate(QTcpSocket *socket, const QByteArray &head);
+    void writeAnswer(QTcpSocket *socket, int status, const QByteArray &body);
     void onSocket(QWebSocket *socket);
 
     QTcpServer m_server;

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "RealtimeControl.h"
+#include "hub/HubConnection.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class Session;
+struct Stores;
+
+namespace realtime {
+
+// Owns the interface's one hub connection: starting it (sharing a start in progress),
+// reconnect callbacks, stopping and restarting, the wanted and joined hub groups and their
+// reconciliation, typing signals and the latency probe. Status and latency go to the realtime
+// store; the user's own member entries follow the connection state.
+class RealtimeService : public QObject, public RealtimeControl
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // Everything but the token factory, which this service supplies.
+        HubConnectionOptions connection;
+        // Registers the event handlers on each new connection before it starts.
+        std::function<void(HubConnection &)> registerEventHandlers;
+        // Sends the presence preference after each start and reconnect.
+        std::function<void()> publishPresence;
+        // Monotonic time in nanoseconds, for the latency probe.
+        std::function<qint64()> monotonicNowNs;
+        int latencyProbeIntervalMs = 20000;
+    };
+
+    RealtimeService(Session &session, Stores &stores, Options options, QObject *parent = nullptr);
+    ~RealtimeService() override;
+
+    QFuture<void> startSignalR();
+    QFuture<void> stopSignalR() override;
+    QFuture<void> restartSignalR() override;
+
+    QFuture<void> joinServer(const QString &serverId);
+    QFuture<void> leaveServer(const QString &serverId);
+    QFuture<void> joinChannel(const QString &channelId);
+    QFuture<void> leaveChannel(const QString &channelId);
+    QFuture<void> joinConversation(const QString &conversationId);
+    QFuture<void> leaveConversation(const QString &conversationId);
+    void sendTyping(const QString &channelId);
+    void sendConversationTyping(const QString &conversationId);
+
+    // Brings the joined groups in line with the wanted ones; fails on the first failed method.
+    QFuture<realtime::HubOutcome> reconcileSubscriptions();
+
+    HubConnection *connection() const { return m_connection.get(); }
+    QSet<QString> desiredServerIds() const { return m_desiredServers; }
+    QSet<QString> joinedServerIds() const { return m_joinedServers; }
+    std::optional<QString> joinedChannelId() const { return m_joinedChannel; }
+    std::optional<QString> joinedConversationId() const { return m_joinedConversation; }
+
+private:
+    bool isConnected() const;
+    bool hasStoredAccessToken() const;
+    void setStatus(const QString &status);
+    void setLatency(std::optional<int> latency);
+    void showOwnPresence(const QString &status);
+    void teardown(bool keepDesired);
+    void buildConnection();
+    void runStart(std::shared_ptr<QPromise<void>> promise, bool afterRefresh);
+    void onStarted(std::shared_ptr<QPromise<void>> promise);
+    void finishStart(std::shared_ptr<QPromise<void>> promise);
+    void startLatencyProbe();
+    void runReconcileStep(std::shared_ptr<QPromise<HubOutcome>> promise, quint64 generation);
+    QFuture<void> reconcileAndWait();
+
+    Session &m_session;
+    Stores &m_stores;
+    Options m_options;
+    std::unique_ptr<HubConnection> m_connection;
+    std::shared_ptr<QPromise<void>> m_startInProgress; // the start callers share
+    std::unique_ptr<HubTimer> m_latencyTimer;
+    quint64 m_probeGeneration = 0;
+    quint64 m_connectionGeneration = 0;
+
+    QSet<QString> m_desiredServers;
+    QSet<QString> m_joinedServers;
+    std::optional<QString> m_desiredChannel;
+    std::optional<QString> m_joinedChannel;
+    std::optional<QString> m_desiredConversation;
+    std::optional<QString> m_joinedConversation;
+};
+
+} // namespace realtime
+} // namespace corvane

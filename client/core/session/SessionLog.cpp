@@ -1,0 +1,5 @@
+#include "SessionLog.h"
+
+namespace corvane {
+Q_LOGGING_CATEGORY(lcSession, "corvane.session")
+}

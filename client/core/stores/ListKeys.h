@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KeyedList.h"
+#include "MessageRecords.h"
+#include "ServerRecords.h"
+
+namespace corvane {
+
+template<>
+struct ListKey<Message>
+{
+    static const QString &of(const Message &m) { return m.id; }
+};
+
+template<>
+struct ListKey<ServerMember>
+{
+    static const QString &of(const ServerMember &m) { return m.userId; }
+};
+
+} // namespace corvane

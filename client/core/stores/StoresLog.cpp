@@ -1,0 +1,5 @@
+#include "StoresLog.h"
+
+namespace corvane {
+Q_LOGGING_CATEGORY(lcStores, "corvane.stores")
+}

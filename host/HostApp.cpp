@@ -1,0 +1,128 @@
+#include "HostApp.h"
+
+#include "HostConfig.h"
+#include "HostLogging.h"
+#include "bridge/HostBridge.h"
+#include "bridge/TrayCommands.h"
+#include "bridge/WindowCommands.h"
+#include "interface/InterfaceEngine.h"
+#include "links/DeepLinks.h"
+#include "links/SingleInstance.h"
+#include "tray/Tray.h"
+#include "window/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QQuickWindow>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+
+namespace corvane::host {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "corvane.host.startup", QtWarningMsg)
+
+// Copy, paste and select all are handled by the interface's text fields; quitting is the
+// application's.
+void installApplicationShortcuts(QWindow &window)
+{
+    auto *quit = new QShortcut(QKeySequence::Quit, &window);
+    quit->setContext(Qt::ApplicationShortcut);
+    QObject::connect(quit, &QShortcut::activated, qApp, [] { QCoreApplication::exit(0); });
+}
+
+} // namespace
+
+int run(int argc, char *argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto mark = [&clock](const char *step) {
+        qCDebug(lcStartup, "%lld ms: %s", static_cast<long long>(clock.elapsed()), step);
+    };
+    chooseRenderer();
+    QApplication app(argc, argv);
+
+    mark("application");
+    const HostConfig config = hostConfig();
+    QApplication::setApplicationName(QStringLiteral("corvane"));
+    QApplication::setApplicationDisplayName(config.productName);
+    QApplication::setApplicationVersion(config.version);
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+    // The process lives on behind the tray while its window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    HostBridge bridge(PermissionList::mainWindow());
+    HostBridge::install(&bridge);
+
+    // Links: a later launch hands its links to this process and ends here.
+    DeepLinks links(config.deepLinkSchemes, &bridge);
+    links.setLaunchLinks(links.linksIn(QApplication::arguments().mid(1)));
+    SingleInstance instance(SingleInstance::defaultRuntimeDirectory());
+    switch (instance.claim()) {
+    case SingleInstance::Role::Secondary:
+        if (instance.handOff(links.linksIn(QApplication::arguments().mid(1))))
+            return 0;
+        qCritical("Corvane is already running but did not take this launch's links.");
+        return 1;
+    case SingleInstance::Role::Failed:
+        qCWarning(lcHost) << "cannot make sure that Corvane runs once; going on without";
+        break;
+    case SingleInstance::Role::Primary:
+        QObject::connect(&instance, &SingleInstance::linksReceived, &links, &DeepLinks::deliver);
+        break;
+    }
+
+    mark("single instance");
+
+    // Desktop notifications, global shortcuts and the updater set themselves up here as they
+    // arrive; none of them is needed for the first frame.
+
+    // Commands. The tray's menu exists before the interface loads so that its first sync has
+    // something to change; the icon follows the window.
+    MainWindow mainWindow(config.mainWindow, CloseBehaviour::Hide, &bridge);
+    Tray tray(&mainWindow, &bridge, [] { QCoreApplication::exit(0); });
+    tray.buildMenu();
+    registerWindowCommands(bridge, mainWindow);
+    registerTrayCommands(bridge, tray);
+    registerDeepLinkCommands(bridge, links);
+
+    mark("commands and tray menu");
+
+    InterfaceEngine engine;
+    engine.load(QUrl(config.frontEndEntry));
+    auto *window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window) {
+        qCritical("Corvane could not load its interface.");
+        return 1;
+    }
+    mark("interface loaded");
+    mainWindow.attach(window);
+    installApplicationShortcuts(*window);
+    window->resize(config.mainWindow.initialSize);
+    window->show();
+    window->requestActivate();
+
+    mark("window shown");
+
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane/resources/corvane.svg")));
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a tray host a hidden window could never come back.
+        qCWarning(lcHost) << "no system tray host; closing the window will minimise it";
+        mainWindow.setCloseBehaviour(CloseBehaviour::Minimise);
+    }
+    if (!tray.createIcon()) {
+        qCritical("Corvane could not create its tray icon.");
+        return 1;
+    }
+    mark("tray icon");
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [mark] { mark("first frame"); },
+                     Qt::SingleShotConnection);
+    return app.exec();
+}
+
+} // namespace corvane::host

@@ -1,0 +1,5 @@
+#include "HostLogging.h"
+
+namespace corvane::host {
+Q_LOGGING_CATEGORY(lcHost, "corvane.host")
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace corvane::host {
+Q_DECLARE_LOGGING_CATEGORY(lcHost)
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AccessTokens.h"
+#include "Crypto.h"
+#include "Database.h"
+#include "Permissions.h"
+#include "RealtimeEvents.h"
+#include "UploadStorage.h"
+
+#include <QJsonObject>
+
+namespace corvane::service {
+
+struct ApiSettings
+{
+    crypto::HashStrength passwordHashing = crypto::HashStrength::Interactive;
+    int refreshTokenLifetimeDays = 30;
+    int handoffCodeLifetimeSeconds = 120;
+    QString mediaServerUrl; // handed out by voice joins
+};
+
+// What every handler works with: storage, tokens, the permission rules and the hub.
+class ApiContext
+{
+public:
+    ApiContext(Database &db, AccessTokens &tokens, Clock clock, ApiSettings settings)
+        : db(db)
+        , tokens(tokens)
+        , permissions(db)
+        , clock(std::move(clock))
+        , settings(std::move(settings))
+    {}
+
+    Database &db;
+    AccessTokens &tokens;
+    Permissions permissions;
+    Clock clock;
+    ApiSettings settings;
+    RealtimeEvents *events = nullptr;
+    UploadStorage *uploads = nullptr;
+
+    QString now() const { return clock().toUTC().toString(Qt::ISODateWithMs); }
+    static QString newId();
+    void publish(const QStringList &groups, const QString &target, const QJsonObject &payload) const
+    {
+        if (events)
+            events->publish(groups, target, QJsonArray{payload});
+    }
+};
+
+} // namespace corvane::service

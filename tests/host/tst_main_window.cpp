@@ -1,0 +1,239 @@
+#include "HostConfig.h"
+#include "bridge/HostBridge.h"
+#include "bridge/WindowCommands.h"
+#include "interface/InterfaceEngine.h"
+#include "tray/Tray.h"
+#include "window/MainWindow.h"
+
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
+
+using namespace corvane::host;
+
+// The real interface root in a real X window, with the host's close handling and window
+// commands attached as at start-up.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsAtItsSizeAndKeepsItsMinimum();
+    void closeHides();
+    void closeMinimisesWithoutTray();
+    void trayClickTogglesTheWindow();
+    void titleBarDragsOnlyPastThreePixels();
+    void titleBarButtonsGoThroughTheBridge();
+
+private:
+    int countCalls(const char *operation);
+
+    std::unique_ptr<HostBridge> m_bridge;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<InterfaceEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QHash<QString, int> m_calls;
+};
+
+void TestMainWindow::init()
+{
+    const HostConfig config = hostConfig();
+    m_bridge = std::make_unique<HostBridge>(PermissionList::mainWindow());
+    HostBridge::install(m_bridge.get());
+    m_main = std::make_unique<MainWindow>(config.mainWindow, CloseBehaviour::Hide, m_bridge.get());
+    registerWindowCommands(*m_bridge, *m_main);
+    m_calls.clear();
+
+    m_engine = std::make_unique<InterfaceEngine>();
+    m_engine->load(QUrl(config.frontEndEntry));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    QVERIFY(m_window);
+    QVERIFY(!m_window->isVisible());
+    m_main->attach(m_window);
+    m_window->resize(config.mainWindow.initialSize);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_engine.reset();
+    m_main.reset();
+    m_bridge.reset();
+    m_window = nullptr;
+}
+
+// Replaces a window command by a counter, to see what the interface asks for without moving a
+// window on a display that has no window manager.
+int TestMainWindow::countCalls(const char *operation)
+{
+    const QString name = QStringLiteral("plugin:window|") + QLatin1String(operation);
+    if (!m_calls.contains(name)) {
+        m_calls.insert(name, 0);
+        m_bridge->registerCommand(
+            CommandDescriptor::synchronous(name, {}, [this, name](const QJsonObject &) {
+                ++m_calls[name];
+                return CommandOutcome::success();
+            }));
+    }
+    return m_calls.value(name);
+}
+
+void TestMainWindow::startsAtItsSizeAndKeepsItsMinimum()
+{
+    QCOMPARE(m_window->objectName(), QStringLiteral("main"));
+    QCOMPARE(m_window->title(), QStringLiteral("Corvane"));
+    QVERIFY(m_window->flags() & Qt::FramelessWindowHint);
+    QCOMPARE(m_window->size(), QSize(1280, 800));
+    QCOMPARE(m_window->minimumSize(), QSize(900, 600));
+    QVERIFY(m_window->maximumSize().width() > 100000);
+
+    // The window manager enforces the limits from the window's size hints; read them as it does.
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(m_window->winId()),
+                                          QStringLiteral("WM_NORMAL_HINTS")});
+    QVERIFY(xprop.waitForFinished(10000));
+    const QByteArray hints = xprop.readAllStandardOutput();
+    QVERIFY2(hints.contains("minimum size: 900 by 600"), hints.constData());
+    QVERIFY2(!hints.contains("maximum size"), hints.constData());
+}
+
+void TestMainWindow::closeHides()
+{
+    QPointer<QQuickWindow> window(m_window);
+    QVERIFY(!window->close());
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(window);
+    QVERIFY(window->handle());
+
+    // Through the title bar's close command: the same handling.
+    m_main->showMainWindow();
+    QTRY_VERIFY(window->isVisible());
+    const auto answer = m_bridge->invoke(QStringLiteral("plugin:window|close"), {});
+    QVERIFY(answer.result().ok());
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(window);
+}
+
+void TestMainWindow::closeMinimisesWithoutTray()
+{
+    m_main->setCloseBehaviour(CloseBehaviour::Minimise);
+    QVERIFY(!m_window->close());
+    QTRY_VERIFY(m_window->windowStates() & Qt::WindowMinimized);
+    QVERIFY(m_window->isVisible());
+    const auto minimised = m_bridge->invoke(QStringLiteral("plugin:window|is_minimized"), {});
+    QCOMPARE(minimised.result().value, QJsonValue(true));
+
+    m_main->showMainWindow();
+    QTRY_VERIFY(!(m_window->windowStates() & Qt::WindowMinimized));
+    QVERIFY(m_window->isVisible());
+}
+
+void TestMainWindow::trayClickTogglesTheWindow()
+{
+    Tray tray(m_main.get(), m_bridge.get(), [] {});
+    tray.buildMenu();
+
+    tray.handleActivation(QSystemTrayIcon::Context);
+    tray.handleActivation(QSystemTrayIcon::DoubleClick);
+    QVERIFY(m_window->isVisible());
+
+    tray.handleActivation(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(!m_window->isVisible());
+    tray.handleActivation(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(m_window->isVisible());
+
+    // A minimised window counts as out of sight: the click brings it back.
+    m_window->showMinimized();
+    QTRY_VERIFY(m_window->windowStates() & Qt::WindowMinimized);
+    tray.handleActivation(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(!(m_window->windowStates() & Qt::WindowMinimized));
+    QVERIFY(m_window->isVisible());
+
+    // The tray's "show" item on a hidden window.
+    m_window->hide();
+    tray.menu()->findChild<QAction *>(QStringLiteral("show"))->trigger();
+    QTRY_VERIFY(m_window->isVisible());
+}
+
+void TestMainWindow::titleBarDragsOnlyPastThreePixels()
+{
+    QQuickItem *dragArea = m_window->findChild<QQuickItem *>(QStringLiteral("dragArea"));
+    QVERIFY(dragArea);
+    countCalls("start_dragging");
+    countCalls("toggle_maximize");
+    const QPoint start = dragArea->mapToScene(QPointF(200, 15)).toPoint();
+
+    QTest::mousePress(m_window, Qt::LeftButton, {}, start);
+    QTest::mouseMove(m_window, start + QPoint(3, 0));
+    QTest::mouseMove(m_window, start + QPoint(3, -3));
+    QCOMPARE(countCalls("start_dragging"), 0);
+    QTest::mouseMove(m_window, start + QPoint(4, 0));
+    QTest::mouseMove(m_window, start + QPoint(30, 0));
+    QCOMPARE(countCalls("start_dragging"), 1);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, start + QPoint(30, 0));
+
+    QTest::mousePress(m_window, Qt::LeftButton, {}, start);
+    QTest::mouseMove(m_window, start + QPoint(0, -4));
+    QCOMPARE(countCalls("start_dragging"), 2);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, start);
+
+    QTest::mouseDClick(m_window, Qt::LeftButton, {}, start);
+    QCOMPARE(countCalls("toggle_maximize"), 1);
+    QCOMPARE(countCalls("start_dragging"), 2);
+}
+
+void TestMainWindow::titleBarButtonsGoThroughTheBridge()
+{
+    auto button = [this](const char *name) {
+        return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    };
+    QQuickItem *minimise = button("minimiseButton");
+    QQuickItem *maximise = button("maximiseButton");
+    QQuickItem *close = button("closeButton");
+    QVERIFY(minimise && maximise && close);
+    QCOMPARE(minimise->property("label").toString(), QStringLiteral("Küçült"));
+    QCOMPARE(maximise->property("label").toString(), QStringLiteral("Büyüt"));
+    QCOMPARE(close->property("label").toString(), QStringLiteral("Kapat"));
+
+    auto click = [this](QQuickItem *item) {
+        QTest::mouseClick(
+            m_window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    // Without a window manager nothing maximises the window, so the state is the test's: the
+    // button asks to toggle, and its label follows what the host answers after a resize.
+    bool maximised = false;
+    m_bridge->registerCommand(CommandDescriptor::synchronous(
+        QStringLiteral("plugin:window|is_maximized"), {},
+        [&maximised](const QJsonObject &) { return CommandOutcome::success(maximised); }));
+    countCalls("toggle_maximize");
+    click(maximise);
+    QCOMPARE(countCalls("toggle_maximize"), 1);
+    maximised = true;
+    m_bridge->emitEvent(QStringLiteral("window://resized"), QJsonObject());
+    QTRY_COMPARE(maximise->property("label").toString(), QStringLiteral("Eski boyuta getir"));
+    maximised = false;
+    m_bridge->emitEvent(QStringLiteral("window://resized"), QJsonObject());
+    QTRY_COMPARE(maximise->property("label").toString(), QStringLiteral("Büyüt"));
+
+    countCalls("minimize");
+    countCalls("close");
+    click(minimise);
+    QCOMPARE(countCalls("minimize"), 1);
+    click(close);
+    QCOMPARE(countCalls("close"), 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,181 @@
+#include "ServerRoutes.h"
+#include "ServiceFixture.h"
+
+#include <QHttpMultiPart>
+
+using namespace corvane::service;
+using namespace corvane::service::testing;
+
+class TestServiceUploads : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The presigned form POST as the host performs it: the session's fields, then "file".
+    int postForm(const QJsonObject &session, const QByteArray &bytes, const QByteArray &contentType)
+    {
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        const QJsonObject fields = session.value(QStringLiteral("fields")).toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(it.key()));
+            part.setBody(it.value().toString().toUtf8());
+            form->append(part);
+        }
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"file\"; filename=\"a.png\""));
+        file.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(contentType));
+        file.setBody(bytes);
+        form->append(file);
+        QNetworkReply *reply = m_network.post(
+            QNetworkRequest(QUrl(session.value(QStringLiteral("uploadUrl")).toString())), form);
+        form->setParent(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(20000);
+        reply->deleteLater();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+    QNetworkAccessManager m_network;
+
+private slots:
+    void attachmentTravelsThroughObjectStorage()
+    {
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        const QJsonObject alice = fixture.registerUser(QStringLiteral("alice"));
+        const QJsonObject bob = fixture.registerUser(QStringLiteral("bob"));
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("S")}}, tokenOf(alice))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        addMember(fixture.service->context(), serverId, idOf(bob));
+        const QString channelId =
+            fixture.service->database()
+                .scalar(
+                    QStringLiteral("SELECT id FROM channels WHERE server_id = ? AND type = 'text'"),
+                    {serverId})
+                .toString();
+
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p');
+        const Reply session = fixture.call(
+            "POST",
+            QStringLiteral("/channels/%1/messages/attachments/upload-session").arg(channelId),
+            QJsonObject{{QStringLiteral("fileName"), QStringLiteral("a.png")},
+                        {QStringLiteral("contentType"), QStringLiteral("image/png")},
+                        {QStringLiteral("size"), png.size()}},
+            tokenOf(alice));
+        QCOMPARE(session.status, 200);
+        const QString key = session.object().value(QStringLiteral("objectKey")).toString();
+        const QJsonObject attachment{{QStringLiteral("objectKey"), key},
+                                     {QStringLiteral("fileName"), QStringLiteral("a.png")}};
+        const QString messages = QStringLiteral("/channels/%1/messages").arg(channelId);
+
+        // Before the file arrives the key cannot be attached.
+        Reply early = fixture.call(
+            "POST", messages, QJsonObject{{QStringLiteral("attachments"), QJsonArray{attachment}}},
+            tokenOf(alice));
+        QCOMPARE(early.code(), QStringLiteral("messages.attachment_upload_invalid"));
+
+        QCOMPARE(postForm(session.object(), png, "image/png") / 100, 2);
+        // Someone else's upload cannot be attached either.
+        QCOMPARE(fixture
+                     .call("POST", messages,
+                           QJsonObject{{QStringLiteral("attachments"), QJsonArray{attachment}}},
+                           tokenOf(bob))
+                     .code(),
+                 QStringLiteral("messages.attachment_upload_invalid"));
+        const Reply sent = fixture.call(
+            "POST", messages, QJsonObject{{QStringLiteral("attachments"), QJsonArray{attachment}}},
+            tokenOf(alice));
+        QCOMPARE(sent.status, 201);
+        const QJsonObject stored =
+            sent.object().value(QStringLiteral("attachments")).toArray().first().toObject();
+        QVERIFY(stored.value(QStringLiteral("isImage")).toBool());
+        QCOMPARE(stored.value(QStringLiteral("sizeBytes")).toInt(), png.size());
+
+        QNetworkReply *download =
+            m_network.get(QNetworkRequest(QUrl(stored.value(QStringLiteral("url")).toString())));
+        QSignalSpy done(download, &QNetworkReply::finished);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(download->readAll(), png);
+        download->deleteLater();
+
+        // Used once only.
+        QCOMPARE(fixture
+                     .call("POST", messages,
+                           QJsonObject{{QStringLiteral("attachments"), QJsonArray{attachment}}},
+                           tokenOf(alice))
+                     .status,
+                 400);
+    }
+
+    void avatarAndServerIcon()
+    {
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        const QString token = tokenOf(fixture.registerUser(QStringLiteral("carl")));
+        const QJsonObject request{{QStringLiteral("fileName"), QStringLiteral("me.png")},
+                                  {QStringLiteral("contentType"), QStringLiteral("image/png")},
+                                  {QStringLiteral("size"), 10}};
+        const Reply session =
+            fixture.call("POST", QStringLiteral("/users/me/avatar/upload-session"), request, token);
+        QCOMPARE(postForm(session.object(), QByteArray(10, 'x'), "image/png") / 100, 2);
+        const Reply user =
+            fixture.call("POST", QStringLiteral("/users/me/avatar/complete"),
+                         QJsonObject{{QStringLiteral("objectKey"),
+                                      session.object().value(QStringLiteral("objectKey"))}},
+                         token);
+        QCOMPARE(user.status, 200);
+        QCOMPARE(user.object().value(QStringLiteral("avatarUrl")).toString(),
+                 session.object().value(QStringLiteral("publicUrl")).toString());
+
+        QJsonObject text = request;
+        text.insert(QStringLiteral("contentType"), QStringLiteral("text/plain"));
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("S")}}, token)
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/servers/%1/icon/upload-session").arg(serverId),
+                           text, token)
+                     .code(),
+                 QStringLiteral("moderation.server_media_invalid"));
+        QJsonObject huge = request;
+        huge.insert(QStringLiteral("size"), 1e9);
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/servers/%1/icon/upload-session").arg(serverId),
+                           huge, token)
+                     .status,
+                 413);
+    }
+
+    void hubNegotiatesOnTheSamePort()
+    {
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        const QString token = tokenOf(fixture.registerUser(QStringLiteral("dora")));
+        QNetworkRequest request(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/hubs/chat/negotiate?negotiateVersion=1")
+                     .arg(fixture.service->port())));
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+        QNetworkReply *reply = m_network.post(request, QByteArray());
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(reply->readAll().contains("connectionToken"));
+        reply->deleteLater();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceUploads)
+#include "tst_service_uploads.moc"
