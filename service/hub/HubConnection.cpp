@@ -13,16 +13,16 @@ constexpr std::chrono::seconds closeGracePeriod{5};
 namespace corvane::service::hub {
 
 HubConnection::HubConnection(QWebSocket *socket, QString connectionId, QString userId,
-                             HubConnectionHost &host, qsizetype maxRecordSize, qint64 nowMs)
+                             HubConnectionHost &host, qsizetype maxRecordSize, HubClock clock)
     : m_socket(socket)
     , m_connectionId(std::move(connectionId))
     , m_userId(std::move(userId))
     , m_host(host)
     , m_reader(maxRecordSize)
-    , m_openedAt(nowMs)
-    , m_lastReceived(nowMs)
-    , m_lastSent(nowMs)
-    , m_now(nowMs)
+    , m_openedAt(clock())
+    , m_lastReceived(m_openedAt)
+    , m_lastSent(m_openedAt)
+    , m_clock(std::move(clock))
 {
     socket->setParent(this);
     // A frame may not be larger than a record may grow; anything bigger is refused by the
@@ -47,7 +47,7 @@ void HubConnection::send(const QString &records)
     if (m_state != State::Open || !m_socket)
         return;
     m_socket->sendTextMessage(records);
-    m_lastSent = m_now;
+    m_lastSent = m_clock();
 }
 
 void HubConnection::sendCompletion(const QString &invocationId,
@@ -70,7 +70,6 @@ void HubConnection::close(const std::optional<QString> &error, bool allowReconne
 
 void HubConnection::tick(qint64 nowMs, const HubTimings &timings)
 {
-    m_now = nowMs;
     switch (m_state) {
     case State::AwaitingHandshake:
         if (nowMs - m_openedAt >= timings.handshakeTimeout.count()) {
@@ -100,7 +99,7 @@ void HubConnection::receive(QByteArrayView chunk)
 {
     if (m_state == State::Ended)
         return;
-    m_lastReceived = m_now;
+    m_lastReceived = m_clock();
     QList<QByteArray> records;
     const bool withinLimit = m_reader.append(chunk, records);
     for (const QByteArray &record : std::as_const(records)) {
@@ -171,7 +170,7 @@ void HubConnection::completeHandshake(const QByteArray &record)
     if (!m_socket)
         return;
     m_socket->sendTextMessage(QString::fromUtf8(encodeHandshakeResponse(error)));
-    m_lastSent = m_now;
+    m_lastSent = m_clock();
     if (error) {
         qCInfo(lcHub) << "connection" << m_connectionId << "handshake refused:" << *error;
         close(std::nullopt);

@@ -7,6 +7,7 @@
 #include <QWebSocket>
 
 #include <chrono>
+#include <functional>
 
 namespace corvane::service::hub {
 
@@ -23,6 +24,9 @@ public:
     virtual void connectionEnded(HubConnection &connection) = 0;
 };
 
+// Milliseconds on a monotonic clock; tests pass their own.
+using HubClock = std::function<qint64()>;
+
 struct HubTimings
 {
     std::chrono::milliseconds keepAliveInterval{15000};
@@ -31,7 +35,7 @@ struct HubTimings
 };
 
 // One client on the WebSocket transport: handshake, framing, keep-alive and time-outs.
-// Time is passed in by the server, so tests drive it without waiting.
+// Time comes from the server's clock, so tests drive it without waiting.
 class HubConnection : public QObject
 {
     Q_OBJECT
@@ -45,7 +49,7 @@ public:
 
     // Takes ownership of the socket.
     HubConnection(QWebSocket *socket, QString connectionId, QString userId, HubConnectionHost &host,
-                  qsizetype maxRecordSize, qint64 nowMs);
+                  qsizetype maxRecordSize, HubClock clock);
     ~HubConnection() override;
 
     const QString &connectionId() const { return m_connectionId; }
@@ -82,7 +86,7 @@ private:
     qint64 m_openedAt;
     qint64 m_lastReceived;
     qint64 m_lastSent;
-    qint64 m_now;
+    HubClock m_clock;
 };
 
 } // namespace corvane::service::hub

@@ -154,7 +154,7 @@ std::variant<HubAdmission, HubRefusal> HubServer::admit(const QUrlQuery &query,
 void HubServer::attach(const HubAdmission &admission, QWebSocket *socket)
 {
     auto *connection = new HubConnection(socket, admission.connectionId, admission.userId, *this,
-                                         m_settings.maxMessageSize, now());
+                                         m_settings.maxMessageSize, m_clock);
     connection->setParent(this);
     m_connections.insert(connection);
     qCDebug(lcHub) << "connection" << admission.connectionId << "attached";

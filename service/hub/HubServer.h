@@ -30,9 +30,6 @@ struct HubSettings
     qsizetype maxMessageSize = 64 * 1024;
 };
 
-// Milliseconds on a monotonic clock; tests pass their own.
-using HubClock = std::function<qint64()>;
-
 struct HubHttpReply
 {
     int status = 200;
