@@ -1,0 +1,6 @@
+#include "EventsLog.h"
+
+namespace corvane::realtime {
+// Shares the hub client's category name so one rule shows all realtime traffic.
+Q_LOGGING_CATEGORY(lcEvents, "corvane.signalr")
+} // namespace corvane::realtime

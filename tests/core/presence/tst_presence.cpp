@@ -1,0 +1,244 @@
+#include "EventDoubles.h"
+#include "Presence.h"
+#include "PresenceController.h"
+#include "ScriptedHttpServer.h"
+#include "Stores.h"
+#include "Translate.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::presence;
+using corvane::test::RecordedRequest;
+using corvane::test::ScriptedHttpServer;
+using corvane::test::ScriptedResponse;
+
+namespace {
+
+struct Fixture
+{
+    test::MemoryStorage storage;
+    std::unique_ptr<Stores> stores;
+    ScriptedHttpServer http;
+    QNetworkAccessManager network;
+    int patchStatus = 200;
+    std::unique_ptr<PresenceController> controller;
+
+    explicit Fixture(std::optional<QString> storedPreference = std::nullopt, bool signedIn = true)
+    {
+        if (storedPreference)
+            storage.items.insert(PresenceStore::storageKey(), *storedPreference);
+        stores = std::make_unique<Stores>(nullptr, &storage);
+        http.listen();
+        http.setHandler([this](const RecordedRequest &) {
+            return ScriptedResponse::json(patchStatus, QJsonObject{});
+        });
+        if (signedIn) {
+            User user;
+            user.id = QStringLiteral("me");
+            user.username = QStringLiteral("me");
+            stores->auth.setAuth(user, QStringLiteral("a"), QStringLiteral("r"));
+            Server server;
+            server.id = QStringLiteral("s1");
+            server.name = QStringLiteral("s1");
+            stores->server.setServers({server});
+            stores->server.setMembers(QStringLiteral("s1"),
+                                      {*ServerMember::fromJson(QJsonObject{
+                                          {QStringLiteral("userId"), QStringLiteral("me")}})});
+        }
+
+        PresenceController::Options options;
+        options.stores = stores.get();
+        options.localStorage = &storage;
+        options.fetch = [this](HttpRequest request, AuthorizedFetchOptions) {
+            QUrl url = http.origin();
+            url.setPath(QStringLiteral("/api") + request.url.path());
+            request.url = url;
+            return sendHttp(network, request).then([](HttpResponse response) {
+                return std::optional<HttpResponse>(std::move(response));
+            });
+        };
+        options.updateMe = [fetch = options.fetch](const QJsonObject &body) {
+            return fetch(jsonRequest("PATCH", QStringLiteral("/users/me"), body), {})
+                .then([](std::optional<HttpResponse> response) {
+                    return response && response->isSuccess();
+                });
+        };
+        options.ownUserId = [this]() -> std::optional<QString> {
+            return signedInUser() ? std::optional(QStringLiteral("me")) : std::nullopt;
+        };
+        options.translate = [](const QString &key, const QVariantMap &params) {
+            return l10n::translate(QStringLiteral("en"), key, params);
+        };
+        controller = std::make_unique<PresenceController>(options);
+    }
+
+    bool signedInUser() const { return stores->auth.state().user.has_value(); }
+
+    QString ownMemberStatus() const
+    {
+        return stores->server.state()
+            .members.value(QStringLiteral("s1"))
+            .find(QStringLiteral("me"))
+            ->status;
+    }
+
+    QStringList sentStatuses(int atLeast)
+    {
+        (void)QTest::qWaitFor(
+            [&] { return http.requestsTo(QStringLiteral("/api/users/me")).size() >= atLeast; },
+            10000);
+        QStringList statuses;
+        for (const RecordedRequest &request : http.requestsTo(QStringLiteral("/api/users/me"))) {
+            if (request.method == "PATCH")
+                statuses.append(
+                    request.json().toObject().value(QStringLiteral("status")).toString());
+        }
+        return statuses;
+    }
+};
+
+} // namespace
+
+class TestPresence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void styleAndNormalisation_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("normalized");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("online") << "online"
+                                << "online"
+                                << "presence.online"
+                                << "#7bd3ff";
+        QTest::newRow("idle") << "idle"
+                              << "idle"
+                              << "presence.idle"
+                              << "#f6c760";
+        QTest::newRow("dnd") << "dnd"
+                             << "dnd"
+                             << "presence.dnd"
+                             << "#ff8f8f";
+        QTest::newRow("offline") << "offline"
+                                 << "offline"
+                                 << "presence.offline"
+                                 << "#8e97ab";
+        QTest::newRow("unknown") << "busy"
+                                 << "offline"
+                                 << "presence.offline"
+                                 << "#8e97ab";
+        QTest::newRow("case differs") << "Online"
+                                      << "offline"
+                                      << "presence.offline"
+                                      << "#8e97ab";
+        QTest::newRow("empty") << ""
+                               << "offline"
+                               << "presence.offline"
+                               << "#8e97ab";
+    }
+    void styleAndNormalisation()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, normalized);
+        QFETCH(QString, label);
+        QFETCH(QString, colour);
+        QCOMPARE(normalizePresence(value), normalized);
+        QCOMPARE(presenceStyle(value), (PresenceStyle{label, colour}));
+    }
+
+    void presenceForConnection_data()
+    {
+        QTest::addColumn<QString>("hubStatus");
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("disconnected") << "disconnected"
+                                      << "dnd"
+                                      << "offline";
+        QTest::newRow("error") << "error"
+                               << "online"
+                               << "offline";
+        QTest::newRow("connecting") << "connecting"
+                                    << "idle"
+                                    << "idle";
+        QTest::newRow("connected") << "connected"
+                                   << "dnd"
+                                   << "dnd";
+        QTest::newRow("connected, chose offline") << "connected"
+                                                  << "offline"
+                                                  << "offline";
+    }
+    void presenceForConnection()
+    {
+        QFETCH(QString, hubStatus);
+        QFETCH(QString, preference);
+        QFETCH(QString, shown);
+        QCOMPARE(presence::presenceForConnection(hubStatus, preference), shown);
+    }
+
+    void dndWhileDisconnectedShowsOfflineAndPublishesDndLater()
+    {
+        Fixture f;
+        f.stores->realtime.setStatus(QStringLiteral("disconnected"));
+        f.controller->setPresence(QStringLiteral("dnd"));
+        QCOMPARE(f.stores->presence.state().preference, QStringLiteral("dnd"));
+        QCOMPARE(f.storage.items.value(PresenceStore::storageKey()), QStringLiteral("dnd"));
+        QCOMPARE(f.stores->auth.state().user->status, QStringLiteral("offline"));
+        QCOMPARE(f.ownMemberStatus(), QStringLiteral("offline"));
+        QCOMPARE(f.sentStatuses(1), QStringList{QStringLiteral("offline")});
+
+        f.stores->realtime.setStatus(QStringLiteral("connected"));
+        f.controller->publishPresence();
+        QCOMPARE(f.ownMemberStatus(), QStringLiteral("dnd"));
+        QCOMPARE(f.sentStatuses(2),
+                 (QStringList{QStringLiteral("offline"), QStringLiteral("dnd")}));
+        QCOMPARE(f.stores->auth.state().user->status, QStringLiteral("offline")); // not touched
+        QVERIFY(f.stores->toast.state().toasts.isEmpty());
+    }
+
+    void storedPreferenceOutsideTheFourReadsOnline()
+    {
+        Fixture f(QStringLiteral("busy"));
+        QCOMPARE(f.stores->presence.state().preference, QStringLiteral("online"));
+        f.controller->publishPresence();
+        QCOMPARE(f.sentStatuses(1), QStringList{QStringLiteral("online")});
+        QCOMPARE(f.ownMemberStatus(), QStringLiteral("online"));
+    }
+
+    void refusedUpdateKeepsTheChoiceAndSaysSo()
+    {
+        Fixture f;
+        f.stores->realtime.setStatus(QStringLiteral("connected"));
+        f.patchStatus = 500;
+        f.controller->setPresence(QStringLiteral("idle"));
+        QTRY_COMPARE(f.stores->toast.state().toasts.size(), 1);
+        QCOMPARE(f.stores->toast.state().toasts.first().message,
+                 QStringLiteral("Status could not be updated."));
+        QCOMPARE(f.stores->toast.state().toasts.first().type, QStringLiteral("error"));
+        QCOMPARE(f.stores->presence.state().preference, QStringLiteral("idle"));
+        QCOMPARE(f.ownMemberStatus(), QStringLiteral("idle"));
+
+        // On connection a failure is silent.
+        f.controller->publishPresence();
+        QCOMPARE(f.sentStatuses(2).size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(f.stores->toast.state().toasts.size(), 1);
+    }
+
+    void withoutUserOnlyThePreferenceChanges()
+    {
+        Fixture f(std::nullopt, false);
+        f.controller->setPresence(QStringLiteral("idle"));
+        f.controller->setPresence(QStringLiteral("away")); // not a presence: ignored
+        QCOMPARE(f.stores->presence.state().preference, QStringLiteral("idle"));
+        QTest::qWait(50);
+        QVERIFY(f.http.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPresence)
+#include "tst_presence.moc"
