@@ -17,13 +17,9 @@ QString englishText(const QString &key, const QVariantMap &params)
 
 CatalogueFixture::CatalogueFixture()
 {
-    if (!server.start()) {
+    if (!listening) {
         qFatal("scripted server cannot listen on loopback");
     }
-    QUrl base = server.origin();
-    base.setPath(u"/api"_s);
-    client = std::make_unique<LoopbackApiClient>(base);
-    api = std::make_unique<api::Catalogue>(*client, englishText);
 }
 
 } // namespace corvane::test

@@ -1,11 +1,18 @@
 #pragma once
 
 #include "Catalogue.h"
-#include "LoopbackApiClient.h"
+#include "LocalStorage.h"
+#include "RestClient.h"
 #include "ScriptedHttpServer.h"
+#include "Session.h"
+#include "SessionDoubles.h"
+#include "SessionStorage.h"
+#include "StoredSession.h"
 
 #include <QFuture>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -16,14 +23,31 @@ namespace corvane::test {
 // English texts for the two localisation keys the catalogue uses.
 QString englishText(const QString &key, const QVariantMap &params);
 
-// The catalogue over a real HTTP client talking to a scripted server on loopback.
+// The catalogue over the real REST client of the session, talking to a scripted server on
+// loopback. No one is signed in, so requests go out without a token.
 struct CatalogueFixture
 {
     CatalogueFixture();
 
     ScriptedHttpServer server;
-    std::unique_ptr<LoopbackApiClient> client;
-    std::unique_ptr<api::Catalogue> api;
+    const bool listening = server.start(); // before the session takes the server's address
+    QTemporaryDir dir;
+    ManualClock clock;
+    MemoryCredentialStore credentials;
+    LocalStorage local{dir.filePath(QStringLiteral("storage.ini"))};
+    SessionStorage sessionStorage;
+    StoredSession stored{credentials, local, sessionStorage};
+    QNetworkAccessManager network;
+    RecordingRealtime realtime;
+    RecordingReloader reloader;
+    Session session{ServiceEndpoints{server.origin(), server.origin()},
+                    stored,
+                    network,
+                    clock,
+                    realtime,
+                    reloader};
+    RestClient client{session};
+    api::Catalogue api{client, englishText};
 };
 
 template<typename T>

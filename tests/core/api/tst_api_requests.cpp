@@ -73,7 +73,7 @@ void ApiRequestsTest::check()
 
     CatalogueFixture fixture;
     fixture.server.enqueueJson(200, "{}");
-    QFuture<void> done = operation(*fixture.api);
+    QFuture<void> done = operation(fixture.api);
     QVERIFY(finishes(done));
     QCOMPARE(fixture.server.requests().size(), 1);
     const ScriptedHttpServer::Request &request = fixture.server.requests().at(0);
