@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <service/hub/HubEndpoint.h>
 #include <service/hub/HubServer.h>
+#include <service/objects/ObjectRoutes.h>
 #include <service/objects/ObjectService.h>
 
 namespace corvane::service {
@@ -118,37 +120,9 @@ bool Service::startObjects(const ServiceOptions &options)
 
 void Service::mountHubAndObjects()
 {
-    m_http.route(
-        "POST", QStringLiteral("/objects"),
-        [this](const http::HttpRequest &request) {
-            const objects::ObjectReply reply =
-                m_objects->upload(request.header("content-type"), request.body);
-            http::HttpResponse response{reply.status, reply.contentType, reply.body, reply.headers};
-            return response;
-        },
-        http::RouteOptions{objects::ObjectService::maxFormSize});
-    m_http.route(
-        "GET", QStringLiteral("/objects/{key...}"), [this](const http::HttpRequest &request) {
-            const objects::ObjectReply reply =
-                m_objects->download(request.param(QStringLiteral("key")));
-            return http::HttpResponse{reply.status, reply.contentType, reply.body, reply.headers};
-        });
-    m_http.route("POST", QStringLiteral("/hubs/chat/negotiate"),
-                 [this](const http::HttpRequest &request) {
-                     const hub::HubHttpReply reply =
-                         m_hub->negotiate(request.query, request.header("authorization"));
-                     return http::HttpResponse{reply.status, reply.contentType, reply.body, {}};
-                 });
-    // The upgrade request is left unread on the socket, so the WebSocket server performs the
-    // handshake itself; the hub then checks the request the socket carries.
-    m_http.webSocketRoute(QStringLiteral("/hubs/chat"),
-                          [this](QTcpSocket *socket, const http::HttpRequest &) {
-                              m_webSockets.handleConnection(socket);
-                          });
-    connect(&m_webSockets, &QWebSocketServer::newConnection, this, [this] {
-        while (QWebSocket *socket = m_webSockets.nextPendingConnection())
-            m_hub->acceptWebSocket(socket);
-    });
+    objects::mountObjects(m_http, *m_objects);
+    m_hubEndpoint = std::make_unique<hub::HubEndpoint>(*m_hub);
+    m_hubEndpoint->mount(m_http);
 }
 
 void Service::setRealtimeEvents(RealtimeEvents *events)
