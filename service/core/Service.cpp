@@ -69,8 +69,23 @@ bool Service::start(const ServiceOptions &options)
     m_context->uploads = m_uploads.get();
     m_bridge = std::make_unique<HubBridge>(*m_context);
     m_hub = std::make_unique<hub::HubServer>(
-        [this](const QString &token) { return m_tokens->verify(token.toLatin1()); }, *m_bridge,
-        m_bridge.get());
+        [this](const QString &token) -> std::optional<QString> {
+            // Only a session of an existing account that is not banned opens the hub (a voice
+            // media token carries the same signature but names no account).
+            const auto userId = m_tokens->verify(token.toLatin1());
+            if (!userId)
+                return std::nullopt;
+            try {
+                const auto user = m_db.one(
+                    QStringLiteral("SELECT platform_banned FROM users WHERE id = ?"), {*userId});
+                if (!user || user->value(0).toBool())
+                    return std::nullopt;
+            } catch (const ApiError &) {
+                return std::nullopt;
+            }
+            return userId;
+        },
+        *m_bridge, m_bridge.get());
     m_context->events = m_hub.get();
     mountHubAndObjects();
     m_http.setFallback([](const http::HttpRequest &request) {
