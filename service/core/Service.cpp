@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <service/hub/HubEndpoint.h>
 #include <service/hub/HubServer.h>
+#include <service/objects/ObjectRoutes.h>
 #include <service/objects/ObjectService.h>
 
 namespace corvane::service {
@@ -67,8 +69,23 @@ bool Service::start(const ServiceOptions &options)
     m_context->uploads = m_uploads.get();
     m_bridge = std::make_unique<HubBridge>(*m_context);
     m_hub = std::make_unique<hub::HubServer>(
-        [this](const QString &token) { return m_tokens->verify(token.toLatin1()); }, *m_bridge,
-        m_bridge.get());
+        [this](const QString &token) -> std::optional<QString> {
+            // Only a session of an existing account that is not banned opens the hub (a voice
+            // media token carries the same signature but names no account).
+            const auto userId = m_tokens->verify(token.toLatin1());
+            if (!userId)
+                return std::nullopt;
+            try {
+                const auto user = m_db.one(
+                    QStringLiteral("SELECT platform_banned FROM users WHERE id = ?"), {*userId});
+                if (!user || user->value(0).toBool())
+                    return std::nullopt;
+            } catch (const ApiError &) {
+                return std::nullopt;
+            }
+            return userId;
+        },
+        *m_bridge, m_bridge.get());
     m_context->events = m_hub.get();
     mountHubAndObjects();
     m_http.setFallback([](const http::HttpRequest &request) {
@@ -118,37 +135,9 @@ bool Service::startObjects(const ServiceOptions &options)
 
 void Service::mountHubAndObjects()
 {
-    m_http.route(
-        "POST", QStringLiteral("/objects"),
-        [this](const http::HttpRequest &request) {
-            const objects::ObjectReply reply =
-                m_objects->upload(request.header("content-type"), request.body);
-            http::HttpResponse response{reply.status, reply.contentType, reply.body, reply.headers};
-            return response;
-        },
-        http::RouteOptions{objects::ObjectService::maxFormSize});
-    m_http.route(
-        "GET", QStringLiteral("/objects/{key...}"), [this](const http::HttpRequest &request) {
-            const objects::ObjectReply reply =
-                m_objects->download(request.param(QStringLiteral("key")));
-            return http::HttpResponse{reply.status, reply.contentType, reply.body, reply.headers};
-        });
-    m_http.route("POST", QStringLiteral("/hubs/chat/negotiate"),
-                 [this](const http::HttpRequest &request) {
-                     const hub::HubHttpReply reply =
-                         m_hub->negotiate(request.query, request.header("authorization"));
-                     return http::HttpResponse{reply.status, reply.contentType, reply.body, {}};
-                 });
-    // The upgrade request is left unread on the socket, so the WebSocket server performs the
-    // handshake itself; the hub then checks the request the socket carries.
-    m_http.webSocketRoute(QStringLiteral("/hubs/chat"),
-                          [this](QTcpSocket *socket, const http::HttpRequest &) {
-                              m_webSockets.handleConnection(socket);
-                          });
-    connect(&m_webSockets, &QWebSocketServer::newConnection, this, [this] {
-        while (QWebSocket *socket = m_webSockets.nextPendingConnection())
-            m_hub->acceptWebSocket(socket);
-    });
+    objects::mountObjects(m_http, *m_objects);
+    m_hubEndpoint = std::make_unique<hub::HubEndpoint>(*m_hub);
+    m_hubEndpoint->mount(m_http);
 }
 
 void Service::setRealtimeEvents(RealtimeEvents *events)

@@ -7,7 +7,6 @@
 
 #include <QHostAddress>
 #include <QObject>
-#include <QWebSocketServer>
 
 #include <memory>
 
@@ -17,8 +16,9 @@ class ApiRouter;
 class HubBridge;
 class ObjectUploads;
 namespace hub {
+class HubEndpoint;
 class HubServer;
-}
+} // namespace hub
 namespace objects {
 class ObjectService;
 }
@@ -72,8 +72,7 @@ private:
     std::unique_ptr<ObjectUploads> m_uploads;
     std::unique_ptr<HubBridge> m_bridge;
     std::unique_ptr<hub::HubServer> m_hub;
-    QWebSocketServer m_webSockets{QStringLiteral("corvane-service"),
-                                  QWebSocketServer::NonSecureMode};
+    std::unique_ptr<hub::HubEndpoint> m_hubEndpoint;
 };
 
 } // namespace corvane::service
