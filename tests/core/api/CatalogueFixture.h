@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
-#include "LocalStorage.h"
+#include "KeyValueStorage.h"
 #include "RestClient.h"
 #include "ScriptedHttpServer.h"
 #include "Session.h"
@@ -34,7 +34,7 @@ struct CatalogueFixture
     QTemporaryDir dir;
     ManualClock clock;
     MemoryCredentialStore credentials;
-    LocalStorage local{dir.filePath(QStringLiteral("storage.ini"))};
+    SettingsFileStorage local{dir.filePath(QStringLiteral("storage.ini"))};
     SessionStorage sessionStorage;
     StoredSession stored{credentials, local, sessionStorage};
     QNetworkAccessManager network;

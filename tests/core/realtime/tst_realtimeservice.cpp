@@ -1,5 +1,5 @@
 #include "FakeHub.h"
-#include "LocalStorage.h"
+#include "KeyValueStorage.h"
 #include "ManualHubTimers.h"
 #include "RealtimeService.h"
 #include "Session.h"
@@ -56,7 +56,7 @@ private:
         QNetworkAccessManager network;
         test::ManualClock clock;
         test::MemoryCredentialStore credentials;
-        LocalStorage localStorage{dir.filePath(QStringLiteral("local.ini"))};
+        SettingsFileStorage localStorage{dir.filePath(QStringLiteral("local.ini"))};
         SessionStorage sessionStorage;
         StoredSession stored{credentials, localStorage, sessionStorage};
         LateRealtime late;

@@ -641,10 +641,8 @@ void RealtimeEventHandlers::onConversationVoicePingReceived(const QJsonArray &ar
 void RealtimeEventHandlers::onNotificationCreated(const QJsonArray &arguments)
 {
     const QJsonValue payload = arguments.isEmpty() ? QJsonValue() : arguments.first();
-    const std::optional<QJsonObject> flat = api::normalizeNotificationJson(payload);
     QString error;
-    const std::optional<NotificationItem> item =
-        flat ? NotificationItem::fromJson(*flat, &error) : std::nullopt;
+    const std::optional<NotificationItem> item = NotificationItem::fromJson(payload, &error);
     if (!item) {
         qCWarning(lcEvents).noquote()
             << "skipped NotificationCreated event:"
@@ -697,12 +695,9 @@ void RealtimeEventHandlers::onNotificationCountsUpdated(const QJsonArray &argume
         return;
     const QJsonValue unread = p.object().value(QStringLiteral("unreadCount"));
     const int unreadCount = unread.isDouble() ? clampedCount(qint64(unread.toDouble())) : 0;
-    QMap<QString, int> counts;
-    const QMap<QString, qint64> normalized =
-        api::normalizeChannelTagCounts(p.object().value(QStringLiteral("channelTagCounts")));
-    for (auto it = normalized.cbegin(); it != normalized.cend(); ++it)
-        counts.insert(it.key(), clampedCount(it.value()));
-    m_stores.notification.applyCountsSnapshot(unreadCount, counts);
+    m_stores.notification.applyCountsSnapshot(
+        unreadCount,
+        api::normalizeChannelTagCounts(p.object().value(QStringLiteral("channelTagCounts"))));
 }
 
 } // namespace corvane::realtime
