@@ -390,9 +390,10 @@ QFuture<void> RealtimeService::reconcileAndWait()
     return reconcileSubscriptions().then(this, [](const HubOutcome &) {});
 }
 
-QFuture<void> RealtimeService::joinServer(const QString &serverId)
+// After a join was wished for: with a session, a connection that is down is started (its
+// reconciliation joins), a live one reconciles now.
+QFuture<void> RealtimeService::joinWanted()
 {
-    m_desiredServers.insert(serverId);
     if (!hasStoredAccessToken())
         return finished();
     if (!m_connection || m_connection->state() == HubConnection::State::Disconnected) {
@@ -400,6 +401,12 @@ QFuture<void> RealtimeService::joinServer(const QString &serverId)
         return finished();
     }
     return reconcileAndWait();
+}
+
+QFuture<void> RealtimeService::joinServer(const QString &serverId)
+{
+    m_desiredServers.insert(serverId);
+    return joinWanted();
 }
 
 QFuture<void> RealtimeService::leaveServer(const QString &serverId)
@@ -415,13 +422,7 @@ QFuture<void> RealtimeService::leaveServer(const QString &serverId)
 QFuture<void> RealtimeService::joinChannel(const QString &channelId)
 {
     m_desiredChannel = channelId;
-    if (!hasStoredAccessToken())
-        return finished();
-    if (!m_connection || m_connection->state() == HubConnection::State::Disconnected) {
-        startSignalR();
-        return finished();
-    }
-    return reconcileAndWait();
+    return joinWanted();
 }
 
 QFuture<void> RealtimeService::leaveChannel(const QString &channelId)
@@ -436,13 +437,7 @@ QFuture<void> RealtimeService::leaveChannel(const QString &channelId)
 QFuture<void> RealtimeService::joinConversation(const QString &conversationId)
 {
     m_desiredConversation = conversationId;
-    if (!hasStoredAccessToken())
-        return finished();
-    if (!m_connection || m_connection->state() == HubConnection::State::Disconnected) {
-        startSignalR();
-        return finished();
-    }
-    return reconcileAndWait();
+    return joinWanted();
 }
 
 QFuture<void> RealtimeService::leaveConversation(const QString &conversationId)

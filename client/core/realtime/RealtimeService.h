@@ -80,6 +80,7 @@ private:
     void startLatencyProbe();
     void runReconcileStep(std::shared_ptr<QPromise<HubOutcome>> promise, quint64 generation);
     QFuture<void> reconcileAndWait();
+    QFuture<void> joinWanted();
 
     Session &m_session;
     Stores &m_stores;
