@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite headless: once in a normal tree and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer. `--quick` skips the sanitizer tree.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets with clang.
+# `--quick` skips the sanitizer and fuzz trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,4 +23,12 @@ if [ "${1:-}" != "--quick" ]; then
     bash scripts/build.sh build-sanitize -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
     (cd build-sanitize && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+fi
+
+# libFuzzer targets for the parsers of outside input, each run briefly over its seed corpus.
+if [ "${1:-}" != "--quick" ] && command -v clang++ >/dev/null; then
+    CC=clang CXX=clang++ bash scripts/build-targets.sh build-fuzz "fuzz_token_expiry fuzz_api_answers" \
+        -DCORVANE_BUILD_FUZZERS=ON -DCORVANE_BUILD_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
+    (cd build-fuzz && ctest --output-on-failure -R '^fuzz_' --timeout 300)
 fi
