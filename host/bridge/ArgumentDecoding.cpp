@@ -55,12 +55,12 @@ bool matches(const QJsonValue &value, ArgumentType type)
 
 std::optional<QString> checkArguments(const CommandDescriptor &command, const QJsonObject &args)
 {
-    for (const ArgumentSpec &spec : command.arguments) {
-        const auto found = args.constFind(spec.key);
+    for (const ArgumentSpec &argument : command.arguments) {
+        const auto found = args.constFind(argument.key);
         if (found == args.constEnd())
-            return refusals::missingArgument(command.name, spec.key);
-        if (!matches(found.value(), spec.type))
-            return refusals::wrongArgumentType(command.name, spec.key, spec.type);
+            return refusals::missingArgument(command.name, argument.key);
+        if (!matches(found.value(), argument.type))
+            return refusals::wrongArgumentType(command.name, argument.key, argument.type);
     }
     return std::nullopt;
 }
