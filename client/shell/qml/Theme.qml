@@ -12,4 +12,16 @@ QtObject {
     readonly property color mutedText: "#8d919b"
     readonly property color accent: "#5b8def"
     readonly property int titleBarHeight: 34
+
+    // Raised panels (dialogs, pop-ups) and what sits on top of the accent.
+    readonly property color raised: "#23252b"
+    readonly property color border: "#2e3139"
+    readonly property color scrim: "#99000000"
+    readonly property color textOnAccent: "#ffffff"
+    readonly property color focusRing: accent
+    readonly property int radius: 8
+    readonly property int spacing: 8
+    readonly property int fontSmall: 12
+    readonly property int fontBody: 14
+    readonly property int fontTitle: 18
 }

@@ -1,0 +1,466 @@
+#include "KeyValueStorage.h"
+#include "LocaleController.h"
+#include "NotificationApi.h"
+#include "NotificationCentreModel.h"
+#include "NotificationStore.h"
+#include "RestClient.h"
+#include "ServerRoutes.h"
+#include "ServerStore.h"
+#include "ServiceFixture.h"
+#include "Session.h"
+#include "SessionDoubles.h"
+#include "SessionStorage.h"
+#include "StoredSession.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
+
+using namespace corvane;
+using namespace corvane::service::testing;
+using namespace Qt::StringLiterals;
+using CentreRole = shell::NotificationCentreModel::Role;
+
+namespace {
+
+template<class T>
+bool settles(const QFuture<T> &future)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
+}
+
+QString isoAgo(int seconds)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODateWithMs);
+}
+
+NotificationItem entry(const QString &id, int secondsAgo, bool read = false)
+{
+    NotificationItem item;
+    item.id = id;
+    item.type = u"channelTag"_s;
+    item.actorDisplayName = u"Ada"_s;
+    item.serverId = u"s1"_s;
+    item.channelId = u"c1"_s;
+    item.createdAt = isoAgo(secondsAgo);
+    item.isRead = read;
+    return item;
+}
+
+// The local service with an owner and a member in one server, and the client's notification
+// parts signed in as the member: the store, the server store, the REST module and the model.
+struct Live
+{
+    ServiceFixture service;
+    QString owner, ownerId, member, memberId, serverId, channelId;
+
+    QTemporaryDir dir;
+    test::MemoryCredentialStore credentials;
+    SettingsFileStorage local{dir.filePath(u"local.ini"_s)};
+    SessionStorage sessionStorage;
+    StoredSession stored{credentials, local, sessionStorage};
+    QNetworkAccessManager network;
+    test::RecordingRealtime realtime;
+    test::RecordingReloader reloader;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<RestClient> client;
+    std::unique_ptr<api::NotificationApi> api;
+
+    NotificationStore notifications;
+    ServerStore servers;
+    l10n::LocaleController locale{[] {
+        return u"en-US"_s;
+    }};
+    QList<NotificationItem> opened;
+    std::unique_ptr<shell::NotificationCentreModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    Live()
+    {
+        const QJsonObject ownerSession = service.registerUser(u"owner"_s);
+        const QJsonObject memberSession = service.registerUser(u"member"_s);
+        owner = tokenOf(ownerSession);
+        ownerId = idOf(ownerSession);
+        member = tokenOf(memberSession);
+        memberId = idOf(memberSession);
+        serverId = service.call("POST", u"/servers"_s, QJsonObject{{u"name"_s, u"Guild"_s}}, owner)
+                       .object()
+                       .value(u"id"_s)
+                       .toString();
+        service::addMember(service.service->context(), serverId, memberId);
+        for (const QJsonValue &channel :
+             service.call("GET", u"/servers/%1/channels"_s.arg(serverId), QByteArray(), owner)
+                 .array()) {
+            if (channel[u"type"_s].toString() == u"text"_s)
+                channelId = channel[u"id"_s].toString();
+        }
+
+        const QUrl origin(u"http://127.0.0.1:%1"_s.arg(service.service->port()));
+        session = std::make_unique<Session>(ServiceEndpoints{origin, origin}, stored, network,
+                                            Clock::system(), realtime, reloader);
+        settles(stored.initialise());
+        stored.write(member, memberSession.value(u"refreshToken"_s).toString(),
+                     memberSession.value(u"user"_s).toObject());
+        client = std::make_unique<RestClient>(*session);
+        api = std::make_unique<api::NotificationApi>(*client);
+        makeModel();
+    }
+
+    void makeModel()
+    {
+        tester.reset();
+        model = std::make_unique<shell::NotificationCentreModel>(
+            notifications, servers, *api, locale,
+            [this](const NotificationItem &item) { opened.append(item); });
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    // The owner mentions the member in the server's text channel.
+    void mention(const QString &text)
+    {
+        const Reply posted =
+            service.call("POST", u"/channels/%1/messages"_s.arg(channelId),
+                         QJsonObject{{u"content"_s, u"<@%1> %2"_s.arg(memberId, text)}}, owner);
+        QCOMPARE(posted.status, 201);
+    }
+
+    bool loadCentre()
+    {
+        const auto center = api->getCenter();
+        if (!settles(center) || !center.result().ok())
+            return false;
+        notifications.applyCenterSnapshot(center.result().value());
+        return true;
+    }
+
+    // The member's notifications as the service holds them: id to read state.
+    QHash<QString, bool> serviceReadStates()
+    {
+        QHash<QString, bool> states;
+        const Reply reply = service.call("GET", u"/notifications"_s, QByteArray(), member);
+        for (const QJsonValue &item : reply.array())
+            states.insert(item[u"id"_s].toString(), item[u"isRead"_s].toBool());
+        return states;
+    }
+
+    QString value(int row, CentreRole role) const
+    {
+        return model->data(model->index(row), role).toString();
+    }
+    QStringList ids() const
+    {
+        QStringList found;
+        for (int row = 0; row < model->rowCount(); ++row)
+            found.append(value(row, CentreRole::IdRole));
+        return found;
+    }
+};
+
+QStringList storeIds(const NotificationStore &store)
+{
+    QStringList found;
+    for (const NotificationItem &item : store.state().notifications)
+        found.append(item.id);
+    return found;
+}
+
+} // namespace
+
+class TestNotificationCentre : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entriesOfTheService();
+    void openingMarksReadHereAndAtTheService();
+    void markAllAsRead();
+    void followsTheStoreRowByRow();
+    void summary_data();
+    void summary();
+    void namesFollowTheServerStore();
+    void languageChangeRetellsTheTexts();
+    void viewsLoadWithTheModel();
+};
+
+void TestNotificationCentre::entriesOfTheService()
+{
+    Live live;
+    live.mention(u"first"_s);
+    live.mention(u"second   <b>look</b>"_s);
+    QVERIFY(live.loadCentre());
+
+    QCOMPARE(live.model->rowCount(), 2);
+    QCOMPARE(live.model->unreadCount(), 2);
+    QCOMPARE(live.model->badgeText(), u"2"_s);
+    QCOMPARE(live.model->chip(), u"2 unread"_s);
+    QVERIFY(live.model->markAllEnabled());
+    QCOMPARE(live.value(0, CentreRole::LetterRole), u"O"_s);
+    QCOMPARE(live.value(0, CentreRole::KindLabelRole), u"Mention"_s);
+    QCOMPARE(live.value(0, CentreRole::IconKindRole), u"mention"_s);
+    QCOMPARE(live.value(0, CentreRole::HeadlineRole), u"owner mentioned you"_s);
+    QCOMPARE(live.value(0, CentreRole::PreviewRole),
+             u"<@%1> second   <b>look</b>"_s.arg(live.memberId));
+    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Guild • #general"_s);
+    QCOMPARE(live.value(0, CentreRole::TimeRole),
+             live.locale.formatRelativeTime(QDateTime::currentDateTimeUtc()));
+    QVERIFY(live.model->data(live.model->index(0), CentreRole::UnreadRole).toBool());
+}
+
+void TestNotificationCentre::openingMarksReadHereAndAtTheService()
+{
+    Live live;
+    live.mention(u"older"_s);
+    live.mention(u"newer"_s);
+    QVERIFY(live.loadCentre());
+    const QString older = live.value(1, CentreRole::IdRole);
+    const QString newer = live.value(0, CentreRole::IdRole);
+
+    QSignalSpy changed(live.model.get(), &QAbstractItemModel::dataChanged);
+    live.model->open(1);
+    QCOMPARE(live.opened.size(), 1);
+    QCOMPARE(live.opened.first().id, older);
+    QVERIFY(!live.model->data(live.model->index(1), CentreRole::UnreadRole).toBool());
+    QCOMPARE(live.model->unreadCount(), 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{CentreRole::UnreadRole});
+    QTRY_VERIFY_WITH_TIMEOUT(live.serviceReadStates().value(older), 10000);
+    QVERIFY(!live.serviceReadStates().value(newer));
+
+    // A read entry opens without another read mark; a row out of range does nothing.
+    changed.clear();
+    live.model->open(1);
+    live.model->open(7);
+    live.model->open(-1);
+    QCOMPARE(live.opened.size(), 2);
+    QCOMPARE(changed.size(), 0);
+}
+
+void TestNotificationCentre::markAllAsRead()
+{
+    Live live;
+    live.mention(u"one"_s);
+    live.mention(u"two"_s);
+    QVERIFY(live.loadCentre());
+    QSignalSpy summary(live.model.get(), &shell::NotificationCentreModel::summaryChanged);
+
+    live.model->markAllAsRead();
+    QCOMPARE(live.model->unreadCount(), 0);
+    QVERIFY(!live.model->markAllEnabled());
+    QCOMPARE(live.model->badgeText(), QString());
+    QCOMPARE(live.model->chip(), QString());
+    QCOMPARE(live.model->subtitle(), u"There are no new notifications right now."_s);
+    QCOMPARE(summary.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(live.serviceReadStates().values() == (QList<bool>{true, true}), 10000);
+
+    // The service agrees: a fresh load has nothing unread either.
+    QVERIFY(live.loadCentre());
+    QCOMPARE(live.model->unreadCount(), 0);
+    QVERIFY(live.opened.isEmpty());
+}
+
+void TestNotificationCentre::followsTheStoreRowByRow()
+{
+    Live live;
+    live.notifications.setNotifications({entry(u"a"_s, 300), entry(u"b"_s, 600)});
+    live.makeModel(); // starts from a filled store
+    QCOMPARE(live.ids(), (QStringList{u"a"_s, u"b"_s}));
+
+    QSignalSpy reset(live.model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(live.model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(live.model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(live.model.get(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(live.model.get(), &QAbstractItemModel::dataChanged);
+
+    live.notifications.upsertNotification(entry(u"c"_s, 10));
+    QCOMPARE(live.ids(), (QStringList{u"c"_s, u"a"_s, u"b"_s}));
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 0);
+
+    live.notifications.markNotificationAsRead(u"b"_s);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+    QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{CentreRole::UnreadRole});
+
+    NotificationItem edited = entry(u"b"_s, 1);
+    edited.title = u"Edited"_s;
+    live.notifications.upsertNotification(edited); // newest now: moves up and changes
+    QCOMPARE(live.ids(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(live.value(0, CentreRole::HeadlineRole), u"Edited"_s);
+    QVERIFY(live.model->data(live.model->index(0), CentreRole::UnreadRole).toBool());
+
+    live.notifications.removeNotification(u"c"_s);
+    QCOMPARE(removed.size(), 1);
+
+    NotificationCenterSnapshot snapshot;
+    snapshot.notifications = {entry(u"d"_s, 5), entry(u"a"_s, 300), entry(u"e"_s, 900)};
+    live.notifications.applyCenterSnapshot(snapshot);
+    QCOMPARE(live.ids(), storeIds(live.notifications));
+
+    live.notifications.reset();
+    QCOMPARE(live.model->rowCount(), 0);
+    QVERIFY(live.model->empty());
+    QCOMPARE(reset.size(), 0);
+}
+
+void TestNotificationCentre::summary_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<bool>("markAllEnabled");
+    QTest::addColumn<QString>("subtitle");
+
+    const QString gathering = u"New mentions and activity gather here."_s;
+    const QString quiet = u"There are no new notifications right now."_s;
+    QTest::newRow("nothing") << 0 << 0 << QString() << QString() << false << quiet;
+    QTest::newRow("all read") << 3 << 0 << QString() << QString() << false << quiet;
+    QTest::newRow("one") << 3 << 1 << u"1"_s << u"1 unread"_s << true << gathering;
+    QTest::newRow("99") << 3 << 99 << u"99"_s << u"99 unread"_s << true << gathering;
+    QTest::newRow("100") << 3 << 100 << u"99+"_s << u"100 unread"_s << true << gathering;
+    QTest::newRow("count grouped")
+        << 3 << 1200 << u"99+"_s << u"1,200 unread"_s << true << gathering;
+    // The service counts what the list has not loaded; with no entries there is nothing to mark.
+    QTest::newRow("unread but no entries")
+        << 0 << 4 << u"4"_s << u"4 unread"_s << false << gathering;
+}
+
+void TestNotificationCentre::summary()
+{
+    QFETCH(int, items);
+    QFETCH(int, unread);
+    Live live;
+    QList<NotificationItem> list;
+    for (int i = 0; i < items; ++i)
+        list.append(entry(u"n%1"_s.arg(i), i * 60, true));
+    NotificationCenterSnapshot snapshot;
+    snapshot.notifications = list;
+    snapshot.unreadCount = unread;
+    live.notifications.applyCenterSnapshot(snapshot);
+
+    QCOMPARE(live.model->unreadCount(), unread);
+    QCOMPARE(live.model->hasUnread(), unread > 0);
+    QTEST(live.model->badgeText(), "badge");
+    QTEST(live.model->chip(), "chip");
+    QTEST(live.model->markAllEnabled(), "markAllEnabled");
+    QTEST(live.model->subtitle(), "subtitle");
+    QCOMPARE(live.model->empty(), items == 0);
+}
+
+void TestNotificationCentre::namesFollowTheServerStore()
+{
+    Live live;
+    NotificationItem orphan = entry(u"a"_s, 120);
+    live.notifications.setNotifications({orphan, entry(u"b"_s, 7200)});
+    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Bilinmeyen sunucu"_s);
+    QCOMPARE(live.value(0, CentreRole::TimeRole), u"2 minutes ago"_s);
+
+    QSignalSpy changed(live.model.get(), &QAbstractItemModel::dataChanged);
+    Server server;
+    server.id = u"s1"_s;
+    server.name = u"Lab"_s;
+    live.servers.setServers({server});
+    Channel channel;
+    channel.id = u"c1"_s;
+    channel.serverId = u"s1"_s;
+    channel.name = u"dev"_s;
+    live.servers.setChannels(u"s1"_s, {channel});
+    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Lab • #dev"_s);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last().at(2).value<QList<int>>(), QList<int>{CentreRole::ContextRole});
+
+    live.servers.setActiveChannel(u"c1"_s); // names unchanged: the rows stay as they are
+    QCOMPARE(changed.size(), 2);
+}
+
+void TestNotificationCentre::languageChangeRetellsTheTexts()
+{
+    Live live;
+    live.notifications.setNotifications({entry(u"a"_s, 30)});
+    live.notifications.setUnreadCount(3);
+    QSignalSpy changed(live.model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy summary(live.model.get(), &shell::NotificationCentreModel::summaryChanged);
+
+    live.locale.setLocalePreference(u"tr"_s);
+    QCOMPARE(live.value(0, CentreRole::KindLabelRole), u"Bahsetme"_s);
+    QCOMPARE(live.value(0, CentreRole::HeadlineRole), u"Ada senden bahsetti"_s);
+    QCOMPARE(live.model->chip(), u"3 okunmamış"_s);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(summary.size(), 1);
+}
+
+void TestNotificationCentre::viewsLoadWithTheModel()
+{
+    Live live;
+    live.notifications.setNotifications({entry(u"a"_s, 30), entry(u"b"_s, 90, true)});
+    live.notifications.setUnreadCount(1);
+
+    QTest::failOnWarning(QRegularExpression(u"qrc:/"_s)); // any complaint of the views
+    QQmlEngine engine;
+    // The module's files live in the resources, as the host's engine finds them.
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Corvane.Shell
+        ApplicationWindow {
+            visible: true
+            width: 800
+            height: 600
+            required property NotificationCentreModel centreModel
+            required property var l10n
+            NotificationLauncher {
+                objectName: "launcher"
+                model: centreModel
+                locale: l10n
+            }
+        })",
+                      QUrl(u"qrc:/test/Harness.qml"_s));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> window(component.createWithInitialProperties(
+        {{u"centreModel"_s, QVariant::fromValue(live.model.get())},
+         {u"l10n"_s, QVariant::fromValue(&live.locale)}}));
+    QVERIFY2(window, qPrintable(component.errorString()));
+
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    QVERIFY(quickWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(quickWindow));
+    auto *launcher = window->findChild<QQuickItem *>(u"launcher"_s);
+    QVERIFY(launcher);
+    auto *centre = launcher->property("centre").value<QObject *>();
+    QVERIFY(centre);
+    const auto clickOn = [&](QQuickItem *item) {
+        QTest::mouseClick(
+            quickWindow, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    clickOn(launcher);
+    QTRY_VERIFY(centre->property("opened").toBool());
+
+    // The newest entry is on top; clicking it opens its place and closes the panel.
+    auto *list = centre->findChild<QQuickItem *>(u"entries"_s);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 2);
+    auto *first = list->property("currentItem").value<QQuickItem *>();
+    QVERIFY(first);
+    QTRY_VERIFY(first->height() > 0);
+    clickOn(first);
+    QTRY_VERIFY(!centre->property("opened").toBool());
+    QCOMPARE(live.opened.size(), 1);
+    QCOMPARE(live.opened.first().id, u"a"_s);
+}
+
+QTEST_MAIN(TestNotificationCentre)
+#include "tst_notification_centre.moc"
