@@ -2,6 +2,13 @@
 
 #include "HostConfig.h"
 #include "HostLogging.h"
+#include "InterfaceHost.h"
+#include "KeyValueStorage.h"
+#include "KeychainCredentialStore.h"
+#include "LocalStorage.h"
+#include "NetworkPolicy.h"
+#include "SessionStorage.h"
+#include "app/BridgeHostChannel.h"
 #include "bridge/HostBridge.h"
 #include "bridge/TransferCommands.h"
 #include "bridge/TrayCommands.h"
@@ -94,6 +101,26 @@ int run(int argc, char *argv[])
     registerTransferCommands(bridge, transfers);
 
     mark("commands and tray menu");
+
+    // The interface instance: what survives a reload of the interface lives here, the rest in
+    // the instance the InterfaceHost builds. Reading the stored session starts now and runs
+    // while the views load.
+    KeychainCredentialStore credentials(QStringLiteral("corvane"));
+    SettingsFileStorage localStorage(localStorageFilePath());
+    SessionStorage sessionStorage;
+    BridgeHostChannel hostChannel(bridge);
+    shell::AppConfig interfaceConfig;
+    interfaceConfig.endpoints = ServiceEndpoints::fromBuildConfig();
+    interfaceConfig.networkPolicy =
+        std::make_shared<const net::NetworkPolicy>(net::NetworkPolicyConfig::fromBuild());
+    interfaceConfig.credentials = &credentials;
+    interfaceConfig.localStorage = &localStorage;
+    interfaceConfig.sessionStorage = &sessionStorage;
+    interfaceConfig.host = &hostChannel;
+    shell::InterfaceHost interfaceHost(interfaceConfig);
+    shell::InterfaceHost::install(&interfaceHost);
+    interfaceHost.start();
+    mark("interface instance");
 
     InterfaceEngine engine;
     engine.load(QUrl(config.frontEndEntry));
