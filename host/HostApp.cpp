@@ -8,6 +8,7 @@
 #include "LocalStorage.h"
 #include "NetworkPolicy.h"
 #include "SessionStorage.h"
+#include "Stores.h"
 #include "app/BridgeHostChannel.h"
 #include "bridge/HostBridge.h"
 #include "bridge/TransferCommands.h"
@@ -40,6 +41,33 @@ void installApplicationShortcuts(QWindow &window)
     auto *quit = new QShortcut(QKeySequence::Quit, &window);
     quit->setContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QShortcut::activated, qApp, [] { QCoreApplication::exit(0); });
+}
+
+// Start-up figures: the first frame that shows the signed-in user's servers (after a restored
+// session or a sign-in), once per run.
+void markWhenServersShown(shell::InterfaceHost &interfaceHost, QQuickWindow &window,
+                          std::function<void(const char *)> mark)
+{
+    auto watch = std::make_shared<Subscription>();
+    auto done = std::make_shared<bool>(false);
+    auto follow = [&interfaceHost, &window, mark, watch, done] {
+        watch->reset();
+        shell::AppContext *context = interfaceHost.context();
+        if (!context || *done)
+            return;
+        *watch = context->stores().server.subscribe(
+            [&window, mark, watch, done](const ServerState &next, const ServerState &) {
+                if (next.servers.isEmpty() || *done)
+                    return;
+                *done = true;
+                QObject::connect(
+                    &window, &QQuickWindow::frameSwapped, &window,
+                    [mark] { mark("servers shown"); }, Qt::SingleShotConnection);
+                window.update();
+            });
+    };
+    QObject::connect(&interfaceHost, &shell::InterfaceHost::contextChanged, &window, follow);
+    follow();
 }
 
 } // namespace
@@ -154,6 +182,7 @@ int run(int argc, char *argv[])
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window, [mark] { mark("first frame"); },
         Qt::SingleShotConnection);
+    markWhenServersShown(interfaceHost, *window, mark);
     return app.exec();
 }
 

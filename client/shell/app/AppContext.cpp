@@ -92,6 +92,7 @@ struct AppContext::Internals
     std::unique_ptr<ContextSignOut> signOut;
     std::unique_ptr<RestClient> rest;
     Subscription authWatch;
+    Subscription settingsWatch;
 };
 
 AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent)
@@ -182,6 +183,7 @@ AppContext::~AppContext()
     m_internals->realtime.target = nullptr;
     m_internals->subscriptions.target = nullptr;
     m_internals->authWatch.reset();
+    m_internals->settingsWatch.reset();
 }
 
 QFuture<void> AppContext::start()
