@@ -2,6 +2,7 @@
 // hub: group joins as the service records them, reconnects after a cut, giving up after the
 // five retries, the refused token at start, and what other users do landing in the stores.
 
+#include "ApiFetch.h"
 #include "LiveClient.h"
 #include "LiveService.h"
 #include "ManualHubTimers.h"
@@ -96,6 +97,49 @@ private slots:
         QVERIFY(finishes(d.ada.realtime->startSignalR()));
         QCOMPARE(d.service.openHubConnections(d.ada.userId()), 1);
         QCOMPARE(d.negotiations(), 1);
+    }
+
+    void joiningWhileDisconnectedStartsTheConnection()
+    {
+        Demo d;
+        QVERIFY(d.ready());
+        QCOMPARE(d.status(), QStringLiteral("disconnected"));
+        // Not awaited by the join: the start's own reconciliation joins the channel.
+        d.ada.realtime->joinChannel(d.general);
+        QTRY_COMPARE(d.status(), QStringLiteral("connected"));
+        QTRY_VERIFY(d.adaGroups().contains(group("channel", d.general)));
+        QCOMPARE(d.service.openHubConnections(d.ada.userId()), 1);
+
+        // Stopping forgets every wanted group and leaves the service with no connection.
+        QVERIFY(finishes(d.ada.realtime->stopSignalR()));
+        QCOMPARE(d.status(), QStringLiteral("disconnected"));
+        QTRY_COMPARE(d.service.openHubConnections(d.ada.userId()), 0);
+        QVERIFY(d.adaGroups().isEmpty());
+        QVERIFY(d.ada.realtime->desiredServerIds().isEmpty());
+    }
+
+    void refreshFromAFetchRestartsTheHubWithItsGroups()
+    {
+        Demo d;
+        QVERIFY(d.ready());
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        QVERIFY(finishes(d.ada.realtime->joinServer(d.studio)));
+        QVERIFY(finishes(d.ada.realtime->joinChannel(d.general)));
+        const QSet<QString> wanted{group("user", d.ada.userId()), group("server", d.studio),
+                                   group("channel", d.general)};
+
+        // The service's clock moves past the access token's life: the next fetch is refused,
+        // refreshes, and a refresh asked for by a fetch restarts the hub on the new token.
+        d.service.shiftClock(16 * 60);
+        const auto answer = await(
+            sessionApiFetch(*d.ada.session)(jsonRequest("GET", QStringLiteral("/users/me")), {}));
+        QVERIFY(answer && answer->status == 200);
+        QCOMPARE(d.ada.requestsTo(QStringLiteral("/auth/refresh")), 1);
+        QTRY_COMPARE(d.negotiations(), 2);
+        QTRY_COMPARE(d.status(), QStringLiteral("connected"));
+        QTRY_COMPARE(d.adaGroups(), wanted);
+        // The old connection is gone, not left open beside the new one.
+        QTRY_COMPARE(d.service.openHubConnections(d.ada.userId()), 1);
     }
 
     void switchingChannelLeavesTheOldOneFirst()
