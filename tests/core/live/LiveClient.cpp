@@ -2,7 +2,6 @@
 
 #include "ApiFetch.h"
 #include "LiveService.h"
-#include "SessionAuthPersistence.h"
 #include "Translate.h"
 
 #include <QNetworkReply>
@@ -55,7 +54,7 @@ LiveClient::LiveClient(const LiveService &service, Options options)
                                         reloader);
     rest = std::make_unique<RestClient>(*session);
     api = std::make_unique<api::Catalogue>(*rest, english);
-    stores = std::make_unique<Stores>(nullptr, &localStorage);
+    stores = std::make_unique<Stores>(&authPersistence, &localStorage);
     session->setAuthStore(&stores->auth);
 
     const ApiFetch fetch = sessionApiFetch(*session);
@@ -125,13 +124,6 @@ bool LiveClient::signIn(const QString &username)
 QString LiveClient::accessToken() const
 {
     return stored.readStoredToken(StoredSession::accessTokenEntry).value_or(QString());
-}
-
-void LiveClient::setAccessToken(const QString &token)
-{
-    stored.write(
-        token, stored.readStoredToken(StoredSession::refreshTokenEntry).value_or(QString()),
-        QJsonDocument::fromJson(stored.readStoredUser().value_or(QString()).toUtf8()).object());
 }
 
 int LiveClient::requestsTo(const QString &pathSuffix) const

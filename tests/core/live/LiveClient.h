@@ -7,6 +7,7 @@
 #include "RealtimeService.h"
 #include "RestClient.h"
 #include "Session.h"
+#include "SessionAuthPersistence.h"
 #include "SessionDoubles.h"
 #include "SessionStorage.h"
 #include "StoredSession.h"
@@ -53,12 +54,10 @@ public:
     ~LiveClient();
 
     // Signs in with the demo password "<name>-demo-pass" through authApi.login and stores the
-    // session. False (with a test failure message) when the service refused.
+    // session. False, with a warning naming the service's code, when it refused.
     bool signIn(const QString &username);
     QString userId() const { return m_userId; }
-    // The stored access token; replaceable to make it stale.
     QString accessToken() const;
-    void setAccessToken(const QString &token);
     // Requests this client sent to a path ending in `pathSuffix`, counted as they finished.
     int requestsTo(const QString &pathSuffix) const;
 
@@ -69,6 +68,7 @@ public:
     StoredSession stored{credentials, localStorage, sessionStorage};
     QNetworkAccessManager network;
     RecordingReloader reloader;
+    SessionAuthPersistence authPersistence{stored};
 
 private:
     class Forwarders;
@@ -96,12 +96,13 @@ bool finishes(const QFuture<T> &future, int timeoutMs = 15000)
     return QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs);
 }
 
-// The result of a catalogue call, waited for.
+// The result of a call, waited for. A call that never finishes ends the test run: waiting on
+// the result would block the event loop its answer needs.
 template<typename T>
 T await(QFuture<T> future)
 {
     if (!finishes(future))
-        qWarning("a call to the live service did not finish in time");
+        qFatal("a call to the live service did not finish in time");
     return future.result();
 }
 

@@ -1,7 +1,6 @@
 #include "LiveService.h"
 
 #include <service/core/DemoSeed.h>
-#include <service/core/RealtimeEvents.h>
 #include <service/core/Service.h>
 #include <service/hub/HubServer.h>
 
