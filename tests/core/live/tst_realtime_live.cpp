@@ -177,6 +177,50 @@ private slots:
         QVERIFY(!d.channelHas(d.general, QStringLiteral("in general")));
     }
 
+    // Edits, reactions and deletions of a message made by another user reach the message as
+    // the store holds it; typing in a conversation shows like typing in a channel.
+    void messageChangesAndConversationTypingFollow()
+    {
+        Demo d;
+        QVERIFY(d.ready());
+        auto boraTimers = std::make_shared<ManualHubTimers>();
+        LiveClient bora(d.service, {.realtime = true, .timers = boraTimers});
+        QVERIFY(bora.signIn(QStringLiteral("bora")));
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        QVERIFY(finishes(d.ada.realtime->joinChannel(d.general)));
+        QVERIFY(finishes(d.ada.realtime->joinConversation(d.crew)));
+        QVERIFY(finishes(bora.realtime->startSignalR()));
+        QVERIFY(finishes(bora.realtime->joinConversation(d.crew)));
+
+        QVERIFY(post(bora, d.general, QStringLiteral("first draft")));
+        QTRY_VERIFY(d.channelHas(d.general, QStringLiteral("first draft")));
+        const QString id = d.ada.stores->message.state().messages.value(d.general).last().id;
+        auto stored = [&]() -> const Message * {
+            return d.ada.stores->message.state().messages.value(d.general).find(id);
+        };
+
+        QVERIFY(
+            await(bora.api->messageApi.edit(d.general, id, QStringLiteral("second draft"))).ok());
+        QTRY_COMPARE(stored()->content, QStringLiteral("second draft"));
+        QVERIFY(stored()->editedAt.has_value());
+
+        QVERIFY(await(bora.api->messageApi.addReaction(
+                          d.general, id, api::ReactionEmoji::unicode(QStringLiteral("🚀"))))
+                    .ok());
+        QTRY_COMPARE(stored()->reactions.size(), 1);
+        QCOMPARE(stored()->reactions.first().unicodeEmoji, std::optional(QStringLiteral("🚀")));
+        QCOMPARE(stored()->reactions.first().count, 1);
+
+        QVERIFY(await(bora.api->messageApi.deleteMessage(d.general, id)).ok());
+        QTRY_VERIFY(stored() == nullptr);
+
+        bora.realtime->sendConversationTyping(d.crew);
+        QTRY_COMPARE(d.ada.stores->realtime.state().typing.value(d.crew).size(), 1);
+        QCOMPARE(d.ada.stores->realtime.state().typing.value(d.crew).first().userId, bora.userId());
+        d.timers->advance(3000);
+        QVERIFY(d.ada.stores->realtime.state().typing.value(d.crew).isEmpty());
+    }
+
     void cutSocketReconnectsAndRejoinsEverything()
     {
         Demo d;
