@@ -67,7 +67,7 @@ Popup {
                     Text {
                         text: centre.phrase("notifications.center.title")
                         color: Theme.text
-                        font.pixelSize: Theme.fontTitle
+                        font.pixelSize: Theme.titleFontSize
                         font.bold: true
                         Accessible.role: Accessible.Heading
                     }
@@ -85,7 +85,7 @@ Popup {
                             anchors.centerIn: parent
                             text: centre.model.chip
                             color: Theme.accent
-                            font.pixelSize: Theme.fontSmall
+                            font.pixelSize: Theme.smallFontSize
                             font.bold: true
                         }
                     }
@@ -119,7 +119,7 @@ Popup {
                             text: centre.phrase("notifications.center.markAllRead")
                             color: markAll.enabled ? Theme.accent : Theme.mutedText
                             opacity: markAll.enabled ? 1 : 0.6
-                            font.pixelSize: Theme.fontSmall
+                            font.pixelSize: Theme.smallFontSize
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
@@ -175,7 +175,7 @@ Popup {
                 width: parent.width
                 text: centre.model.subtitle
                 color: Theme.mutedText
-                font.pixelSize: Theme.fontSmall
+                font.pixelSize: Theme.smallFontSize
                 wrapMode: Text.WordWrap
             }
         }
@@ -230,7 +230,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 text: centre.phrase("notifications.center.emptyTitle")
                 color: Theme.text
-                font.pixelSize: Theme.fontBody
+                font.pixelSize: Theme.fontSize
                 font.bold: true
                 wrapMode: Text.WordWrap
             }
@@ -239,7 +239,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 text: centre.phrase("notifications.center.emptyBody")
                 color: Theme.mutedText
-                font.pixelSize: Theme.fontSmall
+                font.pixelSize: Theme.smallFontSize
                 wrapMode: Text.WordWrap
             }
         }

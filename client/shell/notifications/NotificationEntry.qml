@@ -117,20 +117,20 @@ AbstractButton {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.kindLabel
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                     font.bold: true
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u00b7"
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.relativeTime
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                 }
             }
 
@@ -138,7 +138,7 @@ AbstractButton {
                 width: parent.width
                 text: entry.headline
                 color: Theme.text
-                font.pixelSize: Theme.fontBody
+                font.pixelSize: Theme.fontSize
                 font.bold: entry.unread
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
@@ -147,7 +147,7 @@ AbstractButton {
                 width: parent.width
                 text: entry.preview
                 color: Theme.mutedText
-                font.pixelSize: Theme.fontSmall + 1
+                font.pixelSize: Theme.smallFontSize + 1
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -158,7 +158,7 @@ AbstractButton {
                 text: entry.context
                 color: Theme.mutedText
                 opacity: 0.8
-                font.pixelSize: Theme.fontSmall
+                font.pixelSize: Theme.smallFontSize
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
