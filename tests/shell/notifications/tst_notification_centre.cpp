@@ -1,16 +1,9 @@
-#include "KeyValueStorage.h"
+#include "LiveApp.h"
 #include "LocaleController.h"
 #include "NotificationApi.h"
 #include "NotificationCentreModel.h"
 #include "NotificationStore.h"
-#include "RestClient.h"
-#include "ServerRoutes.h"
 #include "ServerStore.h"
-#include "ServiceFixture.h"
-#include "Session.h"
-#include "SessionDoubles.h"
-#include "SessionStorage.h"
-#include "StoredSession.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
@@ -19,14 +12,12 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 using namespace corvane;
-using namespace corvane::service::testing;
 using namespace Qt::StringLiterals;
 using CentreRole = shell::NotificationCentreModel::Role;
 
@@ -56,100 +47,87 @@ NotificationItem entry(const QString &id, int secondsAgo, bool read = false)
     return item;
 }
 
-// The local service with an owner and a member in one server, and the client's notification
-// parts signed in as the member: the store, the server store, the REST module and the model.
+// The local service with the demo data and two interface instances: bora, whose notification
+// centre is under test, and ada, who mentions bora in the studio's #general.
 struct Live
 {
-    ServiceFixture service;
-    QString owner, ownerId, member, memberId, serverId, channelId;
+    test::LiveService service;
+    test::LiveApp ada{service.endpoints()};
+    test::LiveApp bora{service.endpoints()};
+    QString boraId, channelId;
+    bool ready = false;
 
-    QTemporaryDir dir;
-    test::MemoryCredentialStore credentials;
-    SettingsFileStorage local{dir.filePath(u"local.ini"_s)};
-    SessionStorage sessionStorage;
-    StoredSession stored{credentials, local, sessionStorage};
-    QNetworkAccessManager network;
-    test::RecordingRealtime realtime;
-    test::RecordingReloader reloader;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<RestClient> client;
-    std::unique_ptr<api::NotificationApi> api;
-
-    NotificationStore notifications;
-    ServerStore servers;
-    l10n::LocaleController locale{[] {
-        return u"en-US"_s;
-    }};
+    NotificationStore &notifications = bora.context->stores().notification;
+    ServerStore &servers = bora.context->stores().server;
+    l10n::LocaleController &locale = bora.context->locale();
+    api::NotificationApi &api = bora.context->catalogue().notificationApi;
     QList<NotificationItem> opened;
     std::unique_ptr<shell::NotificationCentreModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
 
     Live()
     {
-        const QJsonObject ownerSession = service.registerUser(u"owner"_s);
-        const QJsonObject memberSession = service.registerUser(u"member"_s);
-        owner = tokenOf(ownerSession);
-        ownerId = idOf(ownerSession);
-        member = tokenOf(memberSession);
-        memberId = idOf(memberSession);
-        serverId = service.call("POST", u"/servers"_s, QJsonObject{{u"name"_s, u"Guild"_s}}, owner)
-                       .object()
-                       .value(u"id"_s)
-                       .toString();
-        service::addMember(service.service->context(), serverId, memberId);
-        for (const QJsonValue &channel :
-             service.call("GET", u"/servers/%1/channels"_s.arg(serverId), QByteArray(), owner)
-                 .array()) {
-            if (channel[u"type"_s].toString() == u"text"_s)
-                channelId = channel[u"id"_s].toString();
-        }
+        QVERIFY(service.started);
+        QVERIFY(ada.signIn(u"ada"_s));
+        QVERIFY(bora.signIn(u"bora"_s));
+        boraId = bora.context->session().readStoredUserId().value_or(QString());
+        locale.setLocalePreference(u"en"_s);
 
-        const QUrl origin(u"http://127.0.0.1:%1"_s.arg(service.service->port()));
-        session = std::make_unique<Session>(ServiceEndpoints{origin, origin}, stored, network,
-                                            Clock::system(), realtime, reloader);
-        settles(stored.initialise());
-        stored.write(member, memberSession.value(u"refreshToken"_s).toString(),
-                     memberSession.value(u"user"_s).toObject());
-        client = std::make_unique<RestClient>(*session);
-        api = std::make_unique<api::NotificationApi>(*client);
+        auto &serverApi = ada.context->catalogue().serverApi;
+        const auto all = serverApi.getAll();
+        QVERIFY(settles(all) && all.result().ok());
+        for (const Server &server : all.result().value()) {
+            if (server.name != u"Corvane Studio"_s)
+                continue;
+            const auto channels = serverApi.getChannels(server.id);
+            QVERIFY(settles(channels) && channels.result().ok());
+            for (const Channel &channel : channels.result().value()) {
+                if (channel.name == u"general"_s)
+                    channelId = channel.id;
+            }
+        }
+        QVERIFY(!boraId.isEmpty() && !channelId.isEmpty());
         makeModel();
+        ready = true;
     }
 
     void makeModel()
     {
         tester.reset();
         model = std::make_unique<shell::NotificationCentreModel>(
-            notifications, servers, *api, locale,
+            notifications, servers, api, locale,
             [this](const NotificationItem &item) { opened.append(item); });
         tester = std::make_unique<QAbstractItemModelTester>(
             model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
-    // The owner mentions the member in the server's text channel.
+    // Ada mentions bora in #general.
     void mention(const QString &text)
     {
-        const Reply posted =
-            service.call("POST", u"/channels/%1/messages"_s.arg(channelId),
-                         QJsonObject{{u"content"_s, u"<@%1> %2"_s.arg(memberId, text)}}, owner);
-        QCOMPARE(posted.status, 201);
+        api::OutgoingMessage message;
+        message.content = u"<@%1> %2"_s.arg(boraId, text);
+        const auto sent = ada.context->catalogue().messageApi.send(channelId, message);
+        QVERIFY(settles(sent) && sent.result().ok());
     }
 
     bool loadCentre()
     {
-        const auto center = api->getCenter();
+        const auto center = api.getCenter();
         if (!settles(center) || !center.result().ok())
             return false;
         notifications.applyCenterSnapshot(center.result().value());
         return true;
     }
 
-    // The member's notifications as the service holds them: id to read state.
+    // Bora's notifications as the service holds them: id to read state.
     QHash<QString, bool> serviceReadStates()
     {
         QHash<QString, bool> states;
-        const Reply reply = service.call("GET", u"/notifications"_s, QByteArray(), member);
-        for (const QJsonValue &item : reply.array())
-            states.insert(item[u"id"_s].toString(), item[u"isRead"_s].toBool());
+        const auto items = api.getNotifications();
+        if (settles(items) && items.result().ok()) {
+            for (const NotificationItem &item : items.result().value())
+                states.insert(item.id, item.isRead);
+        }
         return states;
     }
 
@@ -195,6 +173,7 @@ private slots:
 void TestNotificationCentre::entriesOfTheService()
 {
     Live live;
+    QVERIFY(live.ready);
     live.mention(u"first"_s);
     live.mention(u"second   <b>look</b>"_s);
     QVERIFY(live.loadCentre());
@@ -204,13 +183,13 @@ void TestNotificationCentre::entriesOfTheService()
     QCOMPARE(live.model->badgeText(), u"2"_s);
     QCOMPARE(live.model->chip(), u"2 unread"_s);
     QVERIFY(live.model->markAllEnabled());
-    QCOMPARE(live.value(0, CentreRole::LetterRole), u"O"_s);
+    QCOMPARE(live.value(0, CentreRole::LetterRole), u"A"_s);
     QCOMPARE(live.value(0, CentreRole::KindLabelRole), u"Mention"_s);
     QCOMPARE(live.value(0, CentreRole::IconKindRole), u"mention"_s);
-    QCOMPARE(live.value(0, CentreRole::HeadlineRole), u"owner mentioned you"_s);
+    QCOMPARE(live.value(0, CentreRole::HeadlineRole), u"Ada Quill mentioned you"_s);
     QCOMPARE(live.value(0, CentreRole::PreviewRole),
-             u"<@%1> second   <b>look</b>"_s.arg(live.memberId));
-    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Guild • #general"_s);
+             u"<@%1> second   <b>look</b>"_s.arg(live.boraId));
+    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Corvane Studio • #general"_s);
     QCOMPARE(live.value(0, CentreRole::TimeRole),
              live.locale.formatRelativeTime(QDateTime::currentDateTimeUtc()));
     QVERIFY(live.model->data(live.model->index(0), CentreRole::UnreadRole).toBool());
@@ -219,6 +198,7 @@ void TestNotificationCentre::entriesOfTheService()
 void TestNotificationCentre::openingMarksReadHereAndAtTheService()
 {
     Live live;
+    QVERIFY(live.ready);
     live.mention(u"older"_s);
     live.mention(u"newer"_s);
     QVERIFY(live.loadCentre());
@@ -248,6 +228,7 @@ void TestNotificationCentre::openingMarksReadHereAndAtTheService()
 void TestNotificationCentre::markAllAsRead()
 {
     Live live;
+    QVERIFY(live.ready);
     live.mention(u"one"_s);
     live.mention(u"two"_s);
     QVERIFY(live.loadCentre());
@@ -271,6 +252,7 @@ void TestNotificationCentre::markAllAsRead()
 void TestNotificationCentre::followsTheStoreRowByRow()
 {
     Live live;
+    QVERIFY(live.ready);
     live.notifications.setNotifications({entry(u"a"_s, 300), entry(u"b"_s, 600)});
     live.makeModel(); // starts from a filled store
     QCOMPARE(live.ids(), (QStringList{u"a"_s, u"b"_s}));
@@ -341,6 +323,7 @@ void TestNotificationCentre::summary()
     QFETCH(int, items);
     QFETCH(int, unread);
     Live live;
+    QVERIFY(live.ready);
     QList<NotificationItem> list;
     for (int i = 0; i < items; ++i)
         list.append(entry(u"n%1"_s.arg(i), i * 60, true));
@@ -361,6 +344,7 @@ void TestNotificationCentre::summary()
 void TestNotificationCentre::namesFollowTheServerStore()
 {
     Live live;
+    QVERIFY(live.ready);
     NotificationItem orphan = entry(u"a"_s, 120);
     live.notifications.setNotifications({orphan, entry(u"b"_s, 7200)});
     QCOMPARE(live.value(0, CentreRole::ContextRole), u"Bilinmeyen sunucu"_s);
@@ -387,6 +371,7 @@ void TestNotificationCentre::namesFollowTheServerStore()
 void TestNotificationCentre::languageChangeRetellsTheTexts()
 {
     Live live;
+    QVERIFY(live.ready);
     live.notifications.setNotifications({entry(u"a"_s, 30)});
     live.notifications.setUnreadCount(3);
     QSignalSpy changed(live.model.get(), &QAbstractItemModel::dataChanged);
@@ -403,6 +388,7 @@ void TestNotificationCentre::languageChangeRetellsTheTexts()
 void TestNotificationCentre::viewsLoadWithTheModel()
 {
     Live live;
+    QVERIFY(live.ready);
     live.notifications.setNotifications({entry(u"a"_s, 30), entry(u"b"_s, 90, true)});
     live.notifications.setUnreadCount(1);
 
