@@ -127,6 +127,7 @@ Popup {
 
                     AbstractButton {
                         id: closeButton
+                        objectName: "closeButton"
                         implicitWidth: 28
                         implicitHeight: 28
                         hoverEnabled: true

@@ -61,14 +61,14 @@ AbstractButton {
             width: 36
             height: 36
             radius: 18
-            color: Theme.hover
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
             clip: true
 
             Text {
                 anchors.centerIn: parent
                 visible: photo.status !== Image.Ready
                 text: entry.letter
-                color: Theme.text
+                color: Theme.accentHover
                 font.pixelSize: 15
                 font.bold: true
             }

@@ -446,6 +446,24 @@ void TestNotificationCentre::viewsLoadWithTheModel()
     QTRY_VERIFY(!centre->property("opened").toBool());
     QCOMPARE(live.opened.size(), 1);
     QCOMPARE(live.opened.first().id, u"a"_s);
+
+    // Escape, a press outside the panel and the close button each close it.
+    const auto isOpen = [&] { return centre->property("opened").toBool(); };
+    clickOn(launcher);
+    QTRY_VERIFY(isOpen());
+    QTest::keyClick(quickWindow, Qt::Key_Escape);
+    QTRY_VERIFY(!isOpen());
+    clickOn(launcher);
+    QTRY_VERIFY(isOpen());
+    QTest::mouseClick(quickWindow, Qt::LeftButton, {}, QPoint(790, 590));
+    QTRY_VERIFY(!isOpen());
+    clickOn(launcher);
+    QTRY_VERIFY(isOpen());
+    auto *close = centre->findChild<QQuickItem *>(u"closeButton"_s);
+    QVERIFY(close);
+    clickOn(close);
+    QTRY_VERIFY(!isOpen());
+    QCOMPARE(live.opened.size(), 1);
 }
 
 QTEST_MAIN(TestNotificationCentre)
