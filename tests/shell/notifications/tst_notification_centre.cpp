@@ -67,25 +67,12 @@ struct Live
 
     Live()
     {
-        QVERIFY(service.started);
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
         QVERIFY(ada.signIn(u"ada"_s));
         QVERIFY(bora.signIn(u"bora"_s));
-        boraId = bora.context->session().readStoredUserId().value_or(QString());
+        boraId = service.userId(u"bora"_s);
+        channelId = service.channelId(u"general"_s);
         locale.setLocalePreference(u"en"_s);
-
-        auto &serverApi = ada.context->catalogue().serverApi;
-        const auto all = serverApi.getAll();
-        QVERIFY(settles(all) && all.result().ok());
-        for (const Server &server : all.result().value()) {
-            if (server.name != u"Corvane Studio"_s)
-                continue;
-            const auto channels = serverApi.getChannels(server.id);
-            QVERIFY(settles(channels) && channels.result().ok());
-            for (const Channel &channel : channels.result().value()) {
-                if (channel.name == u"general"_s)
-                    channelId = channel.id;
-            }
-        }
         QVERIFY(!boraId.isEmpty() && !channelId.isEmpty());
         makeModel();
         ready = true;
@@ -448,7 +435,9 @@ void TestNotificationCentre::viewsLoadWithTheModel()
     QCOMPARE(live.opened.first().id, u"a"_s);
 
     // Escape, a press outside the panel and the close button each close it.
-    const auto isOpen = [&] { return centre->property("opened").toBool(); };
+    const auto isOpen = [&] {
+        return centre->property("opened").toBool();
+    };
     clickOn(launcher);
     QTRY_VERIFY(isOpen());
     QTest::keyClick(quickWindow, Qt::Key_Escape);
