@@ -3,6 +3,7 @@
 #include "NotificationApi.h"
 #include "NotificationCentreModel.h"
 #include "NotificationStore.h"
+#include "RealtimeService.h"
 #include "ServerStore.h"
 
 #include <QAbstractItemModelTester>
@@ -148,6 +149,7 @@ class TestNotificationCentre : public QObject
 private slots:
     void entriesOfTheService();
     void openingMarksReadHereAndAtTheService();
+    void hubNotificationsArriveAsRows();
     void markAllAsRead();
     void followsTheStoreRowByRow();
     void summary_data();
@@ -210,6 +212,28 @@ void TestNotificationCentre::openingMarksReadHereAndAtTheService()
     live.model->open(-1);
     QCOMPARE(live.opened.size(), 2);
     QCOMPARE(changed.size(), 0);
+}
+
+void TestNotificationCentre::hubNotificationsArriveAsRows()
+{
+    Live live;
+    QVERIFY(live.ready);
+    QVERIFY(live.loadCentre());
+    const QFuture<void> started = live.bora.context->realtime().startSignalR();
+    QVERIFY(settles(started));
+    QSignalSpy inserted(live.model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(live.model.get(), &QAbstractItemModel::modelReset);
+
+    live.mention(u"over the hub"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(live.model->rowCount(), 1, 10000);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Corvane Studio • #general"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(live.model->badgeText(), u"1"_s, 10000);
+
+    live.mention(u"and again"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(live.model->rowCount(), 2, 10000);
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(reset.size(), 0);
 }
 
 void TestNotificationCentre::markAllAsRead()
