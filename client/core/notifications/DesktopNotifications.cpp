@@ -191,12 +191,8 @@ QFuture<bool> DesktopNotifications::showDesktopNotification(const NotificationIt
             m_unavailableLogged = false;
             const QStringList caps =
                 answer.arguments().value(0).toStringList(); // empty when malformed
-            QDBusMessage notify = notifyMessage(item);
-            if (caps.contains(QStringLiteral("body-markup"))) {
-                QList<QVariant> arguments = notify.arguments();
-                arguments[4] = plainForMarkup(arguments[4].toString());
-                notify.setArguments(arguments);
-            }
+            const QDBusMessage notify =
+                notifyMessage(item, caps.contains(QStringLiteral("body-markup")));
             const QVariantMap extra = NotificationTarget::fromItem(item).toExtra();
             whenDone(call(notify), this, [this, extra, settle](const QDBusMessage &reply) {
                 const QVariant id = reply.arguments().value(0);
@@ -214,7 +210,8 @@ QFuture<bool> DesktopNotifications::showDesktopNotification(const NotificationIt
     return future;
 }
 
-QDBusMessage DesktopNotifications::notifyMessage(const NotificationItem &item) const
+QDBusMessage DesktopNotifications::notifyMessage(const NotificationItem &item,
+                                                 bool bodyMarkup) const
 {
     QStringList actions;
     if (m_actionsAvailable) {
@@ -227,8 +224,9 @@ QDBusMessage DesktopNotifications::notifyMessage(const NotificationItem &item) c
                             {QStringLiteral("category"), QStringLiteral("im.received")}};
     QDBusMessage message = QDBusMessage::createMethodCall(serviceName(), objectPath(),
                                                           serviceName(), QStringLiteral("Notify"));
+    const QString body = NotificationTexts::desktopBody(item);
     message << kAppName << uint(0) << kDesktopEntry << NotificationTexts::desktopTitle(item)
-            << NotificationTexts::desktopBody(item) << actions << hints << int(-1);
+            << (bodyMarkup ? plainForMarkup(body) : body) << actions << hints << int(-1);
     return message;
 }
 

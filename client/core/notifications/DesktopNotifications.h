@@ -71,7 +71,8 @@ private slots:
 private:
     QFuture<void> readShellFlags();
     QFuture<QDBusMessage> call(const QDBusMessage &message);
-    QDBusMessage notifyMessage(const NotificationItem &item) const;
+    // `bodyMarkup`: the service reads markup in bodies, so the body is escaped.
+    QDBusMessage notifyMessage(const NotificationItem &item, bool bodyMarkup) const;
     void serviceUnavailable(const QString &reason);
 
     WindowControl &m_window;
