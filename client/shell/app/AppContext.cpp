@@ -5,6 +5,7 @@
 #include "CatalogueSnapshotApi.h"
 #include "Clock.h"
 #include "ConnectionBanner.h"
+#include "DesktopNotifications.h"
 #include "EventCollaborators.h"
 #include "InterfaceReloader.h"
 #include "LocaleController.h"
@@ -145,7 +146,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     events.snapshotApi = m_snapshotApi.get();
     events.translate = translate;
     events.timers = m_config.hubTimers;
-    events.desktopNotifier = m_config.desktopNotifier;
+    events.desktopNotifier = m_config.desktopNotifications;
     events.subscriptions = &m_internals->subscriptions;
     events.signOut = m_internals->signOut.get();
     m_eventHandlers = std::make_unique<realtime::RealtimeEventHandlers>(std::move(events));

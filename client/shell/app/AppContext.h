@@ -24,6 +24,9 @@ struct Stores;
 namespace api {
 struct Catalogue;
 }
+namespace notifications {
+class DesktopNotifications;
+}
 namespace net {
 class NetworkPolicy;
 }
@@ -31,7 +34,6 @@ namespace presence {
 class PresenceController;
 }
 namespace realtime {
-class DesktopNotifier;
 class HubTimerFactory;
 class RealtimeEventHandlers;
 class RealtimeService;
@@ -52,7 +54,8 @@ struct AppConfig
     KeyValueStorage *localStorage = nullptr;  // required: "user", preferences, settings
     SessionStorage *sessionStorage = nullptr; // required: per-run entries that survive a reload
     HostChannel *host = nullptr;              // none outside the desktop shell
-    realtime::DesktopNotifier *desktopNotifier = nullptr; // none: no desktop notifications
+    // Set up once per run, before the first instance; none: no desktop notifications.
+    notifications::DesktopNotifications *desktopNotifications = nullptr;
     std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
 };
 
