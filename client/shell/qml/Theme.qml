@@ -12,4 +12,12 @@ QtObject {
     readonly property color mutedText: "#8d919b"
     readonly property color accent: "#5b8def"
     readonly property int titleBarHeight: 34
+
+    // Notices: each kind keeps the calm surface and marks itself with one colour.
+    readonly property color success: "#4caf7d"
+    readonly property color danger: "#e05d5d"
+    readonly property color info: accent
+    readonly property int spacing: 8
+    readonly property int radius: 8
+    readonly property int fontSize: 13
 }
