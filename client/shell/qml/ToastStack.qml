@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.Shell
 
@@ -54,10 +55,10 @@ Item {
             activeFocusOnTab: true
 
             Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
-            Accessible.onPressAction: stack.model.dismiss(toastId)
-            Keys.onReturnPressed: stack.model.dismiss(toastId)
-            Keys.onSpacePressed: stack.model.dismiss(toastId)
+            Accessible.name: toast.text
+            Accessible.onPressAction: stack.model.dismiss(toast.toastId)
+            Keys.onReturnPressed: stack.model.dismiss(toast.toastId)
+            Keys.onSpacePressed: stack.model.dismiss(toast.toastId)
 
             Rectangle {
                 id: badge

@@ -33,7 +33,7 @@ QFuture<void> done()
 }
 
 // The REST error behind a failed future, when the failure was one.
-std::optional<ApiError> apiErrorOf(const QFuture<void> &future)
+std::optional<ApiError> apiErrorOf(QFuture<void> future)
 {
     try {
         future.waitForFinished();
@@ -44,7 +44,7 @@ std::optional<ApiError> apiErrorOf(const QFuture<void> &future)
     return std::nullopt;
 }
 
-bool failed(const QFuture<void> &future)
+bool failed(QFuture<void> future)
 {
     try {
         future.waitForFinished();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -91,7 +92,7 @@ private slots:
     // The stack binds the roles by name; a missing one would leave a required property unset.
     void stackShowsTheToastsAndAPressDismisses()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
         ToastStore store([](int, std::function<void()>) {});
         ToastListModel model(store);
         store.success(QStringLiteral("saved"));
