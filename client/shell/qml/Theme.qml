@@ -1,23 +1,37 @@
 pragma Singleton
 import QtQuick
 
-// Calm dark surfaces with a single accent colour.
+// Calm dark surfaces with a single accent colour. Sizes follow a 4 px grid.
 QtObject {
     readonly property color background: "#16171b"
     readonly property color surface: "#1d1f24"
+    readonly property color raised: "#24272d"
+    readonly property color card: "#212329"
     readonly property color titleBar: "#121316"
+    readonly property color border: "#2e3138"
     readonly property color hover: "#2a2d34"
     readonly property color pressed: "#33363e"
     readonly property color text: "#dcdee3"
     readonly property color mutedText: "#8d919b"
+    readonly property color faintText: "#646873"
     readonly property color accent: "#5b8def"
-    readonly property int titleBarHeight: 34
-
-    // Notices: each kind keeps the calm surface and marks itself with one colour.
-    readonly property color success: "#4caf7d"
-    readonly property color danger: "#e05d5d"
+    readonly property color accentHover: "#6f9bf2"
+    readonly property color accentPressed: "#4a7bdc"
+    readonly property color textOnAccent: "#ffffff"
+    readonly property color focusRing: "#8fb1f5"
+    readonly property color success: "#3fae7a"
+    readonly property color warning: "#d9a441"
+    readonly property color danger: "#e0585b"
     readonly property color info: accent
+    readonly property color bannerBackground: "#2a2420"
+    readonly property color scrim: "#99000000"
+
+    readonly property int titleBarHeight: 34
     readonly property int spacing: 8
     readonly property int radius: 8
-    readonly property int fontSize: 13
+    readonly property int smallRadius: 4
+    readonly property int fontSize: 14
+    readonly property int smallFontSize: 12
+    readonly property int titleFontSize: 20
+    readonly property int headlineFontSize: 28
 }
