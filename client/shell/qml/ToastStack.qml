@@ -49,9 +49,9 @@ Item {
             width: ListView.view.width
             height: Math.max(44, message.implicitHeight + Theme.spacing * 2)
             radius: Theme.radius
-            color: mouse.pressed ? Theme.pressed : mouse.containsMouse ? Theme.hover : Theme.surface
+            color: mouse.pressed ? Theme.pressed : mouse.containsMouse ? Theme.hover : Theme.card
             border.width: activeFocus ? 2 : 1
-            border.color: activeFocus ? Theme.accent : Qt.darker(mark, 1.6)
+            border.color: activeFocus ? Theme.focusRing : Qt.darker(mark, 1.6)
             activeFocusOnTab: true
 
             Accessible.role: Accessible.AlertMessage

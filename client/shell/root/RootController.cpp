@@ -1,5 +1,6 @@
 #include "RootController.h"
 
+#include "ApiFailure.h"
 #include "AuthApi.h"
 #include "DeepLink.h"
 #include "ErrorMessage.h"
@@ -37,6 +38,8 @@ std::optional<ApiError> apiErrorOf(QFuture<void> future)
 {
     try {
         future.waitForFinished();
+    } catch (const ApiFailure &failure) {
+        return failure.error();
     } catch (const ApiError &error) {
         return error;
     } catch (...) {
@@ -108,7 +111,6 @@ void RootController::start()
     if (m_started)
         return;
     m_started = true;
-    m_c.stores.auth.initFromStorage();
     syncTrayMenu();
     if (m_c.host) {
         connect(m_c.host, &HostChannel::hostEvent, this, &RootController::onHostEvent);

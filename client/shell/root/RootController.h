@@ -72,8 +72,8 @@ public:
     explicit RootController(Collaborators collaborators, QObject *parent = nullptr);
     ~RootController() override;
 
-    // Restores the session from storage, mirrors it to the tray and starts listening to the
-    // host's tray actions and deep links. Once per run.
+    // Mirrors the session to the tray and starts listening to the host's tray actions and deep
+    // links. Once per run, after the stored session was read (AppContext::start).
     void start();
 
     // Signs in with a one-time code from the service's web site, then opens the invite that

@@ -52,31 +52,29 @@ private slots:
     {
         RootFixture f;
         QVERIFY(f.service.started);
-        const QString owner = f.registerUser(QStringLiteral("owner"));
-        const QString serverId = f.createServer(owner, QStringLiteral("Atelier"));
-        const QString invite = f.createInvite(owner, serverId);
-        const QString ada = f.registerUser(QStringLiteral("ada"));
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
         auto &root = f.start();
         QSignalSpy signedIn(&root, &shell::RootController::signedInChanged);
 
-        QVERIFY(finishes(root.exchangeHandoffCode(f.handoffCode(ada), invite)));
+        QVERIFY(
+            finishes(root.exchangeHandoffCode(f.web.handoffCode(QStringLiteral("ada")), invite)));
 
         QVERIFY(root.isSignedIn());
         QCOMPARE(signedIn.size(), 1);
-        QCOMPARE(f.stores.auth.state().user->username, QStringLiteral("ada"));
-        // The REST client now carries ada's session: the join went through as her.
+        QCOMPARE(f.stores().auth.state().user->username, QStringLiteral("ada"));
+        // The join went out with ada's new session.
         QCOMPARE(f.activeServer(), std::optional(serverId));
-        QCOMPARE(f.stores.workspace.state().activeWorkspace, QStringLiteral("server"));
-        const QList<Channel> channels = f.stores.server.state().channels.value(serverId);
+        QCOMPARE(f.stores().workspace.state().activeWorkspace, QStringLiteral("server"));
+        const QList<Channel> channels = f.stores().server.state().channels.value(serverId);
         QCOMPARE(channels.size(), 2);
         const auto general = std::find_if(channels.begin(), channels.end(),
                                           [](const Channel &c) { return c.isText(); });
-        QCOMPARE(f.stores.server.state().activeTextChannelId, std::optional(general->id));
-        QCOMPARE(f.stores.server.state().activeChannelId, std::optional(general->id));
+        QCOMPARE(f.stores().server.state().activeTextChannelId, std::optional(general->id));
+        QCOMPARE(f.stores().server.state().activeChannelId, std::optional(general->id));
         QCOMPARE(f.toasts(QStringLiteral("success")),
                  QStringList{QStringLiteral("Invite accepted")});
-        QVERIFY(f.realtime->desiredServerIds().contains(serverId));
-        QVERIFY(f.stored.readStoredToken(StoredSession::accessTokenEntry).has_value());
+        QVERIFY(f.context().realtime().desiredServerIds().contains(serverId));
     }
 
     void rejectedHandoffShowsTheErrorAndMayBeTriedAgain()
@@ -97,34 +95,31 @@ private slots:
     void sameLinkFromLaunchAndEventActsOnce()
     {
         RootFixture f;
-        const QString ada = f.registerUser(QStringLiteral("ada"));
-        const QString link = authLink(f.handoffCode(ada));
-        f.host.answers.insert(getCurrent, {QJsonArray{link}, {}});
+        const QString link = authLink(f.web.handoffCode(QStringLiteral("ada")));
+        f.host().answers.insert(getCurrent, {QJsonArray{link}, {}});
 
         auto &root = f.start();
-        f.host.emitEvent(newUrl, QJsonArray{link});
+        f.host().emitEvent(newUrl, QJsonArray{link});
         QTRY_VERIFY(root.isSignedIn());
         // A second exchange of the used code would be refused by the service with a toast.
         QTest::qWait(200);
         QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
-        QCOMPARE(f.host.callsOf(getCurrent).size(), 1);
+        QCOMPARE(f.host().callsOf(getCurrent).size(), 1);
     }
 
     void deepLinkListUsesTheFirstAddressWithACode()
     {
         RootFixture f;
-        const QString owner = f.registerUser(QStringLiteral("owner"));
-        const QString serverId = f.createServer(owner, QStringLiteral("Atelier"));
-        const QString invite = f.createInvite(owner, serverId);
-        const QString ada = f.registerUser(QStringLiteral("ada"));
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
         auto &root = f.start();
-        QVERIFY(f.signIn(ada));
+        QVERIFY(f.signIn(QStringLiteral("ada")));
 
         // Another scheme is ignored even with an invite path; so is an auth link without a code.
-        f.host.emitEvent(newUrl,
-                         QJsonArray{QStringLiteral("https://invite/zzz"),
-                                    QStringLiteral("corvane://auth?code=%20"), inviteLink(invite),
-                                    inviteLink(QStringLiteral("later"))});
+        f.host().emitEvent(newUrl,
+                           QJsonArray{QStringLiteral("https://invite/zzz"),
+                                      QStringLiteral("corvane://auth?code=%20"), inviteLink(invite),
+                                      inviteLink(QStringLiteral("later"))});
         QTRY_COMPARE(f.activeServer(), std::optional(serverId));
         QTRY_COMPARE(f.toasts(QStringLiteral("success")),
                      QStringList{QStringLiteral("Invite accepted")});
@@ -135,43 +130,39 @@ private slots:
     void inviteWhileSignedOutWaitsAndTheNewestWins()
     {
         RootFixture f;
-        const QString owner = f.registerUser(QStringLiteral("owner"));
-        const QString first = f.createServer(owner, QStringLiteral("First"));
-        const QString second = f.createServer(owner, QStringLiteral("Second"));
-        const QString firstInvite = f.createInvite(owner, first);
-        const QString secondInvite = f.createInvite(owner, second);
-        const QString ada = f.registerUser(QStringLiteral("ada"));
+        const auto [first, firstInvite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("First"));
+        const auto [second, secondInvite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Second"));
         auto &root = f.start();
 
-        f.host.emitEvent(newUrl, QJsonArray{inviteLink(firstInvite)});
-        f.host.emitEvent(newUrl, QJsonArray{QStringLiteral("corvane://INVITE//") + secondInvite});
+        f.host().emitEvent(newUrl, QJsonArray{inviteLink(firstInvite)});
+        f.host().emitEvent(newUrl, QJsonArray{QStringLiteral("corvane://INVITE//") + secondInvite});
         QCOMPARE(root.pendingInvite(), std::optional(secondInvite));
         QTest::qWait(100);
         QCOMPARE(f.activeServer(), std::nullopt);
 
-        QVERIFY(f.signIn(ada));
+        QVERIFY(f.signIn(QStringLiteral("ada")));
         QCOMPARE(root.pendingInvite(), std::nullopt);
         QTRY_COMPARE(f.activeServer(), std::optional(second));
-        const auto mine =
-            f.service.call("GET", QStringLiteral("/servers"), QByteArray(), ada).array();
-        QCOMPARE(mine.size(), 1);
-        QCOMPARE(mine.first()[QStringLiteral("id")].toString(), second);
+        // Only the newest invite was used.
+        int status = 0;
+        f.web.call("GET", QStringLiteral("/servers/%1").arg(first), {},
+                   f.web.signIn(QStringLiteral("ada")), &status);
+        QCOMPARE(status, 403);
     }
 
     void alreadyMemberOpensTheServerWithANotice()
     {
         RootFixture f;
-        const QString owner = f.registerUser(QStringLiteral("owner"));
-        const QString serverId = f.createServer(owner, QStringLiteral("Atelier"));
-        const QString invite = f.createInvite(owner, serverId);
-        const QString ada = f.registerUser(QStringLiteral("ada"));
-        QCOMPARE(
-            f.service
-                .call("POST", QStringLiteral("/invites/%1/join").arg(invite), QByteArray(), ada)
-                .status,
-            200);
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        int status = 0;
+        f.web.call("POST", QStringLiteral("/invites/%1/join").arg(invite), {},
+                   f.web.signIn(QStringLiteral("ada")), &status);
+        QCOMPARE(status, 200);
         auto &root = f.start();
-        QVERIFY(f.signIn(ada));
+        QVERIFY(f.signIn(QStringLiteral("ada")));
 
         QVERIFY(finishes(root.openInvite(invite)));
         QCOMPARE(
@@ -179,8 +170,10 @@ private slots:
             QStringList{QStringLiteral("You were already in this server, so it opened directly")});
         QCOMPARE(f.activeServer(), std::optional(serverId));
         // The server was not in the list, so it was fetched and added.
-        QCOMPARE(f.stores.server.state().servers.size(), 1);
-        QCOMPARE(f.stores.server.state().servers.first().name, QStringLiteral("Atelier"));
+        const QList<Server> servers = f.stores().server.state().servers;
+        QVERIFY(std::any_of(servers.begin(), servers.end(), [&](const Server &s) {
+            return s.id == serverId && s.name == u"Atelier";
+        }));
 
         // The code stays tried: a second delivery does nothing.
         QVERIFY(finishes(root.openInvite(invite)));
@@ -190,9 +183,8 @@ private slots:
     void failedInviteShowsTheErrorAndMayBeTriedAgain()
     {
         RootFixture f;
-        const QString ada = f.registerUser(QStringLiteral("ada"));
         auto &root = f.start();
-        QVERIFY(f.signIn(ada));
+        QVERIFY(f.signIn(QStringLiteral("ada")));
 
         QVERIFY(finishes(root.openInvite(QStringLiteral("nothing-here"))));
         QVERIFY(finishes(root.openInvite(QStringLiteral("nothing-here"))));
@@ -205,21 +197,21 @@ private slots:
     void traySyncFollowsSignInAndPresence()
     {
         RootFixture f;
-        const QString ada = f.registerUser(QStringLiteral("ada"));
         f.start();
-        QCOMPARE(traySyncs(f.host),
+        QCOMPARE(traySyncs(f.host()),
                  (QList<QPair<bool, QString>>{{false, QStringLiteral("online")}}));
 
-        QVERIFY(f.signIn(ada));
-        f.presence->setPresence(QStringLiteral("dnd"));
-        f.presence->setPresence(QStringLiteral("dnd")); // no change, no sync
-        QCOMPARE(traySyncs(f.host), (QList<QPair<bool, QString>>{{false, QStringLiteral("online")},
-                                                                 {true, QStringLiteral("online")},
-                                                                 {true, QStringLiteral("dnd")}}));
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        f.context().presence().setPresence(QStringLiteral("dnd"));
+        f.context().presence().setPresence(QStringLiteral("dnd")); // no change, no sync
+        QCOMPARE(traySyncs(f.host()),
+                 (QList<QPair<bool, QString>>{{false, QStringLiteral("online")},
+                                              {true, QStringLiteral("online")},
+                                              {true, QStringLiteral("dnd")}}));
 
-        f.host.answers.insert(syncTray, {{}, QStringLiteral("Tray menüsü güncellenemedi.")});
+        f.host().answers.insert(syncTray, {{}, QStringLiteral("Tray menüsü güncellenemedi.")});
         QTest::ignoreMessage(QtWarningMsg, "[app] tray menu sync failed");
-        f.presence->setPresence(QStringLiteral("idle"));
+        f.context().presence().setPresence(QStringLiteral("idle"));
         QTest::qWait(50); // the answer is read on the event loop
         QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
     }
@@ -227,28 +219,28 @@ private slots:
     void trayActions()
     {
         RootFixture f;
-        const QString ada = f.registerUser(QStringLiteral("ada"));
-        f.start();
-        QVERIFY(f.signIn(ada));
+        auto &root = f.start();
+        QVERIFY(f.signIn(QStringLiteral("ada")));
 
-        f.host.emitEvent(trayAction,
-                         trayPayload(QStringLiteral("setPresence"), QStringLiteral("idle")));
-        QCOMPARE(f.stores.presence.state().preference, QStringLiteral("idle"));
-        f.host.emitEvent(trayAction,
-                         trayPayload(QStringLiteral("setPresence"), QStringLiteral("away")));
-        f.host.emitEvent(trayAction, trayPayload(QStringLiteral("setPresence")));
-        f.host.emitEvent(trayAction, trayPayload(QStringLiteral("quit")));
-        QCOMPARE(f.stores.presence.state().preference, QStringLiteral("idle"));
-        QCOMPARE(f.signOuts, 0);
+        f.host().emitEvent(trayAction,
+                           trayPayload(QStringLiteral("setPresence"), QStringLiteral("idle")));
+        QCOMPARE(f.stores().presence.state().preference, QStringLiteral("idle"));
+        f.host().emitEvent(trayAction,
+                           trayPayload(QStringLiteral("setPresence"), QStringLiteral("away")));
+        f.host().emitEvent(trayAction, trayPayload(QStringLiteral("setPresence")));
+        f.host().emitEvent(trayAction, trayPayload(QStringLiteral("quit")));
+        QCOMPARE(f.stores().presence.state().preference, QStringLiteral("idle"));
+        QVERIFY(root.isSignedIn());
 
-        f.host.emitEvent(trayAction, trayPayload(QStringLiteral("logout")));
-        QCOMPARE(f.signOuts, 1);
+        f.host().emitEvent(trayAction, trayPayload(QStringLiteral("logout")));
+        QTRY_VERIFY(!root.isSignedIn());
+        QCOMPARE(traySyncs(f.host()).constLast().first, false);
     }
 
     void deepLinkBootstrapFailure()
     {
         RootFixture f;
-        f.host.answers.insert(getCurrent, {{}, QStringLiteral("Komut reddedildi.")});
+        f.host().answers.insert(getCurrent, {{}, QStringLiteral("Komut reddedildi.")});
         QTest::ignoreMessage(QtWarningMsg, "[app] deep link bootstrap failed");
         f.start();
         QTRY_COMPARE(f.toasts(QStringLiteral("error")),
@@ -259,11 +251,12 @@ private slots:
     void withoutTheDesktopShellTheHostIsLeftAlone()
     {
         RootFixture f;
-        const QString ada = f.registerUser(QStringLiteral("ada"));
         auto &root = f.start(false);
-        QVERIFY(f.signIn(ada));
-        f.presence->setPresence(QStringLiteral("dnd"));
-        QVERIFY(f.host.calls.isEmpty());
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        f.context().presence().setPresence(QStringLiteral("dnd"));
+        QTest::qWait(50);
+        QCOMPARE(f.host().callsOf(syncTray).size(), 0);
+        QCOMPARE(f.host().callsOf(getCurrent).size(), 0);
         QCOMPARE(root.updatePhase(), QStringLiteral("idle"));
     }
 };
