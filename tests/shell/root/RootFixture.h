@@ -103,6 +103,7 @@ struct RootFixture
     shell::RootController &start(bool withHost = true)
     {
         shell::AppContext *ctx = app.context.get();
+        ctx->locale().setLocalePreference(QStringLiteral("en"));
         root = std::make_unique<shell::RootController>(shell::RootController::Collaborators{
             .authApi = ctx->catalogue().authApi,
             .inviteApi = ctx->catalogue().inviteApi,

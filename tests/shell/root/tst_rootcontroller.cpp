@@ -146,10 +146,14 @@ private slots:
         QCOMPARE(root.pendingInvite(), std::nullopt);
         QTRY_COMPARE(f.activeServer(), std::optional(second));
         // Only the newest invite was used.
-        int status = 0;
-        f.web.call("GET", QStringLiteral("/servers/%1").arg(first), {},
-                   f.web.signIn(QStringLiteral("ada")), &status);
-        QCOMPARE(status, 403);
+        const QJsonArray mine =
+            f.web.call("GET", QStringLiteral("/servers"), {}, f.web.signIn(QStringLiteral("ada")))
+                .toArray();
+        QStringList ids;
+        for (const QJsonValue &server : mine)
+            ids.append(server[QStringLiteral("id")].toString());
+        QVERIFY(ids.contains(second));
+        QVERIFY(!ids.contains(first));
     }
 
     void alreadyMemberOpensTheServerWithANotice()
