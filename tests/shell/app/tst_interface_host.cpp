@@ -26,7 +26,7 @@ private slots:
 void InterfaceHostTest::instanceSignsInAndReachesTheService()
 {
     LiveService service;
-    QVERIFY(service.started);
+    QVERIFY(service.isRunning());
     LiveApp app(service.endpoints());
     QVERIFY(!app.context->isSignedIn());
 
@@ -77,7 +77,7 @@ struct HostedInterface
     }
 
     MemoryCredentialStore credentials;
-    MemoryLocalStorage localStorage;
+    MemoryStorage localStorage;
     SessionStorage sessionStorage;
     std::unique_ptr<shell::InterfaceHost> host;
 };

@@ -51,7 +51,7 @@ private slots:
     void handoffSignsInThenOpensTheInvite()
     {
         RootFixture f;
-        QVERIFY(f.service.started);
+        QVERIFY(f.service.isRunning());
         const auto [serverId, invite] =
             f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
         auto &root = f.start();
