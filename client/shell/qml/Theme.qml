@@ -22,6 +22,7 @@ QtObject {
     readonly property color success: "#3fae7a"
     readonly property color warning: "#d9a441"
     readonly property color danger: "#e0585b"
+    readonly property color info: accent
     readonly property color bannerBackground: "#2a2420"
     readonly property color scrim: "#99000000"
 
