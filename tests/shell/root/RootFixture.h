@@ -92,30 +92,19 @@ struct RootFixture
 {
     LiveService service;
     ServiceCalls web{service.endpoints()};
-    LiveApp app{service.endpoints()};
-    std::unique_ptr<shell::RootController> root;
+    LiveApp app{service.endpoints(), false};
+    shell::RootController *root = nullptr;
 
     shell::AppContext &context() { return *app.context; }
     Stores &stores() { return app.context->stores(); }
     RecordingHost &host() { return app.host; }
 
-    // `withHost` false: a run outside the desktop shell.
+    // Starts the interface instance, whose root starts with it. `withHost` false: a run outside
+    // the desktop shell.
     shell::RootController &start(bool withHost = true)
     {
-        shell::AppContext *ctx = app.context.get();
-        ctx->locale().setLocalePreference(QStringLiteral("en"));
-        root = std::make_unique<shell::RootController>(shell::RootController::Collaborators{
-            .authApi = ctx->catalogue().authApi,
-            .inviteApi = ctx->catalogue().inviteApi,
-            .snapshotApi = ctx->snapshotApi(),
-            .stores = ctx->stores(),
-            .realtime = ctx->realtime(),
-            .presence = ctx->presence(),
-            .locale = ctx->locale(),
-            .host = withHost ? ctx->host() : nullptr,
-            .signOut = [ctx] { ctx->signOut(); },
-        });
-        root->start();
+        app.build(withHost);
+        root = app.context->root();
         return *root;
     }
 
