@@ -49,7 +49,7 @@ class SignInViewModel : public QObject
     Q_PROPERTY(QString formError READ formError NOTIFY formErrorChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
-    Q_PROPERTY(LegalDocumentModel *legalDocuments READ legalDocuments CONSTANT)
+    Q_PROPERTY(corvane::shell::LegalDocumentModel *legalDocuments READ legalDocuments CONSTANT)
     Q_PROPERTY(bool legalLoading READ legalLoading NOTIFY legalLoadingChanged)
     Q_PROPERTY(QString legalError READ legalError NOTIFY legalErrorChanged)
     Q_PROPERTY(QString openDocumentSlug READ openDocumentSlug NOTIFY openDocumentChanged)

@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -66,6 +67,8 @@ private:
 private slots:
     void init()
     {
+        // A binding error or an unknown property in the view is a failure, not noise.
+        QTest::failOnWarning(QRegularExpression(u"qrc:/Corvane/Shell/"_s));
         m_fixture = std::make_unique<ServiceFixture>();
         QVERIFY(m_fixture->started);
         m_fixture->registerUser(u"ann"_s);

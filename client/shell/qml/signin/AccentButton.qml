@@ -57,7 +57,8 @@ Button {
             radius: parent.radius + 4
             color: "transparent"
             border.width: Theme.focusRing
-            border.color: Theme.accent
+            border.color: Theme.accentHover
+            opacity: 0.8
             visible: button.visualFocus
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.Shell
 
@@ -5,7 +6,12 @@ import Corvane.Shell
 Item {
     id: hero
 
-    required property var tr
+    required property var l10n
+
+    // Reads `revision` so bindings that use it follow a language change.
+    function tr(key) {
+        return hero.l10n.revision >= 0 ? hero.l10n.t(key) : ""
+    }
 
     implicitHeight: content.implicitHeight
 

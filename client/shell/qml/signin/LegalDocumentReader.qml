@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -9,7 +10,12 @@ Popup {
     id: reader
 
     required property SignInViewModel model
-    required property var tr
+    required property var l10n
+
+    // Reads `revision` so bindings that use it follow a language change.
+    function tr(key) {
+        return reader.l10n.revision >= 0 ? reader.l10n.t(key) : ""
+    }
     readonly property var document: reader.model.openDocument
 
     objectName: "legalReader"

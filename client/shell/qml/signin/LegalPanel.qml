@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Shell
@@ -8,7 +9,12 @@ Rectangle {
     id: panel
 
     required property SignInViewModel model
-    required property var tr
+    required property var l10n
+
+    // Reads `revision` so bindings that use it follow a language change.
+    function tr(key) {
+        return panel.l10n.revision >= 0 ? panel.l10n.t(key) : ""
+    }
 
     implicitHeight: content.implicitHeight + 2 * Theme.gap + 4
     radius: Theme.radiusSmall + 2

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Shell
@@ -63,7 +64,7 @@ Rectangle {
         id: hero
         objectName: "heroColumn"
         visible: root.wide
-        tr: root.tr
+        l10n: root.locale
         anchors.verticalCenter: parent.verticalCenter
         x: Math.max(Theme.gapHuge * 2, (root.width / 2 - width) / 2)
         width: Math.min(520, root.width / 2 - 2 * Theme.gapHuge * 2 + 40)
@@ -253,7 +254,7 @@ Rectangle {
                         width: parent.width
                         visible: root.model.registering
                         model: root.model
-                        tr: root.tr
+                        l10n: root.locale
                     }
 
                     Rectangle {
@@ -328,7 +329,7 @@ Rectangle {
 
     LegalDocumentReader {
         model: root.model
-        tr: root.tr
+        l10n: root.locale
     }
 
     Connections {
