@@ -10,7 +10,7 @@ Button {
     property bool busy: false
 
     implicitHeight: 44
-    font.pixelSize: Theme.fontBody
+    font.pixelSize: Theme.fontSize
     font.weight: Font.DemiBold
     hoverEnabled: true
 
@@ -24,7 +24,7 @@ Button {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: Theme.gapSmall + 2
+            spacing: Theme.spacing + 2
 
         BusyIndicator {
             anchors.verticalCenter: parent.verticalCenter
@@ -45,7 +45,7 @@ Button {
     }
 
     background: Rectangle {
-        radius: Theme.radiusSmall
+        radius: Theme.radius
         color: !button.enabled ? Theme.accentPressed
              : button.down ? Theme.accentPressed
              : button.hovered ? Theme.accentHover : Theme.accent
@@ -56,9 +56,8 @@ Button {
             anchors.margins: -4
             radius: parent.radius + 4
             color: "transparent"
-            border.width: Theme.focusRing
-            border.color: Theme.accentHover
-            opacity: 0.8
+            border.width: Theme.focusRingWidth
+            border.color: Theme.focusRing
             visible: button.visualFocus
         }
     }

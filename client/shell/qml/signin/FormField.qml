@@ -19,12 +19,12 @@ Column {
     signal edited(string text)
     signal blurred
 
-    spacing: Theme.gapSmall
+    spacing: Theme.spacing
 
     Text {
         text: field.label
         color: input.activeFocus ? Theme.text : Theme.mutedText
-        font.pixelSize: Theme.fontSmall
+        font.pixelSize: Theme.smallFontSize
         font.weight: Font.DemiBold
         font.letterSpacing: 0.3
     }
@@ -40,7 +40,7 @@ Column {
         placeholderTextColor: Theme.faintText
         selectionColor: Theme.accent
         selectedTextColor: Theme.textOnAccent
-        font.pixelSize: Theme.fontBody
+        font.pixelSize: Theme.fontSize
         leftPadding: Theme.gap
         rightPadding: Theme.gap
         topPadding: 11
@@ -48,9 +48,9 @@ Column {
         selectByMouse: true
 
         background: Rectangle {
-            radius: Theme.radiusSmall
+            radius: Theme.radius
             color: Theme.field
-            border.width: input.activeFocus ? Theme.focusRing : 1
+            border.width: input.activeFocus ? Theme.focusRingWidth : 1
             border.color: field.error !== "" ? Theme.danger
                         : input.activeFocus ? Theme.accent
                         : input.hovered ? Theme.borderStrong : Theme.border
@@ -76,7 +76,7 @@ Column {
         visible: field.error === "" && field.hint !== ""
         text: field.hint
         color: Theme.faintText
-        font.pixelSize: Theme.fontSmall
+        font.pixelSize: Theme.smallFontSize
         wrapMode: Text.WordWrap
     }
 
@@ -86,7 +86,7 @@ Column {
         visible: field.error !== ""
         text: field.error
         color: Theme.danger
-        font.pixelSize: Theme.fontSmall
+        font.pixelSize: Theme.smallFontSize
         wrapMode: Text.WordWrap
     }
 }

@@ -45,13 +45,13 @@ Item {
                 Text {
                     text: "Corvane"
                     color: Theme.text
-                    font.pixelSize: Theme.fontLead + 2
+                    font.pixelSize: Theme.leadFontSize + 2
                     font.weight: Font.Bold
                 }
                 Text {
                     text: hero.tr("login.hero.product")
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                 }
             }
         }
@@ -64,7 +64,7 @@ Item {
                 width: parent.width
                 text: hero.tr("login.hero.title")
                 color: Theme.text
-                font.pixelSize: Theme.fontHero
+                font.pixelSize: Theme.heroFontSize
                 font.weight: Font.Bold
                 lineHeight: 1.15
                 wrapMode: Text.WordWrap
@@ -73,7 +73,7 @@ Item {
                 width: parent.width
                 text: hero.tr("login.hero.body")
                 color: Theme.mutedText
-                font.pixelSize: Theme.fontLead
+                font.pixelSize: Theme.leadFontSize
                 lineHeight: 1.35
                 wrapMode: Text.WordWrap
             }
@@ -111,7 +111,7 @@ Item {
                             anchors.centerIn: parent
                             text: feature.modelData.number
                             color: Theme.accent
-                            font.pixelSize: Theme.fontBody
+                            font.pixelSize: Theme.fontSize
                             font.weight: Font.Bold
                         }
                     }
@@ -123,7 +123,7 @@ Item {
                             width: parent.width
                             text: hero.tr(feature.modelData.title)
                             color: Theme.text
-                            font.pixelSize: Theme.fontLead
+                            font.pixelSize: Theme.leadFontSize
                             font.weight: Font.DemiBold
                             wrapMode: Text.WordWrap
                         }
@@ -131,7 +131,7 @@ Item {
                             width: parent.width
                             text: hero.tr(feature.modelData.body)
                             color: Theme.mutedText
-                            font.pixelSize: Theme.fontBody
+                            font.pixelSize: Theme.fontSize
                             lineHeight: 1.3
                             wrapMode: Text.WordWrap
                         }

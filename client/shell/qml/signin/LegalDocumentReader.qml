@@ -36,7 +36,7 @@ Popup {
     }
 
     background: Rectangle {
-        radius: Theme.radius
+        radius: Theme.cardRadius
         color: Theme.card
         border.width: 1
         border.color: Theme.border
@@ -48,13 +48,13 @@ Popup {
             x: Theme.gapLarge + 4
             y: Theme.gapLarge + 4
             width: parent.width - 2 * x
-            spacing: Theme.gapSmall
+            spacing: Theme.spacing
 
             Text {
                 text: reader.document.eyebrow ?? ""
                 visible: text !== ""
                 color: Theme.accent
-                font.pixelSize: Theme.fontSmall
+                font.pixelSize: Theme.smallFontSize
                 font.weight: Font.Bold
                 font.capitalization: Font.AllUppercase
                 font.letterSpacing: 1.2
@@ -63,7 +63,7 @@ Popup {
                 width: parent.width
                 text: reader.document.title ?? ""
                 color: Theme.text
-                font.pixelSize: Theme.fontTitle - 2
+                font.pixelSize: Theme.pageTitleFontSize - 2
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
@@ -72,14 +72,14 @@ Popup {
                 text: reader.document.summary ?? ""
                 visible: text !== ""
                 color: Theme.mutedText
-                font.pixelSize: Theme.fontBody
+                font.pixelSize: Theme.fontSize
                 wrapMode: Text.WordWrap
             }
             Text {
                 text: reader.model.openDocumentVersionText
                 color: Theme.faintText
-                font.pixelSize: Theme.fontSmall
-                bottomPadding: Theme.gapSmall
+                font.pixelSize: Theme.smallFontSize
+                bottomPadding: Theme.spacing
             }
             Rectangle {
                 width: parent.width
@@ -114,14 +114,14 @@ Popup {
                         id: section
                         required property var modelData
                         width: sections.width
-                        spacing: Theme.gapSmall + 2
+                        spacing: Theme.spacing + 2
 
                         Text {
                             width: parent.width
                             text: section.modelData.title
                             visible: text !== ""
                             color: Theme.text
-                            font.pixelSize: Theme.fontLead
+                            font.pixelSize: Theme.leadFontSize
                             font.weight: Font.DemiBold
                             wrapMode: Text.WordWrap
                         }
@@ -132,7 +132,7 @@ Popup {
                                 width: section.width
                                 text: modelData
                                 color: Theme.mutedText
-                                font.pixelSize: Theme.fontBody
+                                font.pixelSize: Theme.fontSize
                                 lineHeight: 1.35
                                 wrapMode: Text.WordWrap
                             }
@@ -156,7 +156,7 @@ Popup {
                                     width: bullet.width - 5 - bullet.spacing
                                     text: bullet.modelData
                                     color: Theme.mutedText
-                                    font.pixelSize: Theme.fontBody
+                                    font.pixelSize: Theme.fontSize
                                     lineHeight: 1.35
                                     wrapMode: Text.WordWrap
                                 }

@@ -17,7 +17,7 @@ Rectangle {
     }
 
     implicitHeight: content.implicitHeight + 2 * Theme.gap + 4
-    radius: Theme.radiusSmall + 2
+    radius: Theme.radius + 2
     color: Theme.field
     border.width: 1
     border.color: Theme.border
@@ -36,21 +36,21 @@ Rectangle {
             Text {
                 text: panel.tr("login.legal.title")
                 color: Theme.text
-                font.pixelSize: Theme.fontBody
+                font.pixelSize: Theme.fontSize
                 font.weight: Font.DemiBold
             }
             Text {
                 width: parent.width
                 text: panel.tr("login.legal.subtitle")
                 color: Theme.mutedText
-                font.pixelSize: Theme.fontSmall
+                font.pixelSize: Theme.smallFontSize
                 wrapMode: Text.WordWrap
             }
         }
 
         Row {
             visible: panel.model.legalLoading
-            spacing: Theme.gapSmall + 2
+            spacing: Theme.spacing + 2
 
             BusyIndicator {
                 anchors.verticalCenter: parent.verticalCenter
@@ -64,7 +64,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: panel.tr("login.legal.loading")
                 color: Theme.mutedText
-                font.pixelSize: Theme.fontSmall
+                font.pixelSize: Theme.smallFontSize
             }
         }
 
@@ -74,7 +74,7 @@ Rectangle {
             visible: panel.model.legalError !== ""
             text: panel.model.legalError
             color: Theme.danger
-            font.pixelSize: Theme.fontSmall
+            font.pixelSize: Theme.smallFontSize
             wrapMode: Text.WordWrap
         }
 
@@ -92,7 +92,7 @@ Rectangle {
 
                 width: content.width
                 implicitHeight: rowContent.implicitHeight + 2 * (Theme.gap - 2)
-                radius: Theme.radiusSmall
+                radius: Theme.radius
                 color: check.hovered ? Theme.hover : Theme.card
                 border.width: 1
                 border.color: row.accepted ? Theme.accent : Theme.border
@@ -120,7 +120,7 @@ Rectangle {
                             implicitHeight: 20
                             radius: 5
                             color: check.checked ? Theme.accent : Theme.field
-                            border.width: check.visualFocus ? Theme.focusRing : 1
+                            border.width: check.visualFocus ? Theme.focusRingWidth : 1
                             border.color: check.visualFocus || check.checked ? Theme.accent
                                         : check.hovered ? Theme.mutedText : Theme.borderStrong
 
@@ -152,9 +152,8 @@ Rectangle {
                                 anchors.margins: -4
                                 radius: 8
                                 color: "transparent"
-                                border.width: Theme.focusRing
-                                border.color: Theme.accent
-                                opacity: 0.45
+                                border.width: Theme.focusRingWidth
+                                border.color: Theme.focusRing
                                 visible: check.visualFocus
                             }
                         }
@@ -175,7 +174,7 @@ Rectangle {
                                 width: parent.width - openLink.width - Theme.gap
                                 text: row.title
                                 color: Theme.text
-                                font.pixelSize: Theme.fontBody
+                                font.pixelSize: Theme.fontSize
                                 font.weight: Font.DemiBold
                                 elide: Text.ElideRight
 
@@ -189,7 +188,7 @@ Rectangle {
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: panel.tr("login.legal.open")
-                                pixelSize: Theme.fontSmall
+                                pixelSize: Theme.smallFontSize
                                 onClicked: panel.model.openDocumentText(row.slug)
                             }
                         }
@@ -198,14 +197,14 @@ Rectangle {
                             visible: row.summary !== ""
                             text: row.summary
                             color: Theme.mutedText
-                            font.pixelSize: Theme.fontSmall
+                            font.pixelSize: Theme.smallFontSize
                             lineHeight: 1.2
                             wrapMode: Text.WordWrap
                         }
                         Text {
                             text: row.versionText
                             color: Theme.faintText
-                            font.pixelSize: Theme.fontSmall - 1
+                            font.pixelSize: Theme.smallFontSize - 1
                         }
                     }
                 }

@@ -6,7 +6,7 @@ import Corvane.Shell
 AbstractButton {
     id: link
 
-    property int pixelSize: Theme.fontBody
+    property int pixelSize: Theme.fontSize
 
     hoverEnabled: true
     padding: 2
@@ -27,9 +27,9 @@ AbstractButton {
 
     background: Rectangle {
         color: "transparent"
-        radius: 4
-        border.width: Theme.focusRing
-        border.color: Theme.accent
+        radius: Theme.smallRadius
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRing
         visible: link.visualFocus
     }
 

@@ -94,7 +94,7 @@ Rectangle {
                 objectName: "signInCard"
                 width: parent.width
                 implicitHeight: cardContent.implicitHeight + 2 * Theme.gapHuge
-                radius: Theme.radius
+                radius: Theme.cardRadius
                 color: Theme.card
                 border.width: 1
                 border.color: Theme.border
@@ -130,7 +130,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: root.model.pillText
                                 color: Theme.accent
-                                font.pixelSize: Theme.fontSmall
+                                font.pixelSize: Theme.smallFontSize
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -140,20 +140,20 @@ Rectangle {
                             anchors.verticalCenter: pill.verticalCenter
                             text: root.model.versionText
                             color: Theme.faintText
-                            font.pixelSize: Theme.fontSmall
+                            font.pixelSize: Theme.smallFontSize
                         }
                     }
 
                     Column {
                         width: parent.width
-                        spacing: Theme.gapSmall
+                        spacing: Theme.spacing
 
                         Text {
                             objectName: "title"
                             width: parent.width
                             text: root.model.titleText
                             color: Theme.text
-                            font.pixelSize: Theme.fontTitle
+                            font.pixelSize: Theme.pageTitleFontSize
                             font.weight: Font.Bold
                             wrapMode: Text.WordWrap
                         }
@@ -161,7 +161,7 @@ Rectangle {
                             width: parent.width
                             text: root.model.subtitleText
                             color: Theme.mutedText
-                            font.pixelSize: Theme.fontBody
+                            font.pixelSize: Theme.fontSize
                             lineHeight: 1.3
                             wrapMode: Text.WordWrap
                         }
@@ -262,7 +262,7 @@ Rectangle {
                         width: parent.width
                         visible: root.model.formError !== ""
                         implicitHeight: formErrorText.implicitHeight + 2 * Theme.gap - 2
-                        radius: Theme.radiusSmall
+                        radius: Theme.radius
                         color: Theme.dangerSoft
                         border.width: 1
                         border.color: "#5a3038"
@@ -282,7 +282,7 @@ Rectangle {
                             width: parent.width - 2 * Theme.gap - 2
                             text: root.model.formError
                             color: Theme.text
-                            font.pixelSize: Theme.fontBody - 1
+                            font.pixelSize: Theme.fontSize - 1
                             wrapMode: Text.WordWrap
                         }
                     }
@@ -308,7 +308,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model.switchPrefix
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontBody
+                    font.pixelSize: Theme.fontSize
                 }
                 LinkButton {
                     objectName: "switchAction"
