@@ -1,60 +1,46 @@
 #pragma once
 
-// The client side of the sign-in view as the application wires it: stored session, session,
-// REST client, the two REST modules, the auth store and the language, pointed at a service on
-// loopback. Only the operating system's parts (credential store, hub, interface reload) are
-// doubles.
+// The sign-in view model on the application's own context (LiveApp: session, REST client,
+// catalogue, stores and language as the program wires them), pointed at any origin: the local
+// service with its demo people, a scripted server, or a port where nothing listens.
 
 #include "SignInViewModel.h"
 
-#include <QNetworkAccessManager>
-#include <QTemporaryDir>
+#include <QTcpServer>
 #include <QUrl>
 
-#include <AuthApi.h>
-#include <KeyValueStorage.h>
-#include <LocaleController.h>
-#include <RestClient.h>
-#include <Session.h>
-#include <SessionAuthPersistence.h>
-#include <SessionDoubles.h>
-#include <SessionStorage.h>
-#include <StoredSession.h>
-#include <Stores.h>
+#include <LiveApp.h>
 
 namespace corvane::shell::testing {
 
 struct SignInClient
 {
-    explicit SignInClient(const QUrl &origin)
-        : session(ServiceEndpoints{origin, origin}, stored, network, Clock::system(), realtime,
-                  reloader)
+    explicit SignInClient(const ServiceEndpoints &endpoints)
+        : app(endpoints)
+        , model(context().catalogue().authApi, context().catalogue().legalApi, context().session(),
+                context().locale())
     {
-        stored.initialise();
-        session.setAuthStore(&stores.auth);
-        locale.setLocalePreference(QStringLiteral("en"));
+        context().locale().setLocalePreference(QStringLiteral("en"));
     }
+    explicit SignInClient(const QUrl &origin)
+        : SignInClient(ServiceEndpoints{origin, origin})
+    {}
 
-    QTemporaryDir dir;
-    test::MemoryCredentialStore credentials;
-    SettingsFileStorage local{dir.filePath(QStringLiteral("local.ini"))};
-    SessionStorage sessionStorage;
-    StoredSession stored{credentials, local, sessionStorage};
-    QNetworkAccessManager network;
-    test::RecordingRealtime realtime;
-    test::RecordingReloader reloader;
-    SessionAuthPersistence persistence{stored};
-    Stores stores{&persistence, &local};
-    Session session;
-    RestClient api{session};
-    api::AuthApi authApi{api};
-    api::LegalApi legalApi{api};
-    l10n::LocaleController locale{[] {
-        return QStringLiteral("en-US");
-    }};
-    SignInViewModel model{authApi, legalApi, session, locale};
+    AppContext &context() { return *app.context; }
+    l10n::LocaleController &locale() { return context().locale(); }
+    const AuthState &auth() { return context().stores().auth.state(); }
+    bool signedIn() { return auth().isAuthenticated; }
 
-    bool signedIn() const { return stores.auth.state().isAuthenticated; }
+    test::LiveApp app;
+    SignInViewModel model;
 };
+
+// An origin where nothing listens, for requests that never get an answer.
+inline QUrl deadOrigin()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+}
 
 } // namespace corvane::shell::testing

@@ -9,14 +9,13 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <ServiceFixture.h>
+#include <LiveService.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 using namespace corvane;
 using namespace corvane::shell;
 using namespace corvane::shell::testing;
-using namespace corvane::service::testing;
 using namespace Qt::StringLiterals;
 
 // The real view on a real view model against the local service: typing, Tab, Enter, the
@@ -26,7 +25,7 @@ class SignInViewTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServiceFixture> m_fixture;
+    std::unique_ptr<test::LiveService> m_service;
     std::unique_ptr<SignInClient> m_client;
     std::unique_ptr<QQuickView> m_view;
 
@@ -69,16 +68,14 @@ private slots:
     {
         // A binding error or an unknown property in the view is a failure, not noise.
         QTest::failOnWarning(QRegularExpression(u"qrc:/Corvane/Shell/"_s));
-        m_fixture = std::make_unique<ServiceFixture>();
-        QVERIFY(m_fixture->started);
-        m_fixture->registerUser(u"ann"_s);
-        m_client = std::make_unique<SignInClient>(
-            QUrl(u"http://127.0.0.1:%1"_s.arg(m_fixture->service->port())));
+        m_service = std::make_unique<test::LiveService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        m_client = std::make_unique<SignInClient>(m_service->endpoints());
 
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(u"qrc:/"_s);
         m_view->setInitialProperties({{u"model"_s, QVariant::fromValue(&m_client->model)},
-                                      {u"locale"_s, QVariant::fromValue(&m_client->locale)}});
+                                      {u"locale"_s, QVariant::fromValue(&m_client->locale())}});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(1280, 800);
         m_view->setSource(QUrl(u"qrc:/Corvane/Shell/qml/signin/SignInView.qml"_s));
@@ -93,18 +90,18 @@ private slots:
     {
         m_view.reset();
         m_client.reset();
-        m_fixture.reset();
+        m_service.reset();
     }
 
     void typingTabAndEnterSignIn()
     {
         QCOMPARE(focused(), item(u"identifierInput"_s));
         QVERIFY(item(u"heroColumn"_s)->isVisible());
-        type(u"ann"_s);
+        type(u"ada"_s);
         QTest::keyClick(m_view.get(), Qt::Key_Tab);
         QCOMPARE(focused(), item(u"passwordInput"_s));
         type(u"not the password"_s);
-        QCOMPARE(m_client->model.identifier(), u"ann"_s);
+        QCOMPARE(m_client->model.identifier(), u"ada"_s);
 
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"formError"_s)->isVisible(), 10000);
@@ -115,7 +112,7 @@ private slots:
         shoot(u"signin-error"_s);
 
         QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
-        type(u"correct horse battery"_s);
+        type(u"ada-demo-pass"_s);
         QSignalSpy signedIn(&m_client->model, &SignInViewModel::signedIn);
         QTest::keyClick(m_view.get(), Qt::Key_Enter);
         QVERIFY(signedIn.wait(10000));
@@ -180,7 +177,7 @@ private slots:
         QSignalSpy signedIn(&m_client->model, &SignInViewModel::signedIn);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QVERIFY(signedIn.wait(10000));
-        QCOMPARE(m_client->stores.auth.state().user->username, u"new.comer"_s);
+        QCOMPARE(m_client->auth().user->username, u"new.comer"_s);
     }
 
     void narrowWindowsHideTheHero()

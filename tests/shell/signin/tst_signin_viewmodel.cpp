@@ -2,33 +2,25 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
+#include <LiveService.h>
 #include <ScriptedHttpServer.h>
-#include <ServiceFixture.h>
 
 using namespace corvane;
 using namespace corvane::shell;
 using namespace corvane::shell::testing;
-using namespace corvane::service::testing;
 using namespace Qt::StringLiterals;
 
 using Field = SignInViewModel::Field;
 
 namespace {
 
-QUrl originOf(const ServiceFixture &fixture)
+// Whether the service knows an account of that name and password, asked straight over REST.
+bool accountExists(SignInClient &client, const QString &username, const QString &password)
 {
-    return QUrl(u"http://127.0.0.1:%1"_s.arg(fixture.service->port()));
-}
-
-// An origin where nothing listens, for requests that never get an answer.
-QUrl deadOrigin()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return QUrl(u"http://127.0.0.1:%1"_s.arg(server.serverPort()));
+    auto login = client.context().catalogue().authApi.login(username, password);
+    return QTest::qWaitFor([&] { return login.isFinished(); }, 10000) && login.result().ok();
 }
 
 QStringList slugsOf(const LegalDocumentModel &documents)
@@ -113,9 +105,9 @@ private slots:
         QFETCH(Field, firstInvalid);
         QFETCH(QString, shown);
 
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        SignInClient client(originOf(fixture));
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
         if (registering) {
             QVERIFY(enterRegister(client));
             acceptAll(client);
@@ -187,9 +179,9 @@ private slots:
         QFETCH(QString, situation);
         QFETCH(QString, shown);
 
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        SignInClient client(originOf(fixture));
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
         if (situation == u"loading") {
             client.model.switchMode();
             QVERIFY(client.model.legalLoading());
@@ -213,15 +205,15 @@ private slots:
         QCOMPARE(busy.size(), 2); // set, then cleared
         QTest::qWait(50);
         QVERIFY(!client.signedIn());
-        // Nothing reached the service: the name is still free.
-        QVERIFY(!fixture.registerUser(u"refused"_s).value(u"accessToken"_s).toString().isEmpty());
+        // Nothing reached the service: there is no such account.
+        QVERIFY(!accountExists(client, u"refused"_s, u"correct horse battery"_s));
     }
 
     void registeringWithTheAgreementsSignsIn()
     {
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        SignInClient client(originOf(fixture));
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
         QVERIFY(enterRegister(client));
         QCOMPARE(slugsOf(*client.model.legalDocuments()),
                  QStringList({u"terms-of-service"_s, u"privacy-policy"_s}));
@@ -236,9 +228,11 @@ private slots:
         QVERIFY(signedIn.wait(10000));
 
         QVERIFY(client.signedIn());
-        QCOMPARE(client.stores.auth.state().user->username, u"new.comer_1"_s);
-        QCOMPARE(client.stores.auth.state().user->displayName, u"New Comer"_s);
-        QVERIFY(client.stored.readStoredToken(StoredSession::accessTokenEntry).has_value());
+        QCOMPARE(client.auth().user->username, u"new.comer_1"_s);
+        QCOMPARE(client.auth().user->displayName, u"New Comer"_s);
+        QVERIFY(
+            client.context().session().storage().readStoredToken(StoredSession::accessTokenEntry));
+        QVERIFY(client.context().isSignedIn());
         QVERIFY(!client.model.busy());
         QVERIFY(client.model.formError().isEmpty());
         QVERIFY(client.model.password().isEmpty());
@@ -247,16 +241,15 @@ private slots:
 
     void signingInWithTheRightPasswordSignsIn()
     {
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        fixture.registerUser(u"ann"_s);
-        SignInClient client(originOf(fixture));
-        client.model.setIdentifier(u"ann@example.test"_s);
-        client.model.setPassword(u"correct horse battery"_s);
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
+        client.model.setIdentifier(u"ada@demo.invalid"_s);
+        client.model.setPassword(u"ada-demo-pass"_s);
         QSignalSpy signedIn(&client.model, &SignInViewModel::signedIn);
         client.model.submit();
         QVERIFY(signedIn.wait(10000));
-        QCOMPARE(client.stores.auth.state().user->username, u"ann"_s);
+        QCOMPARE(client.auth().user->username, u"ada"_s);
     }
 
     void aRefusalOfTheServiceShowsItsText_data()
@@ -266,12 +259,12 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("shown");
         QTest::newRow("wrong password")
-            << false << u"ann"_s << QString() << u"The username or password is incorrect."_s;
+            << false << u"ada"_s << QString() << u"The username or password is incorrect."_s;
         QTest::newRow("unknown account")
             << false << u"nobody"_s << QString() << u"The username or password is incorrect."_s;
         QTest::newRow("username taken")
-            << true << u"ann"_s << u"other@example.test"_s << u"That username is already taken."_s;
-        QTest::newRow("e-mail taken") << true << u"other"_s << u"ANN@example.test"_s
+            << true << u"ada"_s << u"other@example.test"_s << u"That username is already taken."_s;
+        QTest::newRow("e-mail taken") << true << u"other"_s << u"ADA@demo.invalid"_s
                                       << u"That email address is already in use."_s;
     }
     void aRefusalOfTheServiceShowsItsText()
@@ -281,10 +274,9 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, shown);
 
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        fixture.registerUser(u"ann"_s);
-        SignInClient client(originOf(fixture));
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
         if (registering) {
             QVERIFY(enterRegister(client));
             acceptAll(client);
@@ -303,8 +295,7 @@ private slots:
         QVERIFY(!client.model.busy());
         QVERIFY(!client.signedIn());
         // The refusal is the caller's: no refresh, no forced sign-out.
-        QCOMPARE(client.reloader.reloads, 0);
-        QCOMPARE(client.realtime.stops, 0);
+        QCOMPARE(client.app.reloader.reloads, 0);
 
         // The next try starts clean.
         client.model.submit();
@@ -360,17 +351,16 @@ private slots:
 
     void switchingDropsErrorsAgreementsAndTheReader()
     {
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        SignInClient client(originOf(fixture));
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
         QVERIFY(enterRegister(client));
         acceptAll(client);
         client.model.openDocumentText(u"privacy-policy"_s);
         QCOMPARE(client.model.openDocument().value(u"title"_s), QVariant(u"Privacy Policy"_s));
         QCOMPARE(client.model.openDocumentVersionText(), u"Version: 2026-01-01"_s);
         QVERIFY(!client.model.openDocument().value(u"sections"_s).toList().isEmpty());
-        fillRegistration(client.model, u"ann"_s);
-        fixture.registerUser(u"ann"_s);
+        fillRegistration(client.model, u"ada"_s); // taken by the demo data
         client.model.submit();
         QTRY_VERIFY_WITH_TIMEOUT(!client.model.formError().isEmpty(), 10000);
 
@@ -386,9 +376,9 @@ private slots:
 
     void theCatalogLoadsOnceOnEnteringRegister()
     {
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        SignInClient client(originOf(fixture));
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
         QAbstractItemModelTester tester(client.model.legalDocuments(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy loading(&client.model, &SignInViewModel::legalLoadingChanged);
@@ -487,14 +477,14 @@ private slots:
         client.model.markVisited(Field::Identifier);
         const QString english = client.model.identifierError();
         QSignalSpy texts(&client.model, &SignInViewModel::textsChanged);
-        client.locale.setLocalePreference(u"tr"_s);
+        client.locale().setLocalePreference(u"tr"_s);
         QCOMPARE(texts.size(), 1);
-        QCOMPARE(client.model.submitText(), client.locale.t(u"login.submit.login"_s));
+        QCOMPARE(client.model.submitText(), client.locale().t(u"login.submit.login"_s));
         QVERIFY(client.model.submitText() != u"Sign in"_s);
         QVERIFY(!client.model.identifierError().isEmpty());
         QVERIFY(client.model.identifierError() != english);
         client.model.switchMode();
-        QCOMPARE(client.model.pillText(), client.locale.t(u"login.mode.register"_s));
+        QCOMPARE(client.model.pillText(), client.locale().t(u"login.mode.register"_s));
     }
 };
 

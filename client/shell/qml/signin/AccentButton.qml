@@ -35,6 +35,7 @@ Button {
             palette.dark: Theme.textOnAccent
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font: button.font

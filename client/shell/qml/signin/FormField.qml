@@ -22,6 +22,7 @@ Column {
     spacing: Theme.spacing
 
     Text {
+        textFormat: Text.PlainText
         text: field.label
         color: input.activeFocus ? Theme.text : Theme.mutedText
         font.pixelSize: Theme.smallFontSize
@@ -71,6 +72,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "hint"
         width: field.width
         visible: field.error === "" && field.hint !== ""
@@ -81,6 +83,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "error"
         width: field.width
         visible: field.error !== ""

@@ -30,6 +30,7 @@ Item {
                 color: Theme.accent
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "CV"
                     color: Theme.textOnAccent
@@ -43,12 +44,14 @@ Item {
                 spacing: 2
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "Corvane"
                     color: Theme.text
                     font.pixelSize: Theme.leadFontSize + 2
                     font.weight: Font.Bold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: hero.tr("login.hero.product")
                     color: Theme.mutedText
                     font.pixelSize: Theme.smallFontSize
@@ -61,6 +64,7 @@ Item {
             spacing: Theme.gap + 4
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: hero.tr("login.hero.title")
                 color: Theme.text
@@ -70,6 +74,7 @@ Item {
                 wrapMode: Text.WordWrap
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: hero.tr("login.hero.body")
                 color: Theme.mutedText
@@ -108,6 +113,7 @@ Item {
                         border.color: Theme.border
 
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: feature.modelData.number
                             color: Theme.accent
@@ -120,6 +126,7 @@ Item {
                         spacing: 4
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: hero.tr(feature.modelData.title)
                             color: Theme.text
@@ -128,6 +135,7 @@ Item {
                             wrapMode: Text.WordWrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: hero.tr(feature.modelData.body)
                             color: Theme.mutedText

@@ -5,7 +5,8 @@ import QtQuick.Templates as T
 import Corvane.Shell
 
 // The full text of one agreement over a dimmed view. Close, Escape or a click outside closes
-// it, which also clears the view model's open document.
+// it, which also clears the view model's open document. The service's texts are shown as plain
+// text: markup in them is never interpreted, so a document cannot load images or add links.
 Popup {
     id: reader
 
@@ -51,6 +52,7 @@ Popup {
             spacing: Theme.spacing
 
             Text {
+                textFormat: Text.PlainText
                 text: reader.document.eyebrow ?? ""
                 visible: text !== ""
                 color: Theme.accent
@@ -60,6 +62,7 @@ Popup {
                 font.letterSpacing: 1.2
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: reader.document.title ?? ""
                 color: Theme.text
@@ -68,6 +71,7 @@ Popup {
                 wrapMode: Text.WordWrap
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: reader.document.summary ?? ""
                 visible: text !== ""
@@ -76,6 +80,7 @@ Popup {
                 wrapMode: Text.WordWrap
             }
             Text {
+                textFormat: Text.PlainText
                 text: reader.model.openDocumentVersionText
                 color: Theme.faintText
                 font.pixelSize: Theme.smallFontSize
@@ -117,6 +122,7 @@ Popup {
                         spacing: Theme.spacing + 2
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: section.modelData.title
                             visible: text !== ""
@@ -128,6 +134,7 @@ Popup {
                         Repeater {
                             model: section.modelData.paragraphs
                             Text {
+                                textFormat: Text.PlainText
                                 required property string modelData
                                 width: section.width
                                 text: modelData
@@ -153,6 +160,7 @@ Popup {
                                     color: Theme.accent
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: bullet.width - 5 - bullet.spacing
                                     text: bullet.modelData
                                     color: Theme.mutedText

@@ -34,12 +34,14 @@ Rectangle {
             spacing: 3
 
             Text {
+                textFormat: Text.PlainText
                 text: panel.tr("login.legal.title")
                 color: Theme.text
                 font.pixelSize: Theme.fontSize
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: panel.tr("login.legal.subtitle")
                 color: Theme.mutedText
@@ -60,6 +62,7 @@ Rectangle {
                 palette.dark: Theme.accent
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "legalLoading"
                 anchors.verticalCenter: parent.verticalCenter
                 text: panel.tr("login.legal.loading")
@@ -69,6 +72,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "legalError"
             width: parent.width
             visible: panel.model.legalError !== ""
@@ -169,6 +173,7 @@ Rectangle {
                             implicitHeight: Math.max(titleText.implicitHeight, openLink.implicitHeight)
 
                             Text {
+                                textFormat: Text.PlainText
                                 id: titleText
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - openLink.width - Theme.gap
@@ -193,6 +198,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: row.summary !== ""
                             text: row.summary
@@ -202,6 +208,7 @@ Rectangle {
                             wrapMode: Text.WordWrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: row.versionText
                             color: Theme.faintText
                             font.pixelSize: Theme.smallFontSize - 1

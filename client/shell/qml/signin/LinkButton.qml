@@ -17,6 +17,7 @@ AbstractButton {
     Keys.onEnterPressed: link.clicked()
 
     contentItem: Text {
+        textFormat: Text.PlainText
         id: label
         text: link.text
         color: link.down ? Theme.accentPressed : link.hovered ? Theme.accentHover : Theme.accent

@@ -126,6 +126,7 @@ Rectangle {
                             border.color: "#2c3d5e"
 
                             Text {
+                                textFormat: Text.PlainText
                                 id: pillText
                                 anchors.centerIn: parent
                                 text: root.model.pillText
@@ -135,6 +136,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "versionText"
                             anchors.right: parent.right
                             anchors.verticalCenter: pill.verticalCenter
@@ -149,6 +151,7 @@ Rectangle {
                         spacing: Theme.spacing
 
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "title"
                             width: parent.width
                             text: root.model.titleText
@@ -158,6 +161,7 @@ Rectangle {
                             wrapMode: Text.WordWrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: root.model.subtitleText
                             color: Theme.mutedText
@@ -275,6 +279,7 @@ Rectangle {
                             color: Theme.danger
                         }
                         Text {
+                            textFormat: Text.PlainText
                             id: formErrorText
                             objectName: "formErrorText"
                             x: Theme.gap + 2
@@ -305,6 +310,7 @@ Rectangle {
                 spacing: 0
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model.switchPrefix
                     color: Theme.mutedText
