@@ -34,4 +34,19 @@ QtObject {
     readonly property int smallFontSize: 12
     readonly property int titleFontSize: 20
     readonly property int headlineFontSize: 28
+
+    // Forms: the sunken field, a firmer hairline, tinted accent and danger backgrounds, and the
+    // larger steps and type of a card that stands alone on the page.
+    readonly property color field: "#15161a"
+    readonly property color borderStrong: "#444854"
+    readonly property color accentSoft: "#1f2a40"
+    readonly property color dangerSoft: "#33222a"
+    readonly property int gap: 12
+    readonly property int gapLarge: 20
+    readonly property int gapHuge: 32
+    readonly property int cardRadius: 12
+    readonly property int leadFontSize: 16
+    readonly property int pageTitleFontSize: 24
+    readonly property int heroFontSize: 32
+    readonly property int focusRingWidth: 2
 }
