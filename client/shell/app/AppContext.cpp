@@ -174,6 +174,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     m_root = std::make_unique<RootController>(RootController::Collaborators{
         m_catalogue->authApi, m_catalogue->inviteApi, *m_snapshotApi, *m_stores, *m_realtime,
         *m_presence, *m_locale, m_config.host, [this] { signOut(); }});
+    m_signIn = std::make_unique<SignInViewModel>(m_catalogue->authApi, m_catalogue->legalApi,
+                                                 *m_session, *m_locale);
     m_notificationCentre = std::make_unique<NotificationCentreModel>(
         m_stores->notification, m_stores->server, m_catalogue->notificationApi, *m_locale,
         [this](const NotificationItem &item) { openNotificationItem(item); });

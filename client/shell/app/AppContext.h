@@ -4,6 +4,7 @@
 #include "LocaleController.h"
 #include "NotificationCentreModel.h"
 #include "RootController.h"
+#include "SignInViewModel.h"
 #include "ServiceEndpoints.h"
 
 #include <QFuture>
@@ -75,6 +76,7 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::RootController *root READ root CONSTANT)
     Q_PROPERTY(corvane::shell::NotificationCentreModel *notifications READ notificationCentre
                    CONSTANT)
+    Q_PROPERTY(corvane::shell::SignInViewModel *signIn READ signInView CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
 public:
@@ -103,6 +105,7 @@ public:
     l10n::LocaleController &locale() { return *m_locale; }
     HostChannel *host() const { return m_config.host; }
     RootController *root() const { return m_root.get(); }
+    SignInViewModel *signInView() const { return m_signIn.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
 
     bool isSignedIn() const;
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<realtime::RealtimeService> m_realtime;
     std::unique_ptr<realtime::ConnectionBanner> m_banner;
     std::unique_ptr<RootController> m_root;
+    std::unique_ptr<SignInViewModel> m_signIn;
     std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };
 

@@ -26,10 +26,23 @@ Rectangle {
         anchors.top: banner.bottom
         anchors.bottom: parent.bottom
 
+        Loader {
+            id: signInLoader
+            anchors.fill: parent
+            active: !root.app.signedIn
+            sourceComponent: Component {
+                SignInView {
+                    model: root.app.signIn
+                    locale: root.app.locale
+                }
+            }
+        }
+
         Text {
             anchors.centerIn: parent
+            visible: root.app.signedIn
             color: Theme.mutedText
-            text: root.app.signedIn ? "main" : "sign-in"
+            text: "main"
         }
     }
 
