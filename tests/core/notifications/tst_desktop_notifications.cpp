@@ -1,5 +1,6 @@
 #include "DesktopNotifications.h"
 #include "NotificationRecords.h"
+#include "NotificationServer.h"
 #include "WindowControl.h"
 
 #include <QDBusConnection>
@@ -10,6 +11,7 @@
 
 using namespace corvane;
 using namespace corvane::notifications;
+using corvane::test::NotificationServer;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,75 +23,6 @@ bool busExpected()
 {
     return qEnvironmentVariable("CORVANE_SESSION_BUS") == u"1"_s;
 }
-
-// A notification service of the test's own, on its own connection to the private bus.
-class NotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Notification
-    {
-        QString appName;
-        uint replacesId = 0;
-        QString appIcon;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout = 0;
-    };
-
-    QStringList capabilities{u"actions"_s, u"body"_s};
-    QList<Notification> shown;
-    QList<uint> closed;
-
-    bool start()
-    {
-        m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"test-server"_s);
-        return m_bus.registerObject(kPath, this,
-                                    QDBusConnection::ExportAllSlots |
-                                        QDBusConnection::ExportAllSignals) &&
-               m_bus.registerService(kService);
-    }
-    void stop()
-    {
-        m_bus.unregisterService(kService);
-        m_bus.unregisterObject(kPath);
-    }
-    uint lastId() const { return m_nextId - 1; }
-
-public slots:
-    uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
-                const QString &summary, const QString &body, const QStringList &actions,
-                const QVariantMap &hints, int expireTimeout)
-    {
-        shown.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
-        return m_nextId++;
-    }
-    QStringList GetCapabilities() { return capabilities; }
-    void CloseNotification(uint id)
-    {
-        closed.append(id);
-        emit NotificationClosed(id, 3);
-    }
-    QString GetServerInformation(QString &vendor, QString &version, QString &protocolVersion)
-    {
-        vendor = u"Corvane tests"_s;
-        version = u"1"_s;
-        protocolVersion = u"1.2"_s;
-        return u"test-notifications"_s;
-    }
-
-signals:
-    void ActionInvoked(uint id, const QString &actionKey);
-    void NotificationClosed(uint id, uint reason);
-
-private:
-    QDBusConnection m_bus{QString()};
-    uint m_nextId = 1;
-};
 
 // The main window as the shell reports it; records the operations asked of it. With `failing`
 // every shell answer is cancelled, as a broken bridge would leave it.
