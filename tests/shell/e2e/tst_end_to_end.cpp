@@ -1,0 +1,169 @@
+// The application's own window and interface against the local service, driven as a person
+// would: sign in by typing, see the servers, receive a mention from another user while the
+// window is in the background, and open it from the desktop notification. The notification
+// service is the test's own, on a private session bus.
+
+#include "AppContext.h"
+#include "DesktopNotifications.h"
+#include "EventDoubles.h"
+#include "HostWindowControl.h"
+#include "InterfaceHost.h"
+#include "LiveClient.h"
+#include "LiveService.h"
+#include "MessageApi.h"
+#include "NetworkPolicy.h"
+#include "NotificationServer.h"
+#include "RecordingHost.h"
+#include "SessionDoubles.h"
+#include "SessionStorage.h"
+#include "Stores.h"
+#include "bridge/HostBridge.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QQuickItem *findItem(QQuickWindow *window, const QString &name)
+{
+    return window->contentItem()->findChild<QQuickItem *>(name);
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    click(window, field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClicks(window, text);
+}
+
+} // namespace
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signInSeeServersAndOpenAMentionFromTheDesktop();
+};
+
+void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
+{
+    if (qEnvironmentVariable("CORVANE_SESSION_BUS") != u"1"_s)
+        QSKIP("needs a private session bus (with-session-bus.sh)");
+
+    LiveService service;
+    QVERIFY(service.isRunning());
+    NotificationServer notificationServer;
+    QVERIFY(notificationServer.start());
+
+    // The desktop host: its window reports itself in the background (another app has focus).
+    host::HostBridge bridge(host::PermissionList::mainWindow());
+    host::HostBridge::install(&bridge);
+    RecordingHost hostChannel;
+    hostChannel.answers.insert(u"plugin:window|is_focused"_s, {false, {}});
+    hostChannel.answers.insert(u"plugin:window|is_visible"_s, {true, {}});
+    hostChannel.answers.insert(u"plugin:window|is_minimized"_s, {false, {}});
+    hostChannel.answers.insert(u"plugin:deep-link|get_current"_s, {QJsonArray{}, {}});
+    shell::HostWindowControl windowControl(&hostChannel);
+    notifications::DesktopNotifications desktop(windowControl);
+    desktop.initDesktopNotifications();
+
+    MemoryCredentialStore credentials;
+    MemoryStorage localStorage;
+    localStorage.setItem(u"corvane-settings"_s,
+                         u"{\"state\":{\"localePreference\":\"en\"},\"version\":0}"_s);
+    SessionStorage sessionStorage;
+    shell::AppConfig config;
+    config.endpoints = service.endpoints();
+    config.networkPolicy = std::make_shared<const net::NetworkPolicy>(
+        net::NetworkPolicyConfig{config.endpoints.webOrigin, true});
+    config.credentials = &credentials;
+    config.localStorage = &localStorage;
+    config.sessionStorage = &sessionStorage;
+    config.host = &hostChannel;
+    config.desktopNotifications = &desktop;
+    shell::InterfaceHost interfaceHost(config);
+    shell::InterfaceHost::install(&interfaceHost);
+    QSignalSpy started(&interfaceHost, &shell::InterfaceHost::started);
+    interfaceHost.start();
+    QVERIFY(started.wait(5000));
+
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(u"qrc:/Corvane/Shell/qml/Main.qml"_s));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Sign in as a person does: type, then press the button.
+    QQuickItem *identifier = nullptr;
+    QTRY_VERIFY((identifier = findItem(window, u"identifierInput"_s)));
+    typeInto(window, identifier, u"ada"_s);
+    typeInto(window, findItem(window, u"passwordInput"_s), u"ada-demo-pass"_s);
+    click(window, findItem(window, u"submitButton"_s));
+    shell::AppContext *app = interfaceHost.context();
+    QTRY_VERIFY_WITH_TIMEOUT(app->isSignedIn(), 10000);
+
+    // The main view shows her servers in the dock, and the hub is up.
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(window, u"mainView"_s), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(app->stores().realtime.state().status, u"connected"_s, 10000);
+    QTRY_VERIFY(findItem(window, u"serverButton:Corvane Studio"_s));
+    QVERIFY(findItem(window, u"serverButton:Game Night"_s));
+    QVERIFY(findItem(window, u"serverButton:Corvane Studio"_s)->isVisible());
+
+    // Another member mentions her in a channel she is not looking at.
+    LiveClient bora(service);
+    QVERIFY(bora.signIn(u"bora"_s));
+    const QString design = service.channelId(u"design"_s);
+    const QString adaId = service.userId(u"ada"_s);
+    auto sent = bora.api->messageApi.send(
+        design, api::OutgoingMessage{u"<@%1> can you look at the new palette?"_s.arg(adaId)});
+    QTRY_VERIFY(sent.isFinished());
+    QVERIFY(sent.result().ok());
+
+    // It lands in the notification centre and on the desktop, from the other user, in #design.
+    QTRY_COMPARE_WITH_TIMEOUT(notificationServer.shown.size(), 1, 10000);
+    const NotificationServer::Notification &shown = notificationServer.shown.constFirst();
+    QCOMPARE(shown.appName, u"Corvane"_s);
+    QVERIFY2(shown.summary.startsWith(u"Bora"_s), qPrintable(shown.summary));
+    QVERIFY2(shown.body.startsWith(u"#design: "_s), qPrintable(shown.body));
+    QVERIFY(shown.actions.contains(u"open-notification"_s));
+    QVERIFY(!app->stores().notification.state().notifications.isEmpty());
+
+    // Clicking "Aç" brings the window forward and opens the channel.
+    const int before = hostChannel.calls.size();
+    emit notificationServer.ActionInvoked(notificationServer.lastId(), u"open-notification"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(app->stores().server.state().activeChannelId.value_or(QString()),
+                              design, 10000);
+    QCOMPARE(app->stores().workspace.state().activeWorkspace, u"server"_s);
+    QStringList windowCalls;
+    for (qsizetype i = before; i < hostChannel.calls.size(); ++i)
+        windowCalls.append(hostChannel.calls.at(i).command);
+    QVERIFY2(windowCalls.contains(u"plugin:window|show"_s), qPrintable(windowCalls.join(u' ')));
+    QVERIFY(windowCalls.contains(u"plugin:window|set_focus"_s));
+
+    const QString shot = QStringLiteral(CORVANE_SCREENSHOT_DIR) + u"/main-view.png"_s;
+    QVERIFY(window->grabWindow().save(shot));
+    qInfo("main view screenshot: %s", qPrintable(shot));
+}
+
+QTEST_MAIN(EndToEndTest)
+#include "tst_end_to_end.moc"
