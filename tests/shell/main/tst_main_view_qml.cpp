@@ -1,0 +1,117 @@
+#include "LiveMain.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
+
+using namespace corvane;
+using namespace corvane::test;
+
+// Loads the main view with the models of a signed-in demo user and keeps screenshots of it
+// in the build tree (main_view_*.png) for a person to look at.
+class TestMainViewQml : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString shotPath(const QString &name) const
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/main_view_%1.png").arg(name);
+    }
+
+    bool shoot(QQuickWindow &window, const QString &name)
+    {
+        QTest::qWait(50);
+        const QImage image = window.grabWindow();
+        return !image.isNull() && image.save(shotPath(name));
+    }
+
+private slots:
+    void initTestCase() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
+
+    void showsTheWorkspacesAtEachWidth()
+    {
+        LiveMain f;
+        QVERIFY(f.seeded);
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/main/MainView.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(1280, 766);
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue(&f.main)},
+             {QStringLiteral("dock"), QVariant::fromValue(&f.dock)},
+             {QStringLiteral("userPanel"), QVariant::fromValue(&f.userPanel)},
+             {QStringLiteral("locale"), QVariant::fromValue(&f.locale)}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY(view);
+        view->setParentItem(window.contentItem());
+        const auto fit = [&] { view->setSize(window.size()); };
+        fit();
+        connect(&window, &QQuickWindow::widthChanged, view, fit);
+        connect(&window, &QQuickWindow::heightChanged, view, fit);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QFuture<void> started = f.main.start();
+        QTRY_VERIFY(f.main.loading());
+        QVERIFY(view->findChild<QQuickItem *>(QStringLiteral("loadingCard"))->isVisible());
+        QVERIFY(shoot(window, QStringLiteral("loading")));
+        QVERIFY(finishes(started, 30000));
+        QTRY_VERIFY(!view->findChild<QQuickItem *>(QStringLiteral("loadingCard"))->isVisible());
+
+        // Wide: three columns, the server's channels on the right, the dock with both servers.
+        QTRY_VERIFY(view->findChild<QQuickItem *>(QStringLiteral("channelList")));
+        QVERIFY(view->findChild<QQuickItem *>(QStringLiteral("channelSurface")));
+        for (const Server &server : f.stores.server.state().servers)
+            QVERIFY(view->findChild<QQuickItem *>(QStringLiteral("server:") + server.id));
+        auto *left = view->findChild<QQuickItem *>(QStringLiteral("leftColumn"));
+        auto *right = view->findChild<QQuickItem *>(QStringLiteral("rightColumn"));
+        QTRY_COMPARE(left->width(), 272.0);
+        QCOMPARE(right->width(), 300.0);
+        QVERIFY(shoot(window, QStringLiteral("wide")));
+
+        // The waiting panel once no channel is open.
+        f.stores.server.setActiveChannel(std::nullopt);
+        f.stores.server.setActiveTextChannel(std::nullopt);
+        QTRY_VERIFY(view->findChild<QQuickItem *>(QStringLiteral("waitingPanel")));
+        QVERIFY(shoot(window, QStringLiteral("waiting")));
+
+        // Medium: the right panel on a row of its own.
+        window.resize(1100, 766);
+        QTRY_COMPARE(left->width(), 252.0);
+        QTRY_COMPARE(right->width(), view->width() - 2 * 12);
+        QVERIFY(shoot(window, QStringLiteral("medium")));
+
+        // Narrow: one column, centre first.
+        window.resize(940, 766);
+        auto *centre = view->findChild<QQuickItem *>(QStringLiteral("centreColumn"));
+        QTRY_VERIFY(centre->y() < left->y());
+        QVERIFY(left->y() < right->y());
+        QVERIFY(shoot(window, QStringLiteral("narrow")));
+
+        // The friends workspace, and the empty card once the active server is gone.
+        window.resize(1440, 766);
+        f.navigator.selectHome();
+        QTRY_COMPARE(left->width(), 238.0);
+        QVERIFY(shoot(window, QStringLiteral("friends")));
+        f.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
+        f.stores.server.removeServer(f.stores.server.state().activeServerId.value_or(QString()));
+        QTRY_VERIFY(view->findChild<QQuickItem *>(QStringLiteral("emptyWorkspaceCard")));
+        QVERIFY(shoot(window, QStringLiteral("empty")));
+    }
+};
+
+QTEST_MAIN(TestMainViewQml)
+#include "tst_main_view_qml.moc"
