@@ -42,10 +42,16 @@ ChannelListModel::ChannelListModel(Stores &stores, QObject *parent)
     , m_stores(stores)
 {
     m_rows = currentRows();
-    m_servers = m_stores.server.subscribe(
-        [this](const ServerState &, const ServerState &) { refresh(); });
-    m_unread = m_stores.unread.subscribe(
-        [this](const UnreadState &next, const UnreadState &previous) {
+    m_servers =
+        m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
+            // Presence bursts change member entries only; the list does not look at those.
+            if (next.activeServerId != previous.activeServerId ||
+                next.activeChannelId != previous.activeChannelId ||
+                activeServerChannels(next) != activeServerChannels(previous))
+                refresh();
+        });
+    m_unread =
+        m_stores.unread.subscribe([this](const UnreadState &next, const UnreadState &previous) {
             if (next.counts != previous.counts)
                 refresh();
         });
@@ -65,7 +71,8 @@ QList<ChannelListModel::Row> ChannelListModel::currentRows() const
     rows.reserve(channels.size());
     for (const Channel &channel : channels)
         rows.append(Row{channel.id, channel.name, channel.isVoice(),
-                        state.activeChannelId == channel.id, std::max(0, counts.value(channel.id))});
+                        state.activeChannelId == channel.id,
+                        std::max(0, counts.value(channel.id))});
     return rows;
 }
 
@@ -74,10 +81,9 @@ void ChannelListModel::refresh()
     const QList<Row> rows = currentRows();
     if (rows == m_rows)
         return;
-    const bool sameChannels =
-        rows.size() == m_rows.size()
-        && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
-                      [](const Row &a, const Row &b) { return a.id == b.id; });
+    const bool sameChannels = rows.size() == m_rows.size() &&
+                              std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+                                         [](const Row &a, const Row &b) { return a.id == b.id; });
     if (!sameChannels) {
         // Another server or another channel set: the list is short and rebuilt as a whole.
         beginResetModel();
@@ -109,8 +115,6 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case NameRole:
         return row.name;
-    case GlyphRole:
-        return row.isVoice ? QStringLiteral("🔊") : QStringLiteral("#");
     case IsVoiceRole:
         return row.isVoice;
     case ActiveRole:
@@ -124,8 +128,11 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ChannelListModel::roleNames() const
 {
-    return {{ChannelIdRole, "channelId"}, {NameRole, "name"},     {GlyphRole, "glyph"},
-            {IsVoiceRole, "isVoice"},     {ActiveRole, "active"}, {UnreadRole, "unread"}};
+    return {{ChannelIdRole, "channelId"},
+            {NameRole, "name"},
+            {IsVoiceRole, "isVoice"},
+            {ActiveRole, "active"},
+            {UnreadRole, "unread"}};
 }
 
 // MainViewModel -------------------------------------------------------------------------------
@@ -142,15 +149,25 @@ MainViewModel::MainViewModel(Stores &stores, api::Catalogue &catalogue, Navigato
     , m_channels(new ChannelListModel(stores, this))
 {
     m_view = currentView();
-    m_servers =
-        m_stores.server.subscribe([this](const ServerState &, const ServerState &) { refresh(); });
+    m_servers = m_stores.server.subscribe([this](const ServerState &next,
+                                                 const ServerState &previous) {
+        const auto memberCount = [](const ServerState &state) {
+            return state.activeServerId ? state.members.value(*state.activeServerId).size() : 0;
+        };
+        if (next.servers != previous.servers || next.activeServerId != previous.activeServerId ||
+            next.activeChannelId != previous.activeChannelId ||
+            next.activeTextChannelId != previous.activeTextChannelId ||
+            activeServerChannels(next) != activeServerChannels(previous) ||
+            memberCount(next) != memberCount(previous))
+            refresh();
+    });
     m_workspace = m_stores.workspace.subscribe(
         [this](const WorkspaceState &, const WorkspaceState &) { refresh(); });
     m_voice = m_stores.voice.subscribe([this](const VoiceState &next, const VoiceState &previous) {
-        if (next.activeScreenShareUserId != previous.activeScreenShareUserId
-            || next.screenShares != previous.screenShares
-            || next.activeScope != previous.activeScope
-            || next.activeChannelId != previous.activeChannelId)
+        if (next.activeScreenShareUserId != previous.activeScreenShareUserId ||
+            next.screenShares != previous.screenShares ||
+            next.activeScope != previous.activeScope ||
+            next.activeChannelId != previous.activeChannelId)
             refresh();
     });
     connect(&m_locale, &l10n::LocaleController::languageChanged, this, &MainViewModel::refresh);
@@ -193,12 +210,11 @@ MainViewModel::View MainViewModel::currentView() const
     view.memberCount = int(servers.members.value(active->id).size());
     view.activeTextChannelId = servers.activeTextChannelId.value_or(QString());
 
-    const bool watching =
-        voice.activeScreenShareUserId
-        && std::any_of(voice.screenShares.cbegin(), voice.screenShares.cend(),
-                       [&](const ScreenShare &share) {
-                           return share.userId == *voice.activeScreenShareUserId;
-                       });
+    const bool watching = voice.activeScreenShareUserId &&
+                          std::any_of(voice.screenShares.cbegin(), voice.screenShares.cend(),
+                                      [&](const ScreenShare &share) {
+                                          return share.userId == *voice.activeScreenShareUserId;
+                                      });
     const std::optional<Channel> voiceRoom = voice.activeScope == QLatin1String("channel")
                                                  ? channelIn(channels, voice.activeChannelId)
                                                  : std::nullopt;
@@ -306,8 +322,8 @@ QFuture<void> MainViewModel::loadConversations()
                             id, got && got->ok() ? got->value() : QList<VoiceParticipant>{});
                         if (--gathering->pending > 0)
                             return;
-                        m_stores.voice.setConversationParticipantsSnapshot(
-                            gathering->ids, gathering->participants);
+                        m_stores.voice.setConversationParticipantsSnapshot(gathering->ids,
+                                                                           gathering->participants);
                         promise->finish();
                     });
             }
@@ -350,8 +366,7 @@ QFuture<void> MainViewModel::start()
                 return end();
             whenFinished(m_navigator.resumeVoiceRoom(), this,
                          [this, gathering, end](std::optional<bool> resumed) {
-                             if ((resumed && *resumed) || gathering->servers.isEmpty()
-                                 || m_stopped)
+                             if ((resumed && *resumed) || gathering->servers.isEmpty() || m_stopped)
                                  return end();
                              whenFinished(m_navigator.showServer(gathering->servers.first().id),
                                           this, [end](bool) { end(); });
@@ -359,21 +374,21 @@ QFuture<void> MainViewModel::start()
         });
     };
 
-    whenFinished(m_catalogue.serverApi.getAll(), this,
-                 [gathering, end, afterLoads](
-                     const std::optional<api::ApiResult<QList<Server>>> &answer) {
-                     if (!answer || !answer->ok()) {
-                         // Without the server list nothing else of the start runs; the friends
-                         // and conversations still land as they arrive.
-                         if (!gathering->ended) {
-                             gathering->ended = true;
-                             end();
-                         }
-                         return;
-                     }
-                     gathering->servers = answer->value();
-                     afterLoads();
-                 });
+    whenFinished(
+        m_catalogue.serverApi.getAll(), this,
+        [gathering, end, afterLoads](const std::optional<api::ApiResult<QList<Server>>> &answer) {
+            if (!answer || !answer->ok()) {
+                // Without the server list nothing else of the start runs; the friends
+                // and conversations still land as they arrive.
+                if (!gathering->ended) {
+                    gathering->ended = true;
+                    end();
+                }
+                return;
+            }
+            gathering->servers = answer->value();
+            afterLoads();
+        });
     whenFinished(m_catalogue.notificationApi.getCenter(), this,
                  [gathering, afterLoads](
                      const std::optional<api::ApiResult<NotificationCenterSnapshot>> &answer) {

@@ -26,8 +26,6 @@ class LocaleController;
 
 namespace corvane::shell {
 
-
-
 // The active server's channels for the right column until the channel tree takes its place:
 // text channels first, each group in its order.
 class ChannelListModel : public QAbstractListModel
@@ -41,7 +39,6 @@ public:
     {
         ChannelIdRole = Qt::UserRole + 1,
         NameRole,
-        GlyphRole,
         IsVoiceRole,
         ActiveRole,
         UnreadRole,

@@ -73,8 +73,8 @@ Navigator::Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotAp
         });
     m_workspace = m_stores.workspace.subscribe(
         [this](const WorkspaceState &next, const WorkspaceState &previous) {
-            if (next.selectedConversationId != previous.selectedConversationId
-                || next.selectedDirectContact != previous.selectedDirectContact)
+            if (next.selectedConversationId != previous.selectedConversationId ||
+                next.selectedDirectContact != previous.selectedDirectContact)
                 keepConversationSelected();
         });
 }
@@ -154,10 +154,9 @@ void Navigator::refreshServer(const QString &serverId)
 QFuture<void> Navigator::reloadServer(const QString &serverId)
 {
     auto promise = startedPromise<void>();
-    whenFinished(loadSnapshot(serverId), this,
-                 [promise](const std::optional<std::optional<QList<Channel>>> &) {
-                     promise->finish();
-                 });
+    whenFinished(
+        loadSnapshot(serverId), this,
+        [promise](const std::optional<std::optional<QList<Channel>>> &) { promise->finish(); });
     return promise->future();
 }
 
@@ -253,9 +252,9 @@ void Navigator::openDirectMessage(const DirectContact &user)
             break;
         }
     }
-    const std::optional<QString> conversation =
-        entry && entry->directConversationId ? entry->directConversationId
-                                             : user.directConversationId;
+    const std::optional<QString> conversation = entry && entry->directConversationId
+                                                    ? entry->directConversationId
+                                                    : user.directConversationId;
     if (conversation) {
         m_stores.workspace.setSelectedConversationId(conversation);
         return;
@@ -295,7 +294,8 @@ void Navigator::keepConversationSelected()
         return;
     }
     if (!workspace.selectedConversationId || !summaries.contains(*workspace.selectedConversationId))
-        m_stores.workspace.setSelectedConversationId(conversationsNewestFirst(summaries).first().id);
+        m_stores.workspace.setSelectedConversationId(
+            conversationsNewestFirst(summaries).first().id);
 }
 
 void Navigator::clearJumpTarget()
@@ -349,9 +349,8 @@ QFuture<void> Navigator::openNotificationTarget(const NotificationTarget &target
     const QString serverId = *target.serverId;
     m_stores.workspace.setActiveWorkspace(QStringLiteral("server"));
     if (target.channelId && target.messageId)
-        m_stores.message.queueJumpTarget(
-            JumpTarget{serverId, *target.channelId, *target.messageId,
-                       QStringLiteral("notification")});
+        m_stores.message.queueJumpTarget(JumpTarget{serverId, *target.channelId, *target.messageId,
+                                                    QStringLiteral("notification")});
 
     auto promise = startedPromise<void>();
     whenFinished(ensureServerListed(serverId), this,
@@ -363,30 +362,29 @@ QFuture<void> Navigator::openNotificationTarget(const NotificationTarget &target
                      }
                      m_stores.server.setActiveServer(serverId);
                      m_realtime.joinServer(serverId);
-                     whenFinished(
-                         loadSnapshot(serverId), this,
-                         [this, target, promise](
-                             const std::optional<std::optional<QList<Channel>>> &loaded) {
-                             if (!loaded || !*loaded) {
-                                 clearJumpTarget();
-                                 promise->finish();
-                                 return;
-                             }
-                             const QList<Channel> &channels = **loaded;
-                             const std::optional<QString> picked =
-                                 hasChannel(channels, target.channelId, false)
-                                     ? target.channelId
-                                     : firstTextChannel(channels);
-                             if (!picked) {
-                                 clearJumpTarget();
-                                 promise->finish();
-                                 return;
-                             }
-                             if (hasChannel(channels, picked, true))
-                                 m_stores.server.setActiveTextChannel(picked);
-                             m_stores.server.setActiveChannel(picked);
-                             promise->finish();
-                         });
+                     whenFinished(loadSnapshot(serverId), this,
+                                  [this, target, promise](
+                                      const std::optional<std::optional<QList<Channel>>> &loaded) {
+                                      if (!loaded || !*loaded) {
+                                          clearJumpTarget();
+                                          promise->finish();
+                                          return;
+                                      }
+                                      const QList<Channel> &channels = **loaded;
+                                      const std::optional<QString> picked =
+                                          hasChannel(channels, target.channelId, false)
+                                              ? target.channelId
+                                              : firstTextChannel(channels);
+                                      if (!picked) {
+                                          clearJumpTarget();
+                                          promise->finish();
+                                          return;
+                                      }
+                                      if (hasChannel(channels, picked, true))
+                                          m_stores.server.setActiveTextChannel(picked);
+                                      m_stores.server.setActiveChannel(picked);
+                                      promise->finish();
+                                  });
                  });
     return promise->future();
 }
@@ -406,8 +404,8 @@ QFuture<void> Navigator::openNotificationItem(const NotificationItem &item)
                      [&](const Server &server) { return server.id == serverId; }))
         return finishedFuture();
 
-    const bool shown = m_stores.workspace.state().activeWorkspace == QLatin1String("server")
-                       && m_stores.server.state().activeServerId == serverId;
+    const bool shown = m_stores.workspace.state().activeWorkspace == QLatin1String("server") &&
+                       m_stores.server.state().activeServerId == serverId;
     const QFuture<void> opened = shown ? finishedFuture() : showServer(serverId);
     auto promise = startedPromise<void>();
     whenFinished(opened, this, [this, serverId, item, promise](bool) {
@@ -417,8 +415,8 @@ QFuture<void> Navigator::openNotificationItem(const NotificationItem &item)
                                                   : firstTextChannel(channels);
         if (picked && m_stores.server.state().activeServerId == serverId) {
             if (item.messageId)
-                m_stores.message.queueJumpTarget(JumpTarget{
-                    serverId, *picked, *item.messageId, QStringLiteral("notification")});
+                m_stores.message.queueJumpTarget(
+                    JumpTarget{serverId, *picked, *item.messageId, QStringLiteral("notification")});
             selectChannel(*picked);
         }
         promise->finish();

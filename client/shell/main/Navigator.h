@@ -1,13 +1,12 @@
 #pragma once
 
-#include "NotificationTarget.h"
-#include "VoiceControl.h"
-
 #include "ConversationRecords.h"
 #include "NotificationRecords.h"
+#include "NotificationTarget.h"
 #include "ServerRecords.h"
 #include "Store.h"
 #include "UserRecords.h"
+#include "VoiceControl.h"
 
 #include <QFuture>
 #include <QHash>
@@ -41,8 +40,7 @@ class Navigator : public QObject
 
 public:
     Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotApi &snapshots,
-              realtime::RealtimeService &realtime, VoiceControl &voice,
-              QObject *parent = nullptr);
+              realtime::RealtimeService &realtime, VoiceControl &voice, QObject *parent = nullptr);
     ~Navigator() override;
 
     Q_INVOKABLE void selectServer(const QString &serverId);

@@ -18,8 +18,8 @@ ServerDockModel::ServerDockModel(Stores &stores, Navigator &navigator,
 {
     m_rows = currentRows();
     refreshHome();
-    m_subscriptions.push_back(m_stores.server.subscribe(
-        [this](const ServerState &next, const ServerState &previous) {
+    m_subscriptions.push_back(
+        m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
             if (next.servers != previous.servers || next.activeServerId != previous.activeServerId)
                 syncRows();
         }));
@@ -35,8 +35,8 @@ ServerDockModel::ServerDockModel(Stores &stores, Navigator &navigator,
             if (next.unreadCount != previous.unreadCount)
                 refreshHome();
         }));
-    m_subscriptions.push_back(m_stores.unread.subscribe(
-        [this](const UnreadState &next, const UnreadState &previous) {
+    m_subscriptions.push_back(
+        m_stores.unread.subscribe([this](const UnreadState &next, const UnreadState &previous) {
             if (next.counts != previous.counts)
                 refreshHome();
         }));
@@ -179,9 +179,10 @@ QVariantList ServerDockModel::menuItems(const QString &serverId) const
                            {QStringLiteral("text"), m_locale.t(key)}};
     };
     QVariantList items;
-    if (owner || server->currentUserPermissions.contains(QLatin1String("ManageServerSettings"))
-        || server->currentUserPermissions.contains(QLatin1String("ManageRoles")))
-        items.append(item(QStringLiteral("settings"), QStringLiteral("serverSidebar.menu.settings")));
+    if (owner || server->currentUserPermissions.contains(QLatin1String("ManageServerSettings")) ||
+        server->currentUserPermissions.contains(QLatin1String("ManageRoles")))
+        items.append(
+            item(QStringLiteral("settings"), QStringLiteral("serverSidebar.menu.settings")));
     if (owner)
         items.append(item(QStringLiteral("delete"), QStringLiteral("serverSidebar.menu.delete")));
     else

@@ -26,10 +26,8 @@ struct MenuEntry
     const char *value;
     const char *label;
 };
-constexpr MenuEntry kMenu[] = {{"online", "Çevrim içi"},
-                               {"idle", "Dışarıda"},
-                               {"dnd", "Meşgul"},
-                               {"offline", "Çevrim dışı"}};
+constexpr MenuEntry kMenu[] = {
+    {"online", "Çevrim içi"}, {"idle", "Dışarıda"}, {"dnd", "Meşgul"}, {"offline", "Çevrim dışı"}};
 
 } // namespace
 
@@ -42,7 +40,9 @@ UserPanelModel::UserPanelModel(Stores &stores, presence::PresenceController &pre
     , m_signOut(std::move(signOut))
 {
     m_view = currentView();
-    const auto follow = [this](auto &, auto &) { refresh(); };
+    const auto follow = [this](auto &, auto &) {
+        refresh();
+    };
     m_subscriptions.push_back(m_stores.auth.subscribe(follow));
     m_subscriptions.push_back(m_stores.presence.subscribe(follow));
     m_subscriptions.push_back(m_stores.realtime.subscribe(
@@ -50,17 +50,17 @@ UserPanelModel::UserPanelModel(Stores &stores, presence::PresenceController &pre
             if (next.status != previous.status || next.latencyMs != previous.latencyMs)
                 refresh();
         }));
-    m_subscriptions.push_back(m_stores.voice.subscribe(
-        [this](const VoiceState &next, const VoiceState &previous) {
-            if (next.activeScope != previous.activeScope
-                || next.activeChannelId != previous.activeChannelId
-                || next.activeConversationId != previous.activeConversationId
-                || next.connecting != previous.connecting
-                || next.connectionQuality != previous.connectionQuality)
+    m_subscriptions.push_back(
+        m_stores.voice.subscribe([this](const VoiceState &next, const VoiceState &previous) {
+            if (next.activeScope != previous.activeScope ||
+                next.activeChannelId != previous.activeChannelId ||
+                next.activeConversationId != previous.activeConversationId ||
+                next.connecting != previous.connecting ||
+                next.connectionQuality != previous.connectionQuality)
                 refresh();
         }));
-    m_subscriptions.push_back(m_stores.server.subscribe(
-        [this](const ServerState &next, const ServerState &previous) {
+    m_subscriptions.push_back(
+        m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
             if (next.servers != previous.servers || next.channels != previous.channels)
                 refresh();
         }));
@@ -81,8 +81,8 @@ QString UserPanelModel::voiceLocation() const
         const QString fallback = QStringLiteral("Sesli sohbet");
         if (!voice.activeConversationId)
             return fallback;
-        const auto found = m_stores.conversation.state().summaries.constFind(
-            *voice.activeConversationId);
+        const auto found =
+            m_stores.conversation.state().summaries.constFind(*voice.activeConversationId);
         if (found == m_stores.conversation.state().summaries.cend())
             return fallback;
         if (found->name && !found->name->trimmed().isEmpty())

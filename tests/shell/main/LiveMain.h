@@ -40,11 +40,11 @@ namespace corvane::test {
 // A failed REST call inside a snapshot load.
 struct ApiFailure : std::runtime_error
 {
-    explicit ApiFailure(const api::ApiError &error)
+    explicit ApiFailure(const ApiError &error)
         : std::runtime_error("request failed")
         , error(error)
     {}
-    api::ApiError error;
+    ApiError error;
 };
 
 // The snapshot's nine requests over the catalogue; a failed request fails its future.
@@ -55,7 +55,10 @@ public:
         : m_servers(servers)
     {}
 
-    QFuture<Server> getServer(const QString &id) override { return unwrap(m_servers.getServer(id)); }
+    QFuture<Server> getServer(const QString &id) override
+    {
+        return unwrap(m_servers.getServer(id));
+    }
     QFuture<QList<ChannelCategory>> getChannelCategories(const QString &id) override
     {
         return unwrap(m_servers.getChannelCategories(id));
@@ -76,7 +79,10 @@ public:
     {
         return unwrap(m_servers.getChannelReadStates(id));
     }
-    QFuture<QList<Role>> getRoles(const QString &id) override { return unwrap(m_servers.getRoles(id)); }
+    QFuture<QList<Role>> getRoles(const QString &id) override
+    {
+        return unwrap(m_servers.getRoles(id));
+    }
     QFuture<QList<SlashCommand>> getCommands(const QString &id) override
     {
         return unwrap(m_servers.getCommands(id));
@@ -216,8 +222,8 @@ struct LiveMain
     QNetworkAccessManager network;
     RealtimeForward forward;
     RecordingReloader reloader;
-    Session session{ServiceEndpoints{origin(), origin()}, stored, network, Clock::system(),
-                    forward, reloader};
+    Session session{
+        ServiceEndpoints{origin(), origin()}, stored, network, Clock::system(), forward, reloader};
     SessionAuthPersistence authPersistence{stored};
     Stores stores{&authPersistence, &local};
     const bool authAttached = (session.setAuthStore(&stores.auth), true);
@@ -236,24 +242,28 @@ struct LiveMain
         .voice = nullptr,
         .subscriptions = nullptr,
         .signOut = nullptr}};
-    realtime::RealtimeService realtime{session, stores, [this] {
-        realtime::RealtimeService::Options options;
-        options.connection.hubUrl = ServiceEndpoints{origin(), origin()}.hubUrl();
-        options.connection.network = &network;
-        options.registerEventHandlers = [this](realtime::HubConnection &connection) {
-            handlers.registerOn(connection);
-        };
-        return options;
-    }()};
-    l10n::LocaleController locale{[] { return QStringLiteral("en"); }};
+    realtime::RealtimeService realtime{
+        session, stores, [this] {
+            realtime::RealtimeService::Options options;
+            options.connection.hubUrl = ServiceEndpoints{origin(), origin()}.hubUrl();
+            options.connection.network = &network;
+            options.registerEventHandlers = [this](realtime::HubConnection &connection) {
+                handlers.registerOn(connection);
+            };
+            return options;
+        }()};
+    l10n::LocaleController locale{[] {
+        return QStringLiteral("en");
+    }};
     presence::PresenceController presenceController{presence::PresenceController::Options{
         .stores = &stores,
         .localStorage = &local,
         .updateMe =
             [this](const QJsonObject &body) {
-                return catalogue.userApi.updateMe(body).then(
-                    QtFuture::Launch::Sync,
-                    [](const api::ApiResult<User> &result) { return result.ok(); });
+                return catalogue.userApi
+                    .updateStatus(body.value(QStringLiteral("status")).toString())
+                    .then(QtFuture::Launch::Sync,
+                          [](const api::ApiResult<User> &result) { return result.ok(); });
             },
         .fetch = sessionApiFetch(session),
         .ownUserId = [this] { return session.readStoredUserId(); },
@@ -262,7 +272,9 @@ struct LiveMain
     shell::MainViewModel main{stores, catalogue, navigator, realtime, locale};
     shell::ServerDockModel dock{stores, navigator, locale};
     int signOuts = 0;
-    shell::UserPanelModel userPanel{stores, presenceController, locale, [this] { ++signOuts; }};
+    shell::UserPanelModel userPanel{stores, presenceController, locale, [this] {
+                                        ++signOuts;
+                                    }};
 };
 
 } // namespace corvane::test

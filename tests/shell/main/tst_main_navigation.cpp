@@ -78,9 +78,8 @@ private slots:
         QVERIFY(!f.main.loading());
 
         // The dock shows ada's servers in the order the service lists them.
-        const QStringList listed = namesOf(f.callAs(QStringLiteral("ada"), "GET",
-                                                    QStringLiteral("/servers"))
-                                               .array());
+        const QStringList listed =
+            namesOf(f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/servers")).array());
         QCOMPARE(listed.size(), 2);
         QCOMPARE(dockNames(f.dock), listed);
 
@@ -99,7 +98,8 @@ private slots:
         QCOMPARE(f.main.channelArea(), QStringLiteral("text"));
         QCOMPARE(f.main.activeChannelName(), QStringLiteral("general"));
         QCOMPARE(f.main.memberCount(), 5);
-        QCOMPARE(f.main.focusText(), QStringLiteral("app.page.serverFocusDefault"));
+        QCOMPARE(f.main.focusText(),
+                 QStringLiteral("A quiet, glassy operations surface is ready."));
 
         // The other loads of the start landed too, and the hub is up.
         QCOMPARE(f.stores.realtime.state().status, QStringLiteral("connected"));
@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(f.stores.friends.state().friends.size(), 2);
         QCOMPARE(f.stores.conversation.state().summaries.size(), 1);
         QCOMPARE(f.stores.voice.state().conversationParticipants.size(), 1);
-        QVERIFY(f.realtime.joinedServerIds().contains(servers.servers.first().id)
-                || f.realtime.desiredServerIds().contains(servers.servers.first().id));
+        QVERIFY(f.realtime.joinedServerIds().contains(servers.servers.first().id) ||
+                f.realtime.desiredServerIds().contains(servers.servers.first().id));
 
         // The end of the view empties the centre and stops the hub.
         f.main.stop();
@@ -122,7 +122,8 @@ private slots:
     {
         LiveMain f;
         QVERIFY(started(f));
-        const QString games = idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
+        const QString games =
+            idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
         QVERIFY(!games.isEmpty());
         QVERIFY(!f.stores.server.state().channels.contains(games));
 
@@ -139,8 +140,8 @@ private slots:
         QVERIFY(f.dock.index(1, 0).data(shell::ServerDockModel::ActiveRole).toBool());
         QVERIFY(!f.dock.index(0, 0).data(shell::ServerDockModel::ActiveRole).toBool());
         QCOMPARE(f.main.channels()->rowCount(), 2); // lobby, then the voice channel
-        QCOMPARE(f.main.channels()->index(0, 0).data(shell::ChannelListModel::GlyphRole),
-                 QVariant(QStringLiteral("#")));
+        QVERIFY(
+            !f.main.channels()->index(0, 0).data(shell::ChannelListModel::IsVoiceRole).toBool());
         QVERIFY(f.main.channels()->index(1, 0).data(shell::ChannelListModel::IsVoiceRole).toBool());
 
         // Home keeps the server's selection for the way back; no server button is active there.
@@ -160,8 +161,8 @@ private slots:
         LiveMain f;
         QVERIFY(started(f));
         const QString studio = f.stores.server.state().activeServerId.value_or(QString());
-        const QString design = channelNamed(f.stores.server.state(), studio,
-                                            QStringLiteral("design"));
+        const QString design =
+            channelNamed(f.stores.server.state(), studio, QStringLiteral("design"));
         const QString adaId = f.stores.auth.state().user->id;
         const auto sent = f.callAs(QStringLiteral("bora"), "POST",
                                    QStringLiteral("/channels/%1/messages").arg(design),
@@ -186,12 +187,12 @@ private slots:
         QCOMPARE(f.stores.server.state().activeTextChannelId, std::optional(design));
         QCOMPARE(f.main.activeChannelName(), QStringLiteral("design"));
         // The service has the mention read as well.
-        QTRY_COMPARE_WITH_TIMEOUT(f.callAs(QStringLiteral("ada"), "GET",
-                                           QStringLiteral("/notifications/unread-count"))
-                                      .object()
-                                      .value(QStringLiteral("count"))
-                                      .toInt(-1),
-                                  0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/notifications/unread-count"))
+                .object()
+                .value(QStringLiteral("unreadCount"))
+                .toInt(-1),
+            0, 10000);
     }
 
     void aUserWithoutServersGetsTheEmptyCard()
@@ -202,7 +203,8 @@ private slots:
         const QString newcomerId = service::testing::idOf(newcomer);
         QCOMPARE(f.callAs(QStringLiteral("bora"), "POST", QStringLiteral("/friends/requests"),
                           QJsonObject{{QStringLiteral("targetUserId"), newcomerId}})
-                     .status / 100,
+                         .status /
+                     100,
                  2);
         QVERIFY(f.signIn(QStringLiteral("newcomer"), QStringLiteral("correct horse battery")));
         QVERIFY(finishes(f.main.start(), 30000));
@@ -226,9 +228,10 @@ private slots:
         const QString studio = f.stores.server.state().activeServerId.value_or(QString());
         QCOMPARE(f.stores.server.state().servers.first().name, QStringLiteral("Corvane Studio"));
 
-        QCOMPARE(f.callAs(QStringLiteral("ada"), "DELETE", QStringLiteral("/servers/%1").arg(studio))
-                     .status,
-                 204);
+        QCOMPARE(
+            f.callAs(QStringLiteral("ada"), "DELETE", QStringLiteral("/servers/%1").arg(studio))
+                .status,
+            204);
         QTRY_VERIFY_WITH_TIMEOUT(!f.main.hasActiveServer(), 10000);
         QVERIFY(f.main.showEmptyCard());
         QCOMPARE(dockNames(f.dock), QStringList{QStringLiteral("Game Night")});
@@ -243,7 +246,9 @@ private slots:
         LiveMain f;
         QVERIFY(f.seeded);
         QVERIFY(f.signIn(QStringLiteral("ada")));
+        // Nothing answers any more, not even on the connections the sign-in left open.
         f.service.service->http().close();
+        f.network.clearConnectionCache();
 
         QVERIFY(finishes(f.main.start(), 30000));
         QVERIFY(!f.main.loading());
@@ -265,11 +270,11 @@ private slots:
             f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/servers")).array();
         const QString games = servers.at(1).toObject().value(QStringLiteral("id")).toString();
         QString party;
-        for (const QJsonValue &channel :
-             f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/servers/%1/channels").arg(games))
-                 .array()) {
-            if (channel.toObject().value(QStringLiteral("type")).toString()
-                == QLatin1String("voice"))
+        for (const QJsonValue &channel : f.callAs(QStringLiteral("ada"), "GET",
+                                                  QStringLiteral("/servers/%1/channels").arg(games))
+                                             .array()) {
+            if (channel.toObject().value(QStringLiteral("type")).toString() ==
+                QLatin1String("voice"))
                 party = channel.toObject().value(QStringLiteral("id")).toString();
         }
         QVERIFY(!party.isEmpty());
@@ -293,10 +298,11 @@ private slots:
     {
         LiveMain f;
         QVERIFY(started(f));
-        const QString games = idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
-        const QJsonArray channels =
-            f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/servers/%1/channels").arg(games))
-                .array();
+        const QString games =
+            idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
+        const QJsonArray channels = f.callAs(QStringLiteral("ada"), "GET",
+                                             QStringLiteral("/servers/%1/channels").arg(games))
+                                        .array();
         const QString lobby = channels.at(0).toObject().value(QStringLiteral("id")).toString();
 
         NotificationItem item;
@@ -347,10 +353,10 @@ private slots:
         LiveMain f;
         QVERIFY(started(f));
         const Friend bora = f.stores.friends.state().friends.first();
-        f.navigator.openDirectMessage(QVariantMap{{QStringLiteral("userId"), bora.userId},
-                                                  {QStringLiteral("username"), bora.username},
-                                                  {QStringLiteral("status"),
-                                                   QStringLiteral("somewhere")}});
+        f.navigator.openDirectMessage(
+            QVariantMap{{QStringLiteral("userId"), bora.userId},
+                        {QStringLiteral("username"), bora.username},
+                        {QStringLiteral("status"), QStringLiteral("somewhere")}});
         QCOMPARE(f.main.workspace(), QStringLiteral("friends"));
         const std::optional<DirectContact> contact =
             f.stores.workspace.state().selectedDirectContact;
@@ -361,8 +367,9 @@ private slots:
 
         // Someone with a conversation of their own: that conversation is selected.
         const QString group = f.stores.conversation.state().summaries.begin().key();
-        DirectContact withConversation{QStringLiteral("x"), QStringLiteral("x"),
-                                       QStringLiteral("X"), {}, QStringLiteral("online"), group};
+        DirectContact withConversation{QStringLiteral("x"),      QStringLiteral("x"),
+                                       QStringLiteral("X"),      {},
+                                       QStringLiteral("online"), group};
         f.navigator.openDirectMessage(withConversation);
         QCOMPARE(f.stores.workspace.state().selectedConversationId, std::optional(group));
         QCOMPARE(f.stores.workspace.state().selectedDirectContact, std::nullopt);
@@ -376,15 +383,18 @@ private slots:
     {
         LiveMain f;
         QVERIFY(started(f));
-        const QString studio = idNamed(f.stores.server.state().servers, QStringLiteral("Corvane Studio"));
-        const QString games = idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
+        const QString studio =
+            idNamed(f.stores.server.state().servers, QStringLiteral("Corvane Studio"));
+        const QString games =
+            idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
         const auto actions = [&](const QString &id) {
             QStringList result;
             for (const QVariant &item : f.dock.menuItems(id))
                 result.append(item.toMap().value(QStringLiteral("action")).toString());
             return result;
         };
-        QCOMPARE(actions(studio), (QStringList{QStringLiteral("settings"), QStringLiteral("delete")}));
+        QCOMPARE(actions(studio),
+                 (QStringList{QStringLiteral("settings"), QStringLiteral("delete")}));
         QCOMPARE(actions(games), QStringList{QStringLiteral("leave")});
         QCOMPARE(f.dock.menuItems(studio).first().toMap().value(QStringLiteral("text")),
                  QVariant(QStringLiteral("Server settings")));
@@ -394,11 +404,13 @@ private slots:
     {
         LiveMain f;
         QVERIFY(started(f));
-        QCOMPARE(f.userPanel.avatarLetter(), f.stores.auth.state().user->displayName.left(1).toUpper());
+        QCOMPARE(f.userPanel.avatarLetter(),
+                 f.stores.auth.state().user->displayName.left(1).toUpper());
         QCOMPARE(f.userPanel.handle(), QStringLiteral("@ada"));
         QCOMPARE(f.userPanel.presence(), QStringLiteral("online"));
         QCOMPARE(f.userPanel.presenceColour(), QStringLiteral("#7bd3ff"));
-        QCOMPARE(f.userPanel.hubBadge().value(QStringLiteral("variant")), QVariant(QStringLiteral("online")));
+        QCOMPARE(f.userPanel.hubBadge().value(QStringLiteral("variant")),
+                 QVariant(QStringLiteral("online")));
         QCOMPARE(f.userPanel.voiceBadge().value(QStringLiteral("tooltip")),
                  QVariant(QStringLiteral("Ses sunucusu • bağlı değil")));
 

@@ -15,12 +15,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("three words") << "corvane studio crew" << "CS";
-        QTest::newRow("one word") << "lobby" << "L";
-        QTest::newRow("extra blanks") << "  game \t  night " << "GN";
-        QTest::newRow("turkish letters") << "şehir ılık" << "ŞI";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letter outside the basic plane") << "𝒜lpha beta" << "𝒜B";
+        QTest::newRow("three words") << "corvane studio crew"
+                                     << "CS";
+        QTest::newRow("one word") << "lobby"
+                                  << "L";
+        QTest::newRow("extra blanks") << "  game \t  night "
+                                      << "GN";
+        QTest::newRow("turkish letters") << "şehir ılık"
+                                         << "ŞI";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letter outside the basic plane") << "𝒜lpha beta"
+                                                        << "𝒜B";
     }
     void initials()
     {
@@ -56,10 +62,12 @@ private slots:
         const std::optional<int> none;
         QTest::newRow("disconnected") << "disconnected" << std::optional(40) << 4 << "offline"
                                       << "Ping • bağlantı yok";
-        QTest::newRow("error") << "error" << none << 4 << "offline" << "Ping • bağlantı yok";
+        QTest::newRow("error") << "error" << none << 4 << "offline"
+                               << "Ping • bağlantı yok";
         QTest::newRow("connecting") << "connecting" << none << 0 << "neutral"
                                     << "Ping • bağlanıyor";
-        QTest::newRow("no latency yet") << "connected" << none << 3 << "online" << "Ping";
+        QTest::newRow("no latency yet") << "connected" << none << 3 << "online"
+                                        << "Ping";
         QTest::newRow("80 ms") << "connected" << std::optional(80) << 4 << "online"
                                << "Ping • 80 ms";
         QTest::newRow("81 ms") << "connected" << std::optional(81) << 3 << "online"

@@ -14,6 +14,22 @@ Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 using namespace corvane;
 using namespace corvane::test;
 
+namespace {
+
+// Items made by repeaters and loaders hang in the visual tree, not always in the object tree.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 // Loads the main view with the models of a signed-in demo user and keeps screenshots of it
 // in the build tree (main_view_*.png) for a person to look at.
 class TestMainViewQml : public QObject
@@ -23,12 +39,13 @@ class TestMainViewQml : public QObject
 private:
     QString shotPath(const QString &name) const
     {
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/main_view_%1.png").arg(name);
+        return QCoreApplication::applicationDirPath() +
+               QStringLiteral("/main_view_%1.png").arg(name);
     }
 
     bool shoot(QQuickWindow &window, const QString &name)
     {
-        QTest::qWait(50);
+        QTest::qWait(300); // past the buttons' colour transitions
         const QImage image = window.grabWindow();
         return !image.isNull() && image.save(shotPath(name));
     }
@@ -43,6 +60,7 @@ private slots:
         QVERIFY(f.signIn(QStringLiteral("ada")));
 
         QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/")); // where the compiled modules live
         QQmlComponent component(&engine,
                                 QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/main/MainView.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
@@ -57,7 +75,9 @@ private slots:
         auto *view = qobject_cast<QQuickItem *>(object.get());
         QVERIFY(view);
         view->setParentItem(window.contentItem());
-        const auto fit = [&] { view->setSize(window.size()); };
+        const auto fit = [&] {
+            view->setSize(window.size());
+        };
         fit();
         connect(&window, &QQuickWindow::widthChanged, view, fit);
         connect(&window, &QQuickWindow::heightChanged, view, fit);
@@ -66,26 +86,37 @@ private slots:
 
         const QFuture<void> started = f.main.start();
         QTRY_VERIFY(f.main.loading());
-        QVERIFY(view->findChild<QQuickItem *>(QStringLiteral("loadingCard"))->isVisible());
+        QVERIFY(findItem(view, QStringLiteral("loadingCard"))->isVisible());
         QVERIFY(shoot(window, QStringLiteral("loading")));
         QVERIFY(finishes(started, 30000));
-        QTRY_VERIFY(!view->findChild<QQuickItem *>(QStringLiteral("loadingCard"))->isVisible());
+        QTRY_VERIFY(!findItem(view, QStringLiteral("loadingCard"))->isVisible());
 
         // Wide: three columns, the server's channels on the right, the dock with both servers.
-        QTRY_VERIFY(view->findChild<QQuickItem *>(QStringLiteral("channelList")));
-        QVERIFY(view->findChild<QQuickItem *>(QStringLiteral("channelSurface")));
+        QTRY_VERIFY(findItem(view, QStringLiteral("channelList")));
+        QVERIFY(findItem(view, QStringLiteral("channelSurface")));
         for (const Server &server : f.stores.server.state().servers)
-            QVERIFY(view->findChild<QQuickItem *>(QStringLiteral("server:") + server.id));
-        auto *left = view->findChild<QQuickItem *>(QStringLiteral("leftColumn"));
-        auto *right = view->findChild<QQuickItem *>(QStringLiteral("rightColumn"));
+            QVERIFY(findItem(view, QStringLiteral("server:") + server.id));
+        auto *left = findItem(view, QStringLiteral("leftColumn"));
+        auto *right = findItem(view, QStringLiteral("rightColumn"));
         QTRY_COMPARE(left->width(), 272.0);
         QCOMPARE(right->width(), 300.0);
         QVERIFY(shoot(window, QStringLiteral("wide")));
 
+        // A voice channel in the centre.
+        for (const Channel &channel :
+             f.stores.server.state().channels.value(*f.stores.server.state().activeServerId)) {
+            if (channel.isVoice()) {
+                f.navigator.selectChannel(channel.id);
+                break;
+            }
+        }
+        QTRY_COMPARE(f.main.channelArea(), QStringLiteral("voice"));
+        QVERIFY(shoot(window, QStringLiteral("voice")));
+
         // The waiting panel once no channel is open.
         f.stores.server.setActiveChannel(std::nullopt);
         f.stores.server.setActiveTextChannel(std::nullopt);
-        QTRY_VERIFY(view->findChild<QQuickItem *>(QStringLiteral("waitingPanel")));
+        QTRY_VERIFY(findItem(view, QStringLiteral("waitingPanel")));
         QVERIFY(shoot(window, QStringLiteral("waiting")));
 
         // Medium: the right panel on a row of its own.
@@ -96,7 +127,7 @@ private slots:
 
         // Narrow: one column, centre first.
         window.resize(940, 766);
-        auto *centre = view->findChild<QQuickItem *>(QStringLiteral("centreColumn"));
+        auto *centre = findItem(view, QStringLiteral("centreColumn"));
         QTRY_VERIFY(centre->y() < left->y());
         QVERIFY(left->y() < right->y());
         QVERIFY(shoot(window, QStringLiteral("narrow")));
@@ -108,7 +139,7 @@ private slots:
         QVERIFY(shoot(window, QStringLiteral("friends")));
         f.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
         f.stores.server.removeServer(f.stores.server.state().activeServerId.value_or(QString()));
-        QTRY_VERIFY(view->findChild<QQuickItem *>(QStringLiteral("emptyWorkspaceCard")));
+        QTRY_VERIFY(findItem(view, QStringLiteral("emptyWorkspaceCard")));
         QVERIFY(shoot(window, QStringLiteral("empty")));
     }
 };

@@ -37,16 +37,20 @@ Rectangle {
         anchors.bottom: rail.top
         anchors.margins: Theme.gap
         contentWidth: width
-        // One column stacks the panels at fixed heights and scrolls.
-        contentHeight: view.columns === 1 ? page.implicitHeight : height
-        interactive: view.columns === 1
+        // One column stacks the panels at fixed heights; two columns keep the upper row usable.
+        // Both scroll when the window is too low for them.
+        readonly property int neededHeight: view.columns === 1 ? page.implicitHeight
+                                          : view.columns === 2 ? 420 + Theme.gap + view.grid.rightRowHeight
+                                          : 0
+        contentHeight: Math.max(height, neededHeight)
+        interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
         GridLayout {
             id: page
             width: pageFlick.width
-            height: view.columns === 1 ? implicitHeight : pageFlick.height
+            height: view.columns === 1 ? implicitHeight : pageFlick.contentHeight
             columns: view.columns
             rowSpacing: Theme.gap
             columnSpacing: Theme.gap
@@ -151,17 +155,19 @@ Rectangle {
             anchors.rightMargin: Theme.gap
             anchors.topMargin: Theme.gapSmall
             anchors.bottomMargin: Theme.gapSmall
-            columns: view.columns
+            // One column keeps the order dock, launcher, user panel, with the small launcher
+            // beside the dock rather than on a row of its own.
+            columns: view.columns === 1 ? 2 : view.columns
             rowSpacing: Theme.gapSmall
             columnSpacing: Theme.gap
 
             Loader {
                 id: launcherSlot
                 objectName: "notificationSlot"
-                Layout.row: view.columns === 1 ? 1 : 0
-                Layout.column: 0
-                Layout.preferredWidth: view.columns === 1 ? -1 : view.grid.leftWidth
-                Layout.fillWidth: view.columns === 1
+                Layout.row: 0
+                Layout.column: view.columns === 1 ? 1 : 0
+                Layout.preferredWidth: view.columns === 1 ? (item ? item.implicitWidth : 0)
+                                                          : view.grid.leftWidth
                 Layout.preferredHeight: 52
                 sourceComponent: view.notificationLauncher
             }
@@ -178,9 +184,9 @@ Rectangle {
 
             UserPanel {
                 objectName: "userPanel"
-                Layout.row: view.columns === 3 ? 0 : view.columns === 2 ? 1 : 2
+                Layout.row: view.columns === 3 ? 0 : 1
                 Layout.column: view.columns === 3 ? 2 : 0
-                Layout.columnSpan: view.columns === 2 ? 2 : 1
+                Layout.columnSpan: view.columns === 3 ? 1 : 2
                 Layout.preferredWidth: view.columns === 3 ? view.grid.rightWidth : -1
                 Layout.fillWidth: view.columns !== 3
                 Layout.preferredHeight: 52
@@ -387,10 +393,18 @@ Rectangle {
                     spacing: Theme.gap
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: view.model.channelArea === "text" ? "#" : "🔊"
+                        visible: view.model.channelArea === "text"
+                        text: "#"
                         color: Theme.accent
                         font.pixelSize: Theme.fontTitle
                         font.weight: Font.DemiBold
+                    }
+                    VoiceGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: view.model.channelArea !== "text"
+                        width: 20
+                        height: 20
+                        colour: Theme.accent
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -421,6 +435,55 @@ Rectangle {
                     text: view.t("common.membersCount", { count: view.model.memberCount })
                     color: Theme.faintText
                     font.pixelSize: Theme.fontSmall
+                }
+            }
+
+            // A quiet welcome in the channel's colours until its timeline fills the surface.
+            Column {
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: channelHeader.height / 2
+                width: Math.min(parent.width - 2 * Theme.gapLarge, 420)
+                spacing: Theme.gap
+                opacity: 0.9
+
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 64
+                    height: 64
+                    radius: 32
+                    color: Theme.accentSoft
+                    Text {
+                        anchors.centerIn: parent
+                        visible: view.model.channelArea === "text"
+                        text: "#"
+                        color: Theme.accent
+                        font.pixelSize: 30
+                        font.weight: Font.DemiBold
+                    }
+                    VoiceGlyph {
+                        anchors.centerIn: parent
+                        visible: view.model.channelArea !== "text"
+                        width: 30
+                        height: 30
+                        colour: Theme.accent
+                    }
+                }
+                Text {
+                    width: parent.width
+                    text: view.model.activeChannelName
+                    color: Theme.text
+                    font.pixelSize: Theme.fontHero
+                    font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: parent.width
+                    text: view.model.focusText
+                    color: Theme.mutedText
+                    font.pixelSize: Theme.fontBody
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                 }
             }
         }
@@ -476,7 +539,7 @@ Rectangle {
                     id: channelRow
                     required property string channelId
                     required property string name
-                    required property string glyph
+                    required property bool isVoice
                     required property bool active
                     required property string unread
                     required property int index
@@ -493,16 +556,25 @@ Rectangle {
                     Accessible.name: channelRow.name
                     Keys.onReturnPressed: view.model.navigator.selectChannel(channelRow.channelId)
 
-                    Text {
+                    Item {
                         id: glyphText
                         anchors.left: parent.left
                         anchors.leftMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
                         width: 16
-                        text: channelRow.glyph
-                        color: channelRow.active ? Theme.accent : Theme.faintText
-                        font.pixelSize: Theme.fontLarge
-                        horizontalAlignment: Text.AlignHCenter
+                        height: 16
+                        Text {
+                            anchors.centerIn: parent
+                            visible: !channelRow.isVoice
+                            text: "#"
+                            color: channelRow.active ? Theme.accent : Theme.faintText
+                            font.pixelSize: Theme.fontLarge
+                        }
+                        VoiceGlyph {
+                            anchors.fill: parent
+                            visible: channelRow.isVoice
+                            colour: channelRow.active ? Theme.accent : Theme.faintText
+                        }
                     }
                     Text {
                         anchors.left: glyphText.right
@@ -558,7 +630,7 @@ Rectangle {
         objectName: "loadingCard"
         anchors.fill: parent
         visible: view.model.loading
-        color: Qt.rgba(0.086, 0.09, 0.106, 0.92)
+        color: Theme.background
 
         MouseArea {
             anchors.fill: parent
