@@ -102,6 +102,14 @@ private slots:
         QCOMPARE(right->width(), 300.0);
         QVERIFY(shoot(window, QStringLiteral("wide")));
 
+        // A server's menu, opened by a secondary click and kept 212 px from the right edge.
+        QQuickItem *studio =
+            findItem(view, QStringLiteral("server:") + f.stores.server.state().servers.first().id);
+        const QPointF at = studio->mapToScene(QPointF(studio->width() / 2, studio->height() / 2));
+        QTest::mouseClick(&window, Qt::RightButton, {}, at.toPoint());
+        QVERIFY(shoot(window, QStringLiteral("menu")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+
         // A voice channel in the centre.
         for (const Channel &channel :
              f.stores.server.state().channels.value(*f.stores.server.state().activeServerId)) {
