@@ -2,6 +2,14 @@
 
 #include "HostConfig.h"
 #include "HostLogging.h"
+#include "InterfaceHost.h"
+#include "KeyValueStorage.h"
+#include "KeychainCredentialStore.h"
+#include "LocalStorage.h"
+#include "NetworkPolicy.h"
+#include "SessionStorage.h"
+#include "Stores.h"
+#include "app/BridgeHostChannel.h"
 #include "bridge/HostBridge.h"
 #include "bridge/TransferCommands.h"
 #include "bridge/TrayCommands.h"
@@ -33,6 +41,33 @@ void installApplicationShortcuts(QWindow &window)
     auto *quit = new QShortcut(QKeySequence::Quit, &window);
     quit->setContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QShortcut::activated, qApp, [] { QCoreApplication::exit(0); });
+}
+
+// Start-up figures: the first frame that shows the signed-in user's servers (after a restored
+// session or a sign-in), once per run.
+void markWhenServersShown(shell::InterfaceHost &interfaceHost, QQuickWindow &window,
+                          std::function<void(const char *)> mark)
+{
+    auto watch = std::make_shared<Subscription>();
+    auto done = std::make_shared<bool>(false);
+    auto follow = [&interfaceHost, &window, mark, watch, done] {
+        watch->reset();
+        shell::AppContext *context = interfaceHost.context();
+        if (!context || *done)
+            return;
+        *watch = context->stores().server.subscribe(
+            [&window, mark, watch, done](const ServerState &next, const ServerState &) {
+                if (next.servers.isEmpty() || *done)
+                    return;
+                *done = true;
+                QObject::connect(
+                    &window, &QQuickWindow::frameSwapped, &window,
+                    [mark] { mark("servers shown"); }, Qt::SingleShotConnection);
+                window.update();
+            });
+    };
+    QObject::connect(&interfaceHost, &shell::InterfaceHost::contextChanged, &window, follow);
+    follow();
 }
 
 } // namespace
@@ -95,6 +130,26 @@ int run(int argc, char *argv[])
 
     mark("commands and tray menu");
 
+    // The interface instance: what survives a reload of the interface lives here, the rest in
+    // the instance the InterfaceHost builds. Reading the stored session starts now and runs
+    // while the views load.
+    KeychainCredentialStore credentials(QStringLiteral("corvane"));
+    SettingsFileStorage localStorage(localStorageFilePath());
+    SessionStorage sessionStorage;
+    BridgeHostChannel hostChannel(bridge);
+    shell::AppConfig interfaceConfig;
+    interfaceConfig.endpoints = ServiceEndpoints::fromBuildConfig();
+    interfaceConfig.networkPolicy =
+        std::make_shared<const net::NetworkPolicy>(net::NetworkPolicyConfig::fromBuild());
+    interfaceConfig.credentials = &credentials;
+    interfaceConfig.localStorage = &localStorage;
+    interfaceConfig.sessionStorage = &sessionStorage;
+    interfaceConfig.host = &hostChannel;
+    shell::InterfaceHost interfaceHost(interfaceConfig);
+    shell::InterfaceHost::install(&interfaceHost);
+    interfaceHost.start();
+    mark("interface instance");
+
     InterfaceEngine engine;
     engine.load(QUrl(config.frontEndEntry));
     auto *window = engine.rootObjects().isEmpty()
@@ -127,6 +182,7 @@ int run(int argc, char *argv[])
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window, [mark] { mark("first frame"); },
         Qt::SingleShotConnection);
+    markWhenServersShown(interfaceHost, *window, mark);
     return app.exec();
 }
 

@@ -615,10 +615,12 @@ void registerMembers(ApiRouter &router)
                                QStringLiteral("The member list pagination cursor is invalid."));
             after = QString::fromUtf8(*decoded);
         }
+        // Without a cursor `after` is a null text, which binds as SQL NULL: COALESCE keeps
+        // "username > NULL" from matching nobody.
         const auto rows = call.ctx.db.all(
             records::memberSelect() +
-                QStringLiteral(
-                    "WHERE m.server_id = ? AND u.username > ? ORDER BY u.username LIMIT ?"),
+                QStringLiteral("WHERE m.server_id = ? AND u.username > COALESCE(?, '') "
+                               "ORDER BY u.username LIMIT ?"),
             {serverId, after, limit + 1});
         QJsonArray members;
         for (qsizetype i = 0; i < rows.size() && i < limit; ++i)

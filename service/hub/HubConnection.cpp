@@ -68,6 +68,13 @@ void HubConnection::close(const std::optional<QString> &error, bool allowReconne
     end();
 }
 
+void HubConnection::abort()
+{
+    if (m_socket)
+        m_socket->abort();
+    end();
+}
+
 void HubConnection::tick(qint64 nowMs, const HubTimings &timings)
 {
     switch (m_state) {

@@ -67,6 +67,8 @@ public:
                         const std::optional<QString> &error);
     // Sends a Close message (when open) and ends the connection.
     void close(const std::optional<QString> &error, bool allowReconnect = false);
+    // Drops the socket at once, without a Close message or a close handshake.
+    void abort();
     // Pings when idle, ends a connection whose client fell silent or never shook hands.
     void tick(qint64 nowMs, const HubTimings &timings);
 

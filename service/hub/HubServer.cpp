@@ -212,6 +212,26 @@ qsizetype HubServer::openConnectionCount(const QString &userId) const
     return m_openByUser.value(userId);
 }
 
+QSet<QString> HubServer::groupsOfUser(const QString &userId) const
+{
+    QSet<QString> groups;
+    for (HubConnection *connection : m_connections) {
+        if (connection->userId() == userId && connection->isOpen())
+            groups.unite(m_groups.groupsOf(connection));
+    }
+    return groups;
+}
+
+void HubServer::dropAllConnections()
+{
+    // Aborting ends a connection, which takes it out of the set.
+    const QSet<HubConnection *> connections = m_connections;
+    for (HubConnection *connection : connections) {
+        if (m_connections.contains(connection))
+            connection->abort();
+    }
+}
+
 void HubServer::handshakeCompleted(HubConnection &connection)
 {
     // Only now may events reach it: nothing can precede the handshake answer.
@@ -223,6 +243,8 @@ void HubServer::handshakeCompleted(HubConnection &connection)
 
 void HubServer::invocationReceived(HubConnection &connection, const HubMessage &message)
 {
+    if (m_observer)
+        m_observer(connection.userId(), message.target, message.arguments);
     const MethodOutcome outcome = m_methods.invoke(connection, message.target, message.arguments);
     if (outcome.error)
         qCInfo(lcHub) << "invocation of" << message.target << "failed:" << *outcome.error;

@@ -87,6 +87,15 @@ public:
     qsizetype openConnectionCount(const QString &userId) const;
     HubGroups &groups() { return m_groups; }
 
+    // For tests of clients. Every group the user's open connections are in.
+    QSet<QString> groupsOfUser(const QString &userId) const;
+    // Cuts every connection's socket without a Close message, as a failing network would.
+    void dropAllConnections();
+    // Sees every invocation a client makes, before it runs.
+    using InvocationObserver = std::function<void(const QString &userId, const QString &target,
+                                                  const QJsonArray &arguments)>;
+    void setInvocationObserver(InvocationObserver observer) { m_observer = std::move(observer); }
+
 private:
     void handshakeCompleted(HubConnection &connection) override;
     void invocationReceived(HubConnection &connection, const HubMessage &message) override;
@@ -116,6 +125,7 @@ private:
     QSet<HubConnection *> m_connections;         // children of this server
     QHash<QString, int> m_openByUser;
     QTimer m_ticker;
+    InvocationObserver m_observer;
 };
 
 } // namespace corvane::service::hub

@@ -56,6 +56,16 @@ ApiError errorFrom(const HttpResponse &response)
     return error;
 }
 
+// A 401 from the credential exchanges means wrong credentials or a spent code, not an expired
+// session: the caller shows it, and nothing is refreshed or signed out.
+bool isCredentialExchange(const QString &path)
+{
+    static const QStringList paths{QStringLiteral("/auth/refresh"), QStringLiteral("/auth/login"),
+                                   QStringLiteral("/auth/register"),
+                                   QStringLiteral("/auth/handoff/exchange")};
+    return paths.contains(path);
+}
+
 ApiReply replyFrom(const HttpResponse &response)
 {
     ApiReply reply;
@@ -143,8 +153,7 @@ void RestClient::dispatch(const std::shared_ptr<Call> &call, const std::optional
 
 void RestClient::handleFailure(const std::shared_ptr<Call> &call, ApiReply reply)
 {
-    if (reply.status == 401 && !call->retried &&
-        !call->request.path.contains(QLatin1String("/auth/refresh"))) {
+    if (reply.status == 401 && !call->retried && !isCredentialExchange(call->request.path)) {
         retryAfterRefresh(call, std::move(reply));
         return;
     }

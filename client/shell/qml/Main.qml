@@ -21,13 +21,20 @@ Window {
         anchors.top: parent.top
     }
 
-    Rectangle {
-        id: mainArea
+    // One interface instance at a time: a reload drops the whole tree with its instance and
+    // builds it again from the new one.
+    Loader {
+        id: interfaceLoader
         objectName: "mainArea"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: titleBar.bottom
         anchors.bottom: parent.bottom
-        color: Theme.surface
+        active: Interface.context !== null
+        sourceComponent: Component {
+            InterfaceRoot {
+                app: Interface.context
+            }
+        }
     }
 }

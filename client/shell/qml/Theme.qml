@@ -1,38 +1,45 @@
 pragma Singleton
 import QtQuick
 
-// Calm dark surfaces with a single accent colour.
+// Calm dark surfaces with a single accent colour. Sizes follow a 4 px grid.
 QtObject {
     readonly property color background: "#16171b"
     readonly property color surface: "#1d1f24"
+    readonly property color raised: "#24272d"
+    readonly property color card: "#212329"
     readonly property color titleBar: "#121316"
+    readonly property color border: "#2e3138"
     readonly property color hover: "#2a2d34"
     readonly property color pressed: "#33363e"
     readonly property color text: "#dcdee3"
     readonly property color mutedText: "#8d919b"
+    readonly property color faintText: "#646873"
     readonly property color accent: "#5b8def"
+    readonly property color accentHover: "#6f9bf2"
+    readonly property color accentPressed: "#4a7bdc"
+    readonly property color textOnAccent: "#ffffff"
+    readonly property color focusRing: "#8fb1f5"
+    readonly property color success: "#3fae7a"
+    readonly property color warning: "#d9a441"
+    readonly property color danger: "#e0585b"
+    readonly property color bannerBackground: "#2a2420"
+    readonly property color scrim: "#99000000"
+
     readonly property int titleBarHeight: 34
+    readonly property int spacing: 8
+    readonly property int radius: 8
+    readonly property int smallRadius: 4
+    readonly property int fontSize: 14
+    readonly property int smallFontSize: 12
+    readonly property int titleFontSize: 20
+    readonly property int headlineFontSize: 28
 
-    // Panels, cards and the lines between them.
+    // The main view's panels: a surface a step below the cards, the accent's quiet tint for
+    // selections, larger corners for whole panels, and the gaps of its grid.
     readonly property color panel: "#1b1d22"
-    readonly property color raised: "#23262d"
-    readonly property color border: "#2b2e36"
-    readonly property color faintText: "#626773"
     readonly property color accentSoft: "#243250"
-    readonly property color accentText: "#ffffff"
-    readonly property color danger: "#e5707a"
-    readonly property color focusRing: accent
-
-    readonly property int radius: 12
-    readonly property int radiusSmall: 8
+    readonly property int panelRadius: 12
     readonly property int gap: 12
     readonly property int gapSmall: 6
     readonly property int gapLarge: 20
-    readonly property int railHeight: 64
-
-    readonly property int fontSmall: 11
-    readonly property int fontBody: 13
-    readonly property int fontLarge: 15
-    readonly property int fontTitle: 18
-    readonly property int fontHero: 22
 }

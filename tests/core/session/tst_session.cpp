@@ -141,7 +141,8 @@ private slots:
     void realtimeRestartAskedDuringRefreshRunsOnce();
     void failedRefreshKeepsTokensAndDropsRestart();
     void unauthorizedRequestIsRetriedOnce();
-    void unauthorizedRefreshPathIsNotRetried();
+    void unauthorizedCredentialExchangeGoesToCaller_data();
+    void unauthorizedCredentialExchangeGoesToCaller();
     void unauthorizedWithoutRenewalSignsOut_data();
     void unauthorizedWithoutRenewalSignsOut();
     void platformWideForbiddenClearsTheSession_data();
@@ -539,12 +540,27 @@ void SessionTest::unauthorizedRequestIsRetriedOnce()
     QCOMPARE(f.reloader.reloads, 0);
 }
 
-void SessionTest::unauthorizedRefreshPathIsNotRetried()
+void SessionTest::unauthorizedCredentialExchangeGoesToCaller_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("refresh") << QStringLiteral("/auth/refresh");
+    QTest::newRow("wrong password") << QStringLiteral("/auth/login");
+    QTest::newRow("registration") << QStringLiteral("/auth/register");
+    QTest::newRow("spent hand-off code") << QStringLiteral("/auth/handoff/exchange");
+}
+
+// Wrong credentials are the caller's to show: no refresh, no retry, no forced sign-out.
+void SessionTest::unauthorizedCredentialExchangeGoesToCaller()
+{
+    QFETCH(QString, path);
     Fixture f;
     f.signIn(f.expiringIn(3600));
     f.refreshStatus = 401;
-    ApiRequest request = get(QStringLiteral("/auth/refresh"));
+    f.answer = [](const RecordedRequest &) {
+        return ScriptedResponse::json(401, QJsonObject{{QStringLiteral("code"),
+                                                        QStringLiteral("auth.invalid_credentials")}});
+    };
+    ApiRequest request = get(path);
     request.method = "POST";
     request.body = QJsonObject{{QStringLiteral("token"), QStringLiteral("refresh-1")}};
     const auto reply = f.api.send(request);

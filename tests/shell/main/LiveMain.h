@@ -1,125 +1,30 @@
 #pragma once
 
-// A signed-in interface against the service in-process: the demo community on a free loopback
-// port, the real session, REST client, catalogue, hub connection with its event handlers, and
-// the main view's models on top.
+// The main view's models on the application's own interface instance (LiveApp) against the
+// service in-process with the demo community. Another user's actions go straight to the
+// service over HTTP.
 
-#include "Catalogue.h"
-#include "DemoSeed.h"
-#include "HubServer.h"
-#include "KeyValueStorage.h"
-#include "LocaleController.h"
+#include "LiveApp.h"
+#include "LiveService.h"
 #include "MainViewModel.h"
 #include "Navigator.h"
 #include "PresenceController.h"
-#include "RealtimeEventHandlers.h"
 #include "RealtimeService.h"
-#include "RestClient.h"
 #include "ServerDockModel.h"
-#include "ServerSnapshot.h"
-#include "ServiceFixture.h"
-#include "Session.h"
-#include "SessionAuthPersistence.h"
-#include "SessionDoubles.h"
-#include "SessionStorage.h"
-#include "StoredSession.h"
-#include "Stores.h"
 #include "UserPanelModel.h"
 #include "VoiceControl.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QPromise>
-#include <QTemporaryDir>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 
 namespace corvane::test {
-
-// A failed REST call inside a snapshot load.
-struct ApiFailure : std::runtime_error
-{
-    explicit ApiFailure(const ApiError &error)
-        : std::runtime_error("request failed")
-        , error(error)
-    {}
-    ApiError error;
-};
-
-// The snapshot's nine requests over the catalogue; a failed request fails its future.
-class CatalogueSnapshotApi final : public ServerSnapshotApi
-{
-public:
-    explicit CatalogueSnapshotApi(api::ServerApi &servers)
-        : m_servers(servers)
-    {}
-
-    QFuture<Server> getServer(const QString &id) override
-    {
-        return unwrap(m_servers.getServer(id));
-    }
-    QFuture<QList<ChannelCategory>> getChannelCategories(const QString &id) override
-    {
-        return unwrap(m_servers.getChannelCategories(id));
-    }
-    QFuture<QList<Channel>> getChannels(const QString &id) override
-    {
-        return unwrap(m_servers.getChannels(id));
-    }
-    QFuture<QList<ServerMember>> getMembers(const QString &id) override
-    {
-        return unwrap(m_servers.getMembers(id));
-    }
-    QFuture<MemberDirectoryPage> getMemberDirectoryPage(const QString &id) override
-    {
-        return unwrap(m_servers.getMemberDirectoryPage(id));
-    }
-    QFuture<QList<ChannelReadState>> getChannelReadStates(const QString &id) override
-    {
-        return unwrap(m_servers.getChannelReadStates(id));
-    }
-    QFuture<QList<Role>> getRoles(const QString &id) override
-    {
-        return unwrap(m_servers.getRoles(id));
-    }
-    QFuture<QList<SlashCommand>> getCommands(const QString &id) override
-    {
-        return unwrap(m_servers.getCommands(id));
-    }
-    QFuture<QList<VoiceChannelState>> getVoiceState(const QString &id) override
-    {
-        return unwrap(m_servers.getVoiceState(id));
-    }
-
-private:
-    template<class T>
-    static QFuture<T> unwrap(QFuture<api::ApiResult<T>> call)
-    {
-        return call.then(QtFuture::Launch::Sync, [](const api::ApiResult<T> &result) {
-            if (!result.ok())
-                throw ApiFailure(result.error());
-            return result.value();
-        });
-    }
-
-    api::ServerApi &m_servers;
-};
-
-// The session needs the hub's control before the hub service exists.
-class RealtimeForward final : public RealtimeControl
-{
-public:
-    realtime::RealtimeService *target = nullptr;
-    QFuture<void> stopSignalR() override
-    {
-        return target ? target->stopSignalR() : QtFuture::makeReadyFuture();
-    }
-    QFuture<void> restartSignalR() override
-    {
-        return target ? target->restartSignalR() : QtFuture::makeReadyFuture();
-    }
-};
 
 // The voice service is not there yet: a double that records what navigation asked of it.
 class RecordingVoice final : public shell::VoiceControl
@@ -142,139 +47,109 @@ public:
     std::optional<shell::VoiceResume> resumeRecord() const override { return record; }
 };
 
-inline QString englishText(const QString &key, const QVariantMap &params)
-{
-    Q_UNUSED(params);
-    return key;
-}
-
 template<typename T>
 bool finishes(const QFuture<T> &future, int timeoutMs = 15000)
 {
     return QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs);
 }
 
+// One REST answer of a direct call.
+struct Reply
+{
+    int status = 0;
+    QJsonValue json;
+    QJsonObject object() const { return json.toObject(); }
+    QJsonArray array() const { return json.toArray(); }
+};
+
 struct LiveMain
 {
-    LiveMain()
-    {
-        if (!service.started)
-            return;
-        seeded = !service::seedDemo(service.service->context()).isEmpty();
-        // The fixture's recorder would swallow the hub's events; the real hub takes them.
-        service.service->setRealtimeEvents(&service.service->hub());
-        forward.target = &realtime;
-    }
-    ~LiveMain()
-    {
-        main.stop();
-        forward.target = nullptr;
-    }
+    LiveMain() = default;
+    ~LiveMain() { main.stop(); }
 
-    QUrl origin() const
+    bool signIn(const QString &username) { return app.signIn(username); }
+    bool signIn(const QString &username, const QString &password)
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(service.service->port()));
-    }
-
-    // Signs a user in the way the sign-in view does; demo users by default.
-    bool signIn(const QString &username, QString password = {})
-    {
-        if (password.isEmpty())
-            password = username + QStringLiteral("-demo-pass");
-        auto answer = catalogue.authApi.login(username, password);
-        if (!finishes(answer) || !answer.result().ok())
+        auto login = app.context->catalogue().authApi.login(username, password);
+        if (!finishes(login) || !login.result().ok())
             return false;
-        session.storeSession(answer.result().value());
+        app.context->session().storeSession(login.result().value());
         return stores.auth.state().isAuthenticated;
     }
 
-    // Another user's REST call, made straight against the service.
-    service::testing::Reply callAs(const QString &username, const QByteArray &method,
-                                   const QString &path, const QJsonObject &body = {})
+    // A REST call made straight against the service, as `username` (a demo user).
+    Reply callAs(const QString &username, const QByteArray &method, const QString &path,
+                 const QJsonObject &body = {})
     {
-        return service.call(method, path, body, tokenOf(username));
+        const QJsonObject login =
+            call("POST", QStringLiteral("/auth/login"),
+                 QJsonObject{{QStringLiteral("identifier"), username},
+                             {QStringLiteral("password"), username + QStringLiteral("-demo-pass")}})
+                .object();
+        return call(method, path, body, login.value(QStringLiteral("accessToken")).toString());
     }
-    QString tokenOf(const QString &username)
+
+    Reply call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
+               const QString &token = {})
     {
-        const QJsonObject login = service
-                                      .call("POST", QStringLiteral("/auth/login"),
-                                            QJsonObject{{QStringLiteral("identifier"), username},
-                                                        {QStringLiteral("password"),
-                                                         username + QStringLiteral("-demo-pass")}})
-                                      .object();
-        return service::testing::tokenOf(login);
+        QUrl url = service.endpoints().restBaseUrl();
+        url.setPath(url.path() + path);
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        QNetworkReply *reply = m_network.sendCustomRequest(
+            request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(20000);
+        Reply result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        result.json =
+            document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        reply->deleteLater();
+        return result;
     }
-    QString idOf(const QString &username)
+
+    // Registers a new account with the password "correct horse battery"; answers its id.
+    QString registerUser(const QString &username)
     {
-        return callAs(username, "GET", QStringLiteral("/users/me"))
+        QJsonArray documents;
+        for (const QString &slug :
+             {QStringLiteral("terms-of-service"), QStringLiteral("privacy-policy")})
+            documents.append(
+                QJsonObject{{QStringLiteral("slug"), slug},
+                            {QStringLiteral("version"), QStringLiteral("2026-01-01")}});
+        return call("POST", QStringLiteral("/auth/register"),
+                    QJsonObject{
+                        {QStringLiteral("username"), username},
+                        {QStringLiteral("email"), username + QStringLiteral("@example.test")},
+                        {QStringLiteral("password"), QStringLiteral("correct horse battery")},
+                        {QStringLiteral("acceptedLegalDocuments"), documents}})
             .object()
+            .value(QStringLiteral("user"))
+            .toObject()
             .value(QStringLiteral("id"))
             .toString();
     }
 
-    service::testing::ServiceFixture service;
-    bool seeded = false;
-    QTemporaryDir dir;
-    MemoryCredentialStore credentials;
-    SettingsFileStorage local{dir.filePath(QStringLiteral("storage.ini"))};
-    SessionStorage sessionStorage;
-    StoredSession stored{credentials, local, sessionStorage};
-    QNetworkAccessManager network;
-    RealtimeForward forward;
-    RecordingReloader reloader;
-    Session session{
-        ServiceEndpoints{origin(), origin()}, stored, network, Clock::system(), forward, reloader};
-    SessionAuthPersistence authPersistence{stored};
-    Stores stores{&authPersistence, &local};
-    const bool authAttached = (session.setAuthStore(&stores.auth), true);
-    RestClient client{session};
-    api::Catalogue catalogue{client, englishText};
-    CatalogueSnapshotApi snapshots{catalogue.serverApi};
+    LiveService service;
+    LiveApp app{service.endpoints()};
+    shell::AppContext &context = *app.context;
+    Stores &stores = context.stores();
+    realtime::RealtimeService &realtime = context.realtime();
+    l10n::LocaleController &locale = context.locale();
+    const bool english = (locale.setLocalePreference(QStringLiteral("en")), true);
     RecordingVoice voice;
-    realtime::RealtimeEventHandlers handlers{realtime::RealtimeEventHandlers::Options{
-        .stores = &stores,
-        .ownUserId = [this] { return session.readStoredUserId(); },
-        .fetch = sessionApiFetch(session),
-        .snapshotApi = &snapshots,
-        .translate = englishText,
-        .timers = {},
-        .desktopNotifier = nullptr,
-        .voice = nullptr,
-        .subscriptions = nullptr,
-        .signOut = nullptr}};
-    realtime::RealtimeService realtime{
-        session, stores, [this] {
-            realtime::RealtimeService::Options options;
-            options.connection.hubUrl = ServiceEndpoints{origin(), origin()}.hubUrl();
-            options.connection.network = &network;
-            options.registerEventHandlers = [this](realtime::HubConnection &connection) {
-                handlers.registerOn(connection);
-            };
-            return options;
-        }()};
-    l10n::LocaleController locale{[] {
-        return QStringLiteral("en");
-    }};
-    presence::PresenceController presenceController{presence::PresenceController::Options{
-        .stores = &stores,
-        .localStorage = &local,
-        .updateMe =
-            [this](const QJsonObject &body) {
-                return catalogue.userApi
-                    .updateStatus(body.value(QStringLiteral("status")).toString())
-                    .then(QtFuture::Launch::Sync,
-                          [](const api::ApiResult<User> &result) { return result.ok(); });
-            },
-        .fetch = sessionApiFetch(session),
-        .ownUserId = [this] { return session.readStoredUserId(); },
-        .translate = englishText}};
-    shell::Navigator navigator{stores, catalogue, snapshots, realtime, voice};
-    shell::MainViewModel main{stores, catalogue, navigator, realtime, locale};
+    shell::Navigator navigator{stores, context.catalogue(), context.snapshotApi(), realtime, voice};
+    shell::MainViewModel main{stores, context.catalogue(), navigator, realtime, locale};
     shell::ServerDockModel dock{stores, navigator, locale};
     int signOuts = 0;
-    shell::UserPanelModel userPanel{stores, presenceController, locale, [this] {
-                                        ++signOuts;
-                                    }};
+    shell::UserPanelModel userPanel{stores, context.presence(), locale, [this] { ++signOuts; }};
+
+private:
+    QNetworkAccessManager m_network;
 };
 
 } // namespace corvane::test

@@ -61,7 +61,7 @@ private:
     // Signs `user` in and runs the main view's start to its end.
     static bool started(LiveMain &f, const QString &user = QStringLiteral("ada"))
     {
-        if (!f.seeded || !f.signIn(user))
+        if (!f.service.isRunning() || !f.signIn(user))
             return false;
         return finishes(f.main.start(), 30000);
     }
@@ -198,9 +198,9 @@ private slots:
     void aUserWithoutServersGetsTheEmptyCard()
     {
         LiveMain f;
-        QVERIFY(f.seeded);
-        const QJsonObject newcomer = f.service.registerUser(QStringLiteral("newcomer"));
-        const QString newcomerId = service::testing::idOf(newcomer);
+        QVERIFY(f.service.isRunning());
+        const QString newcomerId = f.registerUser(QStringLiteral("newcomer"));
+        QVERIFY(!newcomerId.isEmpty());
         QCOMPARE(f.callAs(QStringLiteral("bora"), "POST", QStringLiteral("/friends/requests"),
                           QJsonObject{{QStringLiteral("targetUserId"), newcomerId}})
                          .status /
@@ -244,11 +244,10 @@ private slots:
     void aFailedServerListEndsTheStart()
     {
         LiveMain f;
-        QVERIFY(f.seeded);
         QVERIFY(f.signIn(QStringLiteral("ada")));
         // Nothing answers any more, not even on the connections the sign-in left open.
-        f.service.service->http().close();
-        f.network.clearConnectionCache();
+        f.service.stop();
+        f.context.network().clearConnectionCache();
 
         QVERIFY(finishes(f.main.start(), 30000));
         QVERIFY(!f.main.loading());
@@ -264,7 +263,7 @@ private slots:
     void aRememberedVoiceRoomIsResumedInsteadOfTheFirstServer()
     {
         LiveMain f;
-        QVERIFY(f.seeded);
+        QVERIFY(f.service.isRunning());
         // The ids of the second server's rooms, as ada's client would have remembered them.
         const QJsonArray servers =
             f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/servers")).array();

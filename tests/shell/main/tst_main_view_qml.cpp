@@ -56,7 +56,7 @@ private slots:
     void showsTheWorkspacesAtEachWidth()
     {
         LiveMain f;
-        QVERIFY(f.seeded);
+        QVERIFY(f.service.isRunning());
         QVERIFY(f.signIn(QStringLiteral("ada")));
 
         QQmlEngine engine;

@@ -37,7 +37,10 @@ public:
         return found;
     }
 
-    void emitEvent(const QString &name, const QJsonValue &payload) { emit hostEvent(name, payload); }
+    void emitEvent(const QString &name, const QJsonValue &payload)
+    {
+        emit hostEvent(name, payload);
+    }
 
     QList<Call> calls;
     QHash<QString, shell::HostAnswer> answers;

@@ -45,11 +45,11 @@ Item {
         contentItem: Text {
             text: badge.info.tooltip
             color: Theme.text
-            font.pixelSize: Theme.fontBody
+            font.pixelSize: Theme.fontSize
         }
         background: Rectangle {
             color: Theme.raised
-            radius: Theme.radiusSmall
+            radius: Theme.radius
             border.color: Theme.border
         }
     }

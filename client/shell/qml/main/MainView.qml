@@ -209,7 +209,7 @@ Rectangle {
         Rectangle {
             objectName: "emptyWorkspaceCard"
             color: Theme.panel
-            radius: Theme.radius
+            radius: Theme.panelRadius
             border.color: Theme.border
 
             Column {
@@ -221,7 +221,7 @@ Rectangle {
                     width: parent.width
                     text: view.t("empty.kicker").toUpperCase()
                     color: Theme.accent
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                     font.letterSpacing: 1.2
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignHCenter
@@ -245,7 +245,7 @@ Rectangle {
                     width: parent.width
                     text: view.t("empty.title")
                     color: Theme.text
-                    font.pixelSize: Theme.fontHero
+                    font.pixelSize: Theme.titleFontSize
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -254,7 +254,7 @@ Rectangle {
                     width: parent.width
                     text: view.t("empty.body")
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontBody
+                    font.pixelSize: Theme.fontSize
                     lineHeight: 1.3
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -267,8 +267,8 @@ Rectangle {
                     onClicked: view.dock.addServer()
                     contentItem: Text {
                         text: addButton.text
-                        color: Theme.accentText
-                        font.pixelSize: Theme.fontBody
+                        color: Theme.textOnAccent
+                        font.pixelSize: Theme.fontSize
                         font.weight: Font.DemiBold
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -276,9 +276,9 @@ Rectangle {
                     background: Rectangle {
                         implicitWidth: 140
                         implicitHeight: 36
-                        radius: Theme.radiusSmall
-                        color: addButton.down ? Qt.darker(Theme.accent, 1.25)
-                             : addButton.hovered ? Qt.lighter(Theme.accent, 1.12) : Theme.accent
+                        radius: Theme.radius
+                        color: addButton.down ? Theme.accentPressed
+                             : addButton.hovered ? Theme.accentHover : Theme.accent
                         border.color: addButton.visualFocus ? Theme.text : "transparent"
                         border.width: 2
                     }
@@ -292,7 +292,7 @@ Rectangle {
         Rectangle {
             objectName: "waitingPanel"
             color: Theme.panel
-            radius: Theme.radius
+            radius: Theme.panelRadius
             border.color: Theme.border
 
             Column {
@@ -303,7 +303,7 @@ Rectangle {
                 Text {
                     text: view.t("app.page.channelContent.readyKicker").toUpperCase()
                     color: Theme.accent
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                     font.letterSpacing: 1.2
                     font.weight: Font.DemiBold
                 }
@@ -311,7 +311,7 @@ Rectangle {
                     width: parent.width
                     text: view.t("app.page.channelContent.waitingTitle")
                     color: Theme.text
-                    font.pixelSize: Theme.fontHero
+                    font.pixelSize: Theme.titleFontSize
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                 }
@@ -319,13 +319,13 @@ Rectangle {
                     width: parent.width
                     text: view.t("app.page.channelContent.waitingBody")
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontBody
+                    font.pixelSize: Theme.fontSize
                     wrapMode: Text.Wrap
                 }
                 Rectangle {
                     width: parent.width
                     height: focusColumn.implicitHeight + 2 * Theme.gap
-                    radius: Theme.radiusSmall
+                    radius: Theme.radius
                     color: Theme.raised
                     border.color: Theme.border
                     Column {
@@ -336,14 +336,14 @@ Rectangle {
                         Text {
                             text: view.t("app.page.channelContent.focusKicker").toUpperCase()
                             color: Theme.faintText
-                            font.pixelSize: Theme.fontSmall
+                            font.pixelSize: Theme.smallFontSize
                             font.letterSpacing: 1.2
                         }
                         Text {
                             width: parent.width
                             text: view.t("app.page.channelContent.noActiveChannel")
                             color: Theme.text
-                            font.pixelSize: Theme.fontBody
+                            font.pixelSize: Theme.fontSize
                             font.weight: Font.DemiBold
                             wrapMode: Text.Wrap
                         }
@@ -351,7 +351,7 @@ Rectangle {
                             width: parent.width
                             text: view.model.focusText
                             color: Theme.mutedText
-                            font.pixelSize: Theme.fontBody
+                            font.pixelSize: Theme.fontSize
                             wrapMode: Text.Wrap
                         }
                     }
@@ -367,7 +367,7 @@ Rectangle {
         Rectangle {
             objectName: "channelSurface"
             color: Theme.panel
-            radius: Theme.radius
+            radius: Theme.panelRadius
             border.color: Theme.border
 
             Rectangle {
@@ -377,7 +377,7 @@ Rectangle {
                 anchors.top: parent.top
                 anchors.margins: 1
                 height: 56
-                radius: Theme.radius
+                radius: Theme.panelRadius
                 color: Theme.surface
 
                 Rectangle {
@@ -396,7 +396,7 @@ Rectangle {
                         visible: view.model.channelArea === "text"
                         text: "#"
                         color: Theme.accent
-                        font.pixelSize: Theme.fontTitle
+                        font.pixelSize: Theme.titleFontSize
                         font.weight: Font.DemiBold
                     }
                     VoiceGlyph {
@@ -410,7 +410,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.model.activeChannelName
                         color: Theme.text
-                        font.pixelSize: Theme.fontTitle
+                        font.pixelSize: Theme.titleFontSize
                         font.weight: Font.DemiBold
                     }
                     Rectangle {
@@ -423,7 +423,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.model.focusText
                         color: Theme.mutedText
-                        font.pixelSize: Theme.fontBody
+                        font.pixelSize: Theme.fontSize
                         elide: Text.ElideRight
                         width: Math.min(implicitWidth, channelHeader.width * 0.5)
                     }
@@ -434,7 +434,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: view.t("common.membersCount", { count: view.model.memberCount })
                     color: Theme.faintText
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                 }
             }
 
@@ -472,7 +472,7 @@ Rectangle {
                     width: parent.width
                     text: view.model.activeChannelName
                     color: Theme.text
-                    font.pixelSize: Theme.fontHero
+                    font.pixelSize: Theme.titleFontSize
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -481,7 +481,7 @@ Rectangle {
                     width: parent.width
                     text: view.model.focusText
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontBody
+                    font.pixelSize: Theme.fontSize
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                 }
@@ -495,7 +495,7 @@ Rectangle {
         Rectangle {
             objectName: "channelList"
             color: Theme.panel
-            radius: Theme.radius
+            radius: Theme.panelRadius
             border.color: Theme.border
 
             Column {
@@ -509,14 +509,14 @@ Rectangle {
                     width: parent.width
                     text: view.model.activeServerName
                     color: Theme.text
-                    font.pixelSize: Theme.fontLarge
+                    font.pixelSize: Theme.fontSize
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }
                 Text {
                     text: view.t("channelSidebar.toolbar.channels").toUpperCase()
                     color: Theme.faintText
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                     font.letterSpacing: 1.2
                 }
             }
@@ -545,7 +545,7 @@ Rectangle {
                     required property int index
                     width: ListView.view.width
                     height: 34
-                    radius: Theme.radiusSmall
+                    radius: Theme.radius
                     color: channelRow.active ? Theme.accentSoft
                          : rowMouse.pressed ? Theme.pressed
                          : rowMouse.containsMouse ? Theme.hover : "transparent"
@@ -568,7 +568,7 @@ Rectangle {
                             visible: !channelRow.isVoice
                             text: "#"
                             color: channelRow.active ? Theme.accent : Theme.faintText
-                            font.pixelSize: Theme.fontLarge
+                            font.pixelSize: Theme.fontSize
                         }
                         VoiceGlyph {
                             anchors.fill: parent
@@ -585,7 +585,7 @@ Rectangle {
                         text: channelRow.name
                         color: channelRow.active || channelRow.unread.length > 0 ? Theme.text
                                                                                  : Theme.mutedText
-                        font.pixelSize: Theme.fontBody
+                        font.pixelSize: Theme.fontSize
                         font.weight: channelRow.active || channelRow.unread.length > 0
                                      ? Font.DemiBold : Font.Normal
                         elide: Text.ElideRight
@@ -604,7 +604,7 @@ Rectangle {
                             id: unreadText
                             anchors.centerIn: parent
                             text: channelRow.unread
-                            color: Theme.accentText
+                            color: Theme.textOnAccent
                             font.pixelSize: 10
                             font.weight: Font.Bold
                         }
@@ -641,7 +641,7 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 440)
             height: loadingColumn.implicitHeight + 2 * 28
-            radius: Theme.radius
+            radius: Theme.panelRadius
             color: Theme.panel
             border.color: Theme.border
 
@@ -654,7 +654,7 @@ Rectangle {
                 Text {
                     text: view.t("app.page.loading.kicker").toUpperCase()
                     color: Theme.accent
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                     font.letterSpacing: 1.2
                     font.weight: Font.DemiBold
                 }
@@ -662,7 +662,7 @@ Rectangle {
                     width: parent.width
                     text: view.t("app.page.loading.title")
                     color: Theme.text
-                    font.pixelSize: Theme.fontHero
+                    font.pixelSize: Theme.titleFontSize
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                 }
@@ -670,7 +670,7 @@ Rectangle {
                     width: parent.width
                     text: view.t("app.page.loading.body")
                     color: Theme.mutedText
-                    font.pixelSize: Theme.fontBody
+                    font.pixelSize: Theme.fontSize
                     lineHeight: 1.3
                     wrapMode: Text.Wrap
                 }
@@ -694,7 +694,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.t("app.page.loading.status")
                         color: Theme.mutedText
-                        font.pixelSize: Theme.fontSmall
+                        font.pixelSize: Theme.smallFontSize
                     }
                 }
             }

@@ -11,7 +11,7 @@ Rectangle {
     property string body
 
     color: Theme.panel
-    radius: Theme.radius
+    radius: Theme.panelRadius
     border.color: Theme.border
     border.width: 1
 
@@ -25,7 +25,7 @@ Rectangle {
             width: parent.width
             text: placeholder.kicker.toUpperCase()
             color: Theme.accent
-            font.pixelSize: Theme.fontSmall
+            font.pixelSize: Theme.smallFontSize
             font.letterSpacing: 1.2
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
@@ -36,7 +36,7 @@ Rectangle {
             width: parent.width
             text: placeholder.title
             color: Theme.text
-            font.pixelSize: Theme.fontLarge
+            font.pixelSize: Theme.fontSize
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -46,7 +46,7 @@ Rectangle {
             width: parent.width
             text: placeholder.body
             color: Theme.mutedText
-            font.pixelSize: Theme.fontBody
+            font.pixelSize: Theme.fontSize
             lineHeight: 1.25
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -66,8 +66,8 @@ Item {
             anchors.centerIn: parent
             visible: button.iconUrl.length === 0
             text: button.text
-            color: button.active ? Theme.accentText : button.accentText ? Theme.accent : Theme.text
-            font.pixelSize: button.text.length > 1 ? Theme.fontBody : Theme.fontTitle
+            color: button.active ? Theme.textOnAccent : button.accentText ? Theme.accent : Theme.text
+            font.pixelSize: button.text.length > 1 ? Theme.fontSize : Theme.titleFontSize
             font.weight: Font.DemiBold
         }
     }
@@ -89,7 +89,7 @@ Item {
             id: badgeText
             anchors.centerIn: parent
             text: button.badge
-            color: Theme.accentText
+            color: Theme.textOnAccent
             font.pixelSize: 10
             font.weight: Font.Bold
         }
@@ -103,11 +103,11 @@ Item {
         contentItem: Text {
             text: button.label
             color: Theme.text
-            font.pixelSize: Theme.fontBody
+            font.pixelSize: Theme.fontSize
         }
         background: Rectangle {
             color: Theme.raised
-            radius: Theme.radiusSmall
+            radius: Theme.radius
             border.color: Theme.border
         }
     }

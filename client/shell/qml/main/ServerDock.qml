@@ -102,7 +102,7 @@ Item {
 
         background: Rectangle {
             color: Theme.raised
-            radius: Theme.radiusSmall
+            radius: Theme.radius
             border.color: Theme.border
         }
 
@@ -136,7 +136,7 @@ Item {
                         anchors.leftMargin: 10
                         text: entry.modelData.text
                         color: entry.modelData.action === "delete" ? Theme.danger : Theme.text
-                        font.pixelSize: Theme.fontBody
+                        font.pixelSize: Theme.fontSize
                     }
                     MouseArea {
                         id: entryMouse

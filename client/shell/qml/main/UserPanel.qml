@@ -50,11 +50,11 @@ Item {
             contentItem: Text {
                 text: tool.label
                 color: Theme.text
-                font.pixelSize: Theme.fontBody
+                font.pixelSize: Theme.fontSize
             }
             background: Rectangle {
                 color: Theme.raised
-                radius: Theme.radiusSmall
+                radius: Theme.radius
                 border.color: Theme.border
             }
         }
@@ -87,7 +87,7 @@ Item {
                 visible: panel.model.avatarUrl.length === 0
                 text: panel.model.avatarLetter
                 color: Theme.text
-                font.pixelSize: Theme.fontLarge
+                font.pixelSize: Theme.fontSize
                 font.weight: Font.DemiBold
             }
             Image {
@@ -120,8 +120,8 @@ Item {
             visible: avatarMouse.containsMouse
             delay: 400
             y: -height - 8
-            contentItem: Text { text: "Profili aç"; color: Theme.text; font.pixelSize: Theme.fontBody }
-            background: Rectangle { color: Theme.raised; radius: Theme.radiusSmall; border.color: Theme.border }
+            contentItem: Text { text: "Profili aç"; color: Theme.text; font.pixelSize: Theme.fontSize }
+            background: Rectangle { color: Theme.raised; radius: Theme.radius; border.color: Theme.border }
         }
     }
 
@@ -149,8 +149,8 @@ Item {
                 Text {
                     id: nameText
                     text: panel.model.displayName
-                    color: nameMouse.containsMouse ? Theme.accentText : Theme.text
-                    font.pixelSize: Theme.fontBody
+                    color: nameMouse.containsMouse ? Theme.textOnAccent : Theme.text
+                    font.pixelSize: Theme.fontSize
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, names.width * 0.6)
@@ -158,7 +158,7 @@ Item {
                 Text {
                     text: panel.model.handle
                     color: Theme.faintText
-                    font.pixelSize: Theme.fontSmall
+                    font.pixelSize: Theme.smallFontSize
                     anchors.baseline: nameText.baseline
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, names.width - nameText.width - 6)
@@ -222,7 +222,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.model.presenceButtonText
                         color: panel.model.presenceColour
-                        font.pixelSize: Theme.fontSmall
+                        font.pixelSize: Theme.smallFontSize
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         width: Math.min(implicitWidth, presenceButton.parent.width - tools.width - 40)
@@ -245,7 +245,7 @@ Item {
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                     background: Rectangle {
                         color: Theme.raised
-                        radius: Theme.radiusSmall
+                        radius: Theme.radius
                         border.color: Theme.border
                     }
                     contentItem: Column {
@@ -287,7 +287,7 @@ Item {
                                     anchors.leftMargin: 28
                                     text: choice.modelData.label
                                     color: Theme.text
-                                    font.pixelSize: Theme.fontBody
+                                    font.pixelSize: Theme.fontSize
                                     font.weight: choice.modelData.current ? Font.DemiBold : Font.Normal
                                 }
                                 Text {
@@ -297,7 +297,7 @@ Item {
                                     visible: choice.modelData.current
                                     text: "✓"
                                     color: Theme.accent
-                                    font.pixelSize: Theme.fontBody
+                                    font.pixelSize: Theme.fontSize
                                 }
                                 MouseArea {
                                     id: choiceMouse

@@ -1,0 +1,210 @@
+#include "AppContext.h"
+
+#include "ApiFetch.h"
+#include "Catalogue.h"
+#include "CatalogueSnapshotApi.h"
+#include "Clock.h"
+#include "ConnectionBanner.h"
+#include "EventCollaborators.h"
+#include "InterfaceReloader.h"
+#include "LocaleController.h"
+#include "PolicyNetworkAccessManager.h"
+#include "PresenceController.h"
+#include "RealtimeControl.h"
+#include "RealtimeEventHandlers.h"
+#include "RealtimeService.h"
+#include "RestClient.h"
+#include "Session.h"
+#include "SessionAuthPersistence.h"
+#include "SignOut.h"
+#include "StoredSession.h"
+#include "Stores.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace corvane::shell {
+
+Q_LOGGING_CATEGORY(lcApp, "corvane.app")
+
+namespace {
+
+// The session and the hub service need each other: the session stops and restarts the hub,
+// the hub asks the session for tokens. The session gets this forwarder, pointed at the hub
+// service once both exist.
+class RealtimeForwarder final : public RealtimeControl
+{
+public:
+    realtime::RealtimeService *target = nullptr;
+
+    QFuture<void> stopSignalR() override
+    {
+        return target ? target->stopSignalR() : QtFuture::makeReadyFuture();
+    }
+    QFuture<void> restartSignalR() override
+    {
+        return target ? target->restartSignalR() : QtFuture::makeReadyFuture();
+    }
+};
+
+class HubSubscriptions final : public realtime::RealtimeSubscriptions
+{
+public:
+    realtime::RealtimeService *target = nullptr;
+
+    void leaveChannel(const QString &channelId) override
+    {
+        if (target)
+            target->leaveChannel(channelId);
+    }
+    void leaveServer(const QString &serverId) override
+    {
+        if (target)
+            target->leaveServer(serverId);
+    }
+};
+
+class ContextSignOut final : public realtime::SignOutAction
+{
+public:
+    explicit ContextSignOut(AppContext &context)
+        : m_context(context)
+    {}
+    void logout() override { m_context.signOut(); }
+
+private:
+    AppContext &m_context;
+};
+
+} // namespace
+
+struct AppContext::Internals
+{
+    explicit Internals(const AppConfig &config)
+        : stored(*config.credentials, *config.localStorage, *config.sessionStorage)
+        , authPersistence(stored)
+    {}
+
+    StoredSession stored;
+    SessionAuthPersistence authPersistence;
+    RealtimeForwarder realtime;
+    HubSubscriptions subscriptions;
+    std::unique_ptr<ContextSignOut> signOut;
+    std::unique_ptr<RestClient> rest;
+    Subscription authWatch;
+    Subscription settingsWatch;
+};
+
+AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_internals(std::make_unique<Internals>(m_config))
+    , m_locale(std::make_unique<l10n::LocaleController>())
+{
+    Q_ASSERT(m_config.credentials && m_config.localStorage && m_config.sessionStorage);
+    if (!m_config.networkPolicy) {
+        m_config.networkPolicy =
+            std::make_shared<const net::NetworkPolicy>(net::NetworkPolicyConfig::fromBuild());
+    }
+    m_network = std::make_unique<net::PolicyNetworkAccessManager>(m_config.networkPolicy);
+
+    m_session = std::make_unique<Session>(m_config.endpoints, m_internals->stored, *m_network,
+                                          Clock::system(), m_internals->realtime, reloader);
+    m_internals->rest = std::make_unique<RestClient>(*m_session);
+    const auto translate = [locale = m_locale.get()](const QString &key,
+                                                     const QVariantMap &params) {
+        return locale->t(key, params);
+    };
+    m_catalogue = std::make_unique<api::Catalogue>(*m_internals->rest, translate);
+    m_snapshotApi = std::make_unique<CatalogueSnapshotApi>(m_catalogue->serverApi);
+    m_stores = std::make_unique<Stores>(&m_internals->authPersistence, m_config.localStorage);
+    m_session->setAuthStore(&m_stores->auth);
+
+    const auto ownUserId = [stored = &m_internals->stored] {
+        return stored->readStoredUserId();
+    };
+    const ApiFetch fetch = sessionApiFetch(*m_session);
+
+    presence::PresenceController::Options presence;
+    presence.stores = m_stores.get();
+    presence.localStorage = m_config.localStorage;
+    presence.updateMe = [rest = m_internals->rest.get()](const QJsonObject &body) {
+        return rest->send(ApiRequest{"PATCH", QStringLiteral("/users/me"), {}, body})
+            .then([](const ApiReply &reply) { return reply.ok(); });
+    };
+    presence.fetch = fetch;
+    presence.ownUserId = ownUserId;
+    presence.translate = translate;
+    m_presence = std::make_unique<presence::PresenceController>(std::move(presence));
+
+    m_internals->signOut = std::make_unique<ContextSignOut>(*this);
+    realtime::RealtimeEventHandlers::Options events;
+    events.stores = m_stores.get();
+    events.ownUserId = ownUserId;
+    events.fetch = fetch;
+    events.snapshotApi = m_snapshotApi.get();
+    events.translate = translate;
+    events.timers = m_config.hubTimers;
+    events.desktopNotifier = m_config.desktopNotifier;
+    events.subscriptions = &m_internals->subscriptions;
+    events.signOut = m_internals->signOut.get();
+    m_eventHandlers = std::make_unique<realtime::RealtimeEventHandlers>(std::move(events));
+
+    realtime::RealtimeService::Options hub;
+    hub.connection.hubUrl = m_config.endpoints.hubUrl();
+    hub.connection.network = m_network.get();
+    hub.connection.timers = m_config.hubTimers;
+    hub.connection.isUrlAllowed = [policy = m_config.networkPolicy](const QUrl &url) {
+        return policy->allows(url);
+    };
+    hub.registerEventHandlers = [handlers = m_eventHandlers.get()](realtime::HubConnection &c) {
+        handlers->registerOn(c);
+    };
+    hub.publishPresence = [controller = m_presence.get()] {
+        controller->publishPresence();
+    };
+    m_realtime = std::make_unique<realtime::RealtimeService>(*m_session, *m_stores, std::move(hub));
+    m_internals->realtime.target = m_realtime.get();
+    m_internals->subscriptions.target = m_realtime.get();
+
+    m_banner = std::make_unique<realtime::ConnectionBanner>(
+        m_stores->realtime, *m_locale, [hub = m_realtime.get()] { return hub->restartSignalR(); });
+
+    m_internals->authWatch =
+        m_stores->auth.subscribe([this](const AuthState &next, const AuthState &previous) {
+            if (next.isAuthenticated != previous.isAuthenticated)
+                emit signedInChanged();
+        });
+}
+
+AppContext::~AppContext()
+{
+    // The hub goes first so that no event reaches handlers or stores being torn down.
+    m_internals->realtime.target = nullptr;
+    m_internals->subscriptions.target = nullptr;
+    m_internals->authWatch.reset();
+    m_internals->settingsWatch.reset();
+}
+
+QFuture<void> AppContext::start()
+{
+    return m_internals->stored.initialise().then(this,
+                                                 [this] { m_stores->auth.initFromStorage(); });
+}
+
+QFuture<void> AppContext::signOut()
+{
+    return corvane::signOut(*m_session, *m_stores, nullptr);
+}
+
+ApiClient &AppContext::api()
+{
+    return *m_internals->rest;
+}
+
+bool AppContext::isSignedIn() const
+{
+    return m_stores->auth.state().isAuthenticated;
+}
+
+} // namespace corvane::shell

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ConnectionBanner.h"
+#include "LocaleController.h"
+#include "ServiceEndpoints.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace corvane {
+class ApiClient;
+class CredentialStore;
+class InterfaceReloader;
+class KeyValueStorage;
+class ServerSnapshotApi;
+class Session;
+class SessionStorage;
+struct Stores;
+namespace api {
+struct Catalogue;
+}
+namespace net {
+class NetworkPolicy;
+}
+namespace presence {
+class PresenceController;
+}
+namespace realtime {
+class DesktopNotifier;
+class HubTimerFactory;
+class RealtimeEventHandlers;
+class RealtimeService;
+} // namespace realtime
+} // namespace corvane
+
+namespace corvane::shell {
+
+class HostChannel;
+
+// What one interface instance is built from. Everything here outlives the instance: a reload of
+// the interface builds a new AppContext from the same configuration.
+struct AppConfig
+{
+    ServiceEndpoints endpoints;
+    std::shared_ptr<const net::NetworkPolicy> networkPolicy;
+    CredentialStore *credentials = nullptr;   // required
+    KeyValueStorage *localStorage = nullptr;  // required: "user", preferences, settings
+    SessionStorage *sessionStorage = nullptr; // required: per-run entries that survive a reload
+    HostChannel *host = nullptr;              // none outside the desktop shell
+    realtime::DesktopNotifier *desktopNotifier = nullptr; // none: no desktop notifications
+    std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
+};
+
+// The composition root of one interface instance: the session, the REST client and catalogue,
+// the stores, the hub connection with its event handlers, presence and localisation, and the
+// view models built on them. "Reload the interface" destroys the whole context and builds a new
+// one; nothing of an old instance survives but what AppConfig names.
+class AppContext : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface's context is built by the application.")
+    Q_PROPERTY(corvane::l10n::LocaleController *locale READ localePointer CONSTANT)
+    Q_PROPERTY(corvane::realtime::ConnectionBanner *connectionBanner READ connectionBanner CONSTANT)
+    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
+
+public:
+    AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent = nullptr);
+    ~AppContext() override;
+
+    // Reads the stored session (the credential store answers asynchronously) and signs in from
+    // it when a user and an access token were stored. Finishes when the root may decide between
+    // the sign-in view and the main view.
+    QFuture<void> start();
+
+    // The whole sign-out: leave voice, stop the hub, clear the stored session, reset the stores.
+    QFuture<void> signOut();
+
+    const AppConfig &config() const { return m_config; }
+    ServiceEndpoints endpoints() const { return m_config.endpoints; }
+    QNetworkAccessManager &network() { return *m_network; }
+    Session &session() { return *m_session; }
+    ApiClient &api();
+    api::Catalogue &catalogue() { return *m_catalogue; }
+    ServerSnapshotApi &snapshotApi() { return *m_snapshotApi; }
+    Stores &stores() { return *m_stores; }
+    realtime::RealtimeService &realtime() { return *m_realtime; }
+    realtime::RealtimeEventHandlers &eventHandlers() { return *m_eventHandlers; }
+    presence::PresenceController &presence() { return *m_presence; }
+    l10n::LocaleController &locale() { return *m_locale; }
+    HostChannel *host() const { return m_config.host; }
+
+    bool isSignedIn() const;
+
+signals:
+    void signedInChanged();
+
+private:
+    l10n::LocaleController *localePointer() const { return m_locale.get(); }
+    realtime::ConnectionBanner *connectionBanner() const { return m_banner.get(); }
+
+    struct Internals;
+
+    AppConfig m_config;
+    std::unique_ptr<Internals> m_internals;
+    std::unique_ptr<l10n::LocaleController> m_locale;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<api::Catalogue> m_catalogue;
+    std::unique_ptr<ServerSnapshotApi> m_snapshotApi;
+    std::unique_ptr<Stores> m_stores;
+    std::unique_ptr<presence::PresenceController> m_presence;
+    std::unique_ptr<realtime::RealtimeEventHandlers> m_eventHandlers;
+    std::unique_ptr<realtime::RealtimeService> m_realtime;
+    std::unique_ptr<realtime::ConnectionBanner> m_banner;
+};
+
+} // namespace corvane::shell

@@ -1,0 +1,139 @@
+#include "LiveClient.h"
+
+#include "ApiFetch.h"
+#include "LiveService.h"
+#include "Translate.h"
+
+#include <QNetworkReply>
+
+namespace corvane::test {
+
+// The collaborators that exist before what they forward to: the session is built before the
+// realtime service that it restarts and stops, and the handlers leave groups through it.
+class LiveClient::Forwarders final : public RealtimeControl, public realtime::RealtimeSubscriptions
+{
+public:
+    realtime::RealtimeService *target = nullptr;
+
+    QFuture<void> stopSignalR() override
+    {
+        return target ? target->stopSignalR() : QtFuture::makeReadyFuture();
+    }
+    QFuture<void> restartSignalR() override
+    {
+        return target ? target->restartSignalR() : QtFuture::makeReadyFuture();
+    }
+    void leaveChannel(const QString &channelId) override
+    {
+        if (target)
+            target->leaveChannel(channelId);
+    }
+    void leaveServer(const QString &serverId) override
+    {
+        if (target)
+            target->leaveServer(serverId);
+    }
+};
+
+namespace {
+
+QString english(const QString &key, const QVariantMap &params)
+{
+    return l10n::translate(QStringLiteral("en"), key, params);
+}
+
+} // namespace
+
+LiveClient::LiveClient(const LiveService &service, Options options)
+    : m_forwarders(std::make_unique<Forwarders>())
+{
+    stored.initialise();
+    QObject::connect(&network, &QNetworkAccessManager::finished, &network,
+                     [this](QNetworkReply *reply) { m_finished.append(reply->url()); });
+    session = std::make_unique<Session>(service.endpoints(), stored, network, clock, *m_forwarders,
+                                        reloader);
+    rest = std::make_unique<RestClient>(*session);
+    api = std::make_unique<api::Catalogue>(*rest, english);
+    stores = std::make_unique<Stores>(&authPersistence, &localStorage);
+    session->setAuthStore(&stores->auth);
+
+    const ApiFetch fetch = sessionApiFetch(*session);
+    auto ownUserId = [this]() {
+        return stored.readStoredUserId();
+    };
+
+    realtime::RealtimeEventHandlers::Options handlerOptions;
+    handlerOptions.stores = stores.get();
+    handlerOptions.ownUserId = ownUserId;
+    handlerOptions.fetch = fetch;
+    handlerOptions.translate = english;
+    handlerOptions.timers = options.timers;
+    handlerOptions.subscriptions = m_forwarders.get();
+    handlers = std::make_unique<realtime::RealtimeEventHandlers>(handlerOptions);
+
+    presence::PresenceController::Options presenceOptions;
+    presenceOptions.stores = stores.get();
+    presenceOptions.localStorage = &localStorage;
+    presenceOptions.fetch = fetch;
+    presenceOptions.updateMe = [fetch](const QJsonObject &body) {
+        return fetch(jsonRequest("PATCH", QStringLiteral("/users/me"), body), {})
+            .then([](const std::optional<HttpResponse> &response) {
+                return response && response->isSuccess();
+            });
+    };
+    presenceOptions.ownUserId = ownUserId;
+    presenceOptions.translate = english;
+    presence = std::make_unique<presence::PresenceController>(presenceOptions);
+
+    if (!options.realtime)
+        return;
+    realtime::RealtimeService::Options realtimeOptions;
+    realtimeOptions.connection.hubUrl = service.endpoints().hubUrl();
+    realtimeOptions.connection.network = &network;
+    realtimeOptions.connection.timers = options.timers;
+    realtimeOptions.registerEventHandlers = [this](realtime::HubConnection &connection) {
+        handlers->registerOn(connection);
+    };
+    realtimeOptions.publishPresence = [this] {
+        presence->publishPresence();
+    };
+    realtime = std::make_unique<realtime::RealtimeService>(*session, *stores, realtimeOptions);
+    m_forwarders->target = realtime.get();
+}
+
+LiveClient::~LiveClient()
+{
+    // The realtime service goes first: its connection still calls into the handlers.
+    m_forwarders->target = nullptr;
+    realtime.reset();
+}
+
+bool LiveClient::signIn(const QString &username)
+{
+    const auto answer =
+        await(api->authApi.login(username, username + QStringLiteral("-demo-pass")));
+    if (!answer.ok()) {
+        qWarning().noquote() << "signing in as" << username << "failed:" << answer.error().code;
+        return false;
+    }
+    session->storeSession(answer.value());
+    m_userId = answer.value().user.value(QStringLiteral("id")).toString();
+    return !m_userId.isEmpty() && stores->auth.state().user.has_value();
+}
+
+QString LiveClient::accessToken() const
+{
+    return stored.readStoredToken(StoredSession::accessTokenEntry).value_or(QString());
+}
+
+int LiveClient::requestsTo(const QString &pathSuffix) const
+{
+    int count = 0;
+    for (const QUrl &url : m_finished) {
+        if (url.path().endsWith(pathSuffix))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace corvane::test

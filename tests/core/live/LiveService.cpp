@@ -1,0 +1,99 @@
+#include "LiveService.h"
+
+#include <service/core/DemoSeed.h>
+#include <service/core/Service.h>
+#include <service/hub/HubServer.h>
+
+namespace corvane::test {
+
+LiveService::LiveService()
+{
+    service::ServiceOptions options;
+    options.inMemory = true;
+    options.port = 0;
+    options.api.passwordHashing = service::crypto::HashStrength::Fast;
+    options.clock = [shift = m_clockShiftSeconds] {
+        return QDateTime::currentDateTimeUtc().addSecs(*shift);
+    };
+    auto started = std::make_unique<service::Service>();
+    if (!started->start(options)) {
+        m_error = started->errorString();
+        return;
+    }
+    service::seedDemo(started->context());
+    started->hub().setInvocationObserver(
+        [this](const QString &userId, const QString &target, const QJsonArray &arguments) {
+            m_invocations.append({userId, target, arguments});
+        });
+    m_port = started->port();
+    m_service = std::move(started);
+}
+
+LiveService::~LiveService() = default;
+
+ServiceEndpoints LiveService::endpoints() const
+{
+    const QUrl origin(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    return ServiceEndpoints{origin, origin};
+}
+
+QString LiveService::lookup(const QString &sql, const QString &value) const
+{
+    if (!m_service)
+        return {};
+    return m_service->database().scalar(sql, {value}).toString();
+}
+
+QString LiveService::userId(const QString &username) const
+{
+    return lookup(QStringLiteral("SELECT id FROM users WHERE username = ?"), username);
+}
+
+QString LiveService::serverId(const QString &name) const
+{
+    return lookup(QStringLiteral("SELECT id FROM servers WHERE name = ?"), name);
+}
+
+QString LiveService::channelId(const QString &name) const
+{
+    return lookup(QStringLiteral("SELECT id FROM channels WHERE name = ?"), name);
+}
+
+QString LiveService::conversationId(const QString &name) const
+{
+    return lookup(QStringLiteral("SELECT id FROM conversations WHERE name = ?"), name);
+}
+
+QSet<QString> LiveService::hubGroupsOf(const QString &userId) const
+{
+    return m_service ? m_service->hub().groupsOfUser(userId) : QSet<QString>{};
+}
+
+qsizetype LiveService::openHubConnections(const QString &userId) const
+{
+    return m_service ? m_service->hub().openConnectionCount(userId) : 0;
+}
+
+QStringList LiveService::invocationLines(const QString &userId) const
+{
+    QStringList lines;
+    for (const Invocation &invocation : m_invocations) {
+        if (invocation.userId != userId || invocation.target == QStringLiteral("Ping"))
+            continue;
+        lines.append(invocation.target + QLatin1Char(' ') + invocation.arguments.at(0).toString());
+    }
+    return lines;
+}
+
+void LiveService::dropHubConnections()
+{
+    if (m_service)
+        m_service->hub().dropAllConnections();
+}
+
+void LiveService::stop()
+{
+    m_service.reset();
+}
+
+} // namespace corvane::test

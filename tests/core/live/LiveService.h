@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ServiceEndpoints.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace corvane::service {
+class Service;
+}
+
+namespace corvane::test {
+
+// The local reference service in-process on a free loopback port, in memory, with the demo
+// community seeded (ada, bora, cem, deniz, eli; servers "Corvane Studio" and "Game Night").
+// Its headers stay out of this one: tests see the service only through the client and the
+// few questions below.
+class LiveService
+{
+public:
+    // One hub method a client invoked, as the service received it.
+    struct Invocation
+    {
+        QString userId;
+        QString target;
+        QJsonArray arguments;
+    };
+
+    LiveService();
+    ~LiveService();
+    LiveService(const LiveService &) = delete;
+    LiveService &operator=(const LiveService &) = delete;
+
+    bool isRunning() const { return m_service != nullptr; }
+    QString errorString() const { return m_error; }
+    quint16 port() const { return m_port; }
+    ServiceEndpoints endpoints() const;
+
+    // Moves the service's clock (token issue and expiry) by this many seconds from real time.
+    void shiftClock(qint64 seconds) { *m_clockShiftSeconds = seconds; }
+
+    // Ids of the seeded data, looked up by user name, server name, channel name and
+    // conversation name. Empty when unknown.
+    QString userId(const QString &username) const;
+    QString serverId(const QString &name) const;
+    QString channelId(const QString &name) const;
+    QString conversationId(const QString &name) const;
+
+    // The hub groups ("server:<id>", "channel:<id>", ...) the user's open connections are in.
+    QSet<QString> hubGroupsOf(const QString &userId) const;
+    qsizetype openHubConnections(const QString &userId) const;
+    // Every hub method invocation so far, in the order the service received them.
+    const QList<Invocation> &invocations() const { return m_invocations; }
+    // "JoinChannel <id>" lines of one user's invocations, without pings.
+    QStringList invocationLines(const QString &userId) const;
+
+    // Cuts every hub socket without a Close message, as a failing network would.
+    void dropHubConnections();
+    // Stops the service for good: nothing listens on its port any more.
+    void stop();
+
+private:
+    QString lookup(const QString &sql, const QString &value) const;
+
+    std::unique_ptr<service::Service> m_service;
+    std::shared_ptr<qint64> m_clockShiftSeconds = std::make_shared<qint64>(0);
+    QList<Invocation> m_invocations;
+    QString m_error;
+    quint16 m_port = 0;
+};
+
+} // namespace corvane::test

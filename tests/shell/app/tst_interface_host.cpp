@@ -1,0 +1,141 @@
+#include "InterfaceHost.h"
+#include "LiveApp.h"
+#include "RealtimeService.h"
+#include "RestClient.h"
+#include "Session.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+// The interface instance against the local service: sign-in survives a reload through the
+// stored session, the hub starts with the instance's token, and a reload after the session was
+// dropped lands signed out with nothing of the old instance left.
+class InterfaceHostTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void instanceSignsInAndReachesTheService();
+    void reloadRestoresTheStoredSession();
+    void forcedSignOutRebuildsSignedOut();
+};
+
+void InterfaceHostTest::instanceSignsInAndReachesTheService()
+{
+    LiveService service;
+    QVERIFY(service.isRunning());
+    LiveApp app(service.endpoints());
+    QVERIFY(!app.context->isSignedIn());
+
+    QSignalSpy signedIn(app.context.get(), &shell::AppContext::signedInChanged);
+    QVERIFY(app.signIn(QStringLiteral("ada")));
+    QCOMPARE(signedIn.size(), 1);
+    QCOMPARE(app.context->stores().auth.state().user->username, QStringLiteral("ada"));
+    QVERIFY(!app.credentials.entries.value(StoredSession::accessTokenEntry).isEmpty());
+
+    auto servers = app.context->catalogue().serverApi.getAll();
+    QTRY_VERIFY(servers.isFinished());
+    QVERIFY(servers.result().ok());
+    QVERIFY(!servers.result().value().isEmpty());
+
+    auto hub = app.context->realtime().startSignalR();
+    QTRY_VERIFY_WITH_TIMEOUT(hub.isFinished(), 10000);
+    QCOMPARE(app.context->stores().realtime.state().status, QStringLiteral("connected"));
+
+    auto out = app.context->signOut();
+    QTRY_VERIFY(out.isFinished());
+    QVERIFY(!app.context->isSignedIn());
+    QVERIFY(app.credentials.entries.isEmpty());
+    QCOMPARE(app.context->stores().realtime.state().status, QStringLiteral("disconnected"));
+}
+
+struct HostedInterface
+{
+    explicit HostedInterface(const ServiceEndpoints &endpoints)
+    {
+        shell::AppConfig config;
+        config.endpoints = endpoints;
+        config.networkPolicy = std::make_shared<const net::NetworkPolicy>(
+            net::NetworkPolicyConfig{endpoints.webOrigin, true});
+        config.credentials = &credentials;
+        config.localStorage = &localStorage;
+        config.sessionStorage = &sessionStorage;
+        host = std::make_unique<shell::InterfaceHost>(config);
+    }
+
+    shell::AppContext *startedContext()
+    {
+        QSignalSpy started(host.get(), &shell::InterfaceHost::started);
+        if (!host->context())
+            host->start();
+        if (!started.wait(5000))
+            return nullptr;
+        return host->context();
+    }
+
+    MemoryCredentialStore credentials;
+    MemoryStorage localStorage;
+    SessionStorage sessionStorage;
+    std::unique_ptr<shell::InterfaceHost> host;
+};
+
+void InterfaceHostTest::reloadRestoresTheStoredSession()
+{
+    LiveService service;
+    HostedInterface hosted(service.endpoints());
+    shell::AppContext *first = hosted.startedContext();
+    QVERIFY(first);
+    QVERIFY(!first->isSignedIn());
+
+    auto login =
+        first->catalogue().authApi.login(QStringLiteral("bora"), QStringLiteral("bora-demo-pass"));
+    QTRY_VERIFY(login.isFinished());
+    first->session().storeSession(login.result().value());
+    first->stores().workspace.setActiveWorkspace(QStringLiteral("friends"));
+    QPointer<shell::AppContext> old = first;
+
+    QSignalSpy started(hosted.host.get(), &shell::InterfaceHost::started);
+    hosted.host->reloadInterface();
+    hosted.host->reloadInterface(); // asked twice while one is queued: one reload
+    QVERIFY(started.wait(5000));
+    QCOMPARE(started.size(), 1);
+    QTRY_VERIFY(old.isNull());
+
+    shell::AppContext *second = hosted.host->context();
+    QVERIFY(second && second != first);
+    QVERIFY(second->isSignedIn());
+    QCOMPARE(second->stores().auth.state().user->username, QStringLiteral("bora"));
+    // In-memory interface state starts over.
+    QCOMPARE(second->stores().workspace.state().activeWorkspace, QStringLiteral("server"));
+}
+
+void InterfaceHostTest::forcedSignOutRebuildsSignedOut()
+{
+    LiveService service;
+    HostedInterface hosted(service.endpoints());
+    shell::AppContext *first = hosted.startedContext();
+    QVERIFY(first);
+    auto login =
+        first->catalogue().authApi.login(QStringLiteral("cem"), QStringLiteral("cem-demo-pass"));
+    QTRY_VERIFY(login.isFinished());
+    first->session().storeSession(login.result().value());
+    // The service no longer takes either token: the next call's 401 cannot be repaired.
+    hosted.credentials.entries.insert(StoredSession::refreshTokenEntry, QStringLiteral("spent"));
+    first->session().storage().write(QStringLiteral("not-a-token"), QStringLiteral("spent"),
+                                     login.result().value().user);
+
+    QSignalSpy started(hosted.host.get(), &shell::InterfaceHost::started);
+    auto call = first->catalogue().userApi.getMe();
+    QVERIFY(started.wait(10000));
+    shell::AppContext *second = hosted.host->context();
+    QVERIFY(second && second != first);
+    QVERIFY(!second->isSignedIn());
+    QVERIFY(!hosted.credentials.entries.contains(StoredSession::accessTokenEntry));
+    QVERIFY(!hosted.localStorage.items.contains(StoredSession::userEntry));
+}
+
+QTEST_MAIN(InterfaceHostTest)
+#include "tst_interface_host.moc"
