@@ -146,7 +146,9 @@ struct LiveMain
     shell::MainViewModel main{stores, context.catalogue(), navigator, realtime, locale};
     shell::ServerDockModel dock{stores, navigator, locale};
     int signOuts = 0;
-    shell::UserPanelModel userPanel{stores, context.presence(), locale, [this] { ++signOuts; }};
+    shell::UserPanelModel userPanel{stores, context.presence(), locale, [this] {
+                                        ++signOuts;
+                                    }};
 
 private:
     QNetworkAccessManager m_network;
