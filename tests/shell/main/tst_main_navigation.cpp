@@ -431,6 +431,21 @@ private slots:
                      .toString(),
                  QStringLiteral("dnd"));
 
+        // In a voice room the presence button names the room and the voice badge measures it.
+        // (The voice service that fills these store fields comes later; its effect is set here.)
+        const QString studio = f.stores.server.state().activeServerId.value_or(QString());
+        f.stores.voice.setActiveChannel(
+            channelNamed(f.stores.server.state(), studio, QStringLiteral("Lounge")));
+        f.stores.voice.setConnectionQuality(QStringLiteral("good"));
+        QCOMPARE(f.userPanel.presenceButtonText(), QStringLiteral("Corvane Studio / Lounge"));
+        QCOMPARE(f.userPanel.voiceBadge().value(QStringLiteral("bars")), QVariant(3));
+        const QString group = f.stores.conversation.state().summaries.begin().key();
+        f.stores.voice.setActiveConversation(group);
+        QCOMPARE(f.userPanel.presenceButtonText(), QStringLiteral("Release crew"));
+        QCOMPARE(f.userPanel.voiceBadge().value(QStringLiteral("tooltip")),
+                 QVariant(QStringLiteral("Sesli sohbet • iyi")));
+        f.stores.voice.setActiveConversation(std::nullopt);
+
         // Without the hub the user sees themself offline.
         f.main.stop();
         QTRY_COMPARE(f.userPanel.presence(), QStringLiteral("offline"));
