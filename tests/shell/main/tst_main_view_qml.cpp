@@ -28,6 +28,13 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// A surface of the view that is on screen now.
+bool shown(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = findItem(root, name);
+    return item && item->isVisible();
+}
+
 } // namespace
 
 // Loads the main view with the models of a signed-in demo user and keeps screenshots of it
@@ -92,8 +99,8 @@ private slots:
         QTRY_VERIFY(!findItem(view, QStringLiteral("loadingCard"))->isVisible());
 
         // Wide: three columns, the server's channels on the right, the dock with both servers.
-        QTRY_VERIFY(findItem(view, QStringLiteral("channelList")));
-        QVERIFY(findItem(view, QStringLiteral("channelSurface")));
+        QTRY_VERIFY(shown(view, QStringLiteral("channelList")));
+        QVERIFY(shown(view, QStringLiteral("channelSurface")));
         for (const Server &server : f.stores.server.state().servers)
             QVERIFY(findItem(view, QStringLiteral("server:") + server.id));
         auto *left = findItem(view, QStringLiteral("leftColumn"));
@@ -124,7 +131,8 @@ private slots:
         // The waiting panel once no channel is open.
         f.stores.server.setActiveChannel(std::nullopt);
         f.stores.server.setActiveTextChannel(std::nullopt);
-        QTRY_VERIFY(findItem(view, QStringLiteral("waitingPanel")));
+        QTRY_VERIFY(shown(view, QStringLiteral("waitingPanel")));
+        QVERIFY(!shown(view, QStringLiteral("channelSurface")));
         QVERIFY(shoot(window, QStringLiteral("waiting")));
 
         // Medium: the right panel on a row of its own.
@@ -147,7 +155,8 @@ private slots:
         QVERIFY(shoot(window, QStringLiteral("friends")));
         f.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
         f.stores.server.removeServer(f.stores.server.state().activeServerId.value_or(QString()));
-        QTRY_VERIFY(findItem(view, QStringLiteral("emptyWorkspaceCard")));
+        QTRY_VERIFY(shown(view, QStringLiteral("emptyWorkspaceCard")));
+        QVERIFY(!shown(view, QStringLiteral("channelList")));
         QVERIFY(shoot(window, QStringLiteral("empty")));
     }
 };

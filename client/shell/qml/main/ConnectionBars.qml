@@ -25,13 +25,14 @@ Item {
         Repeater {
             model: [5, 8, 11, 14]
             Rectangle {
+                id: bar
                 required property int modelData
                 required property int index
                 anchors.bottom: parent.bottom
                 width: 3
-                height: modelData
+                height: bar.modelData
                 radius: 1
-                color: index < badge.info.bars ? badge.litColour : Theme.border
+                color: bar.index < badge.info.bars ? badge.litColour : Theme.border
             }
         }
     }

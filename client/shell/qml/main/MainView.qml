@@ -87,12 +87,291 @@ Rectangle {
                 Layout.fillHeight: view.columns !== 1
                 Layout.preferredHeight: view.columns === 1 ? 460 : -1
 
-                Loader {
+                PanelPlaceholder {
                     anchors.fill: parent
-                    sourceComponent: view.friends ? friendsCentre
-                                   : view.model.showEmptyCard ? emptyCard
-                                   : view.model.channelArea === "waiting" ? waitingPanel
-                                   : channelSurface
+                    visible: view.friends
+                    kicker: view.t("social.friendsCenter.kicker")
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !view.friends && view.model.showEmptyCard
+                    objectName: "emptyWorkspaceCard"
+                    color: Theme.panel
+                    radius: Theme.panelRadius
+                    border.color: Theme.border
+
+                    Column {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 2 * Theme.gapLarge, 420)
+                        spacing: Theme.gap
+
+                        Text {
+                            width: parent.width
+                            text: view.t("empty.kicker").toUpperCase()
+                            color: Theme.accent
+                            font.pixelSize: Theme.smallFontSize
+                            font.letterSpacing: 1.2
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 64
+                            height: 64
+                            radius: 20
+                            color: Theme.accentSoft
+                            border.color: Theme.accent
+                            Text {
+                                anchors.centerIn: parent
+                                text: "+"
+                                color: Theme.accent
+                                font.pixelSize: 32
+                                font.weight: Font.Light
+                            }
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.t("empty.title")
+                            color: Theme.text
+                            font.pixelSize: Theme.titleFontSize
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.t("empty.body")
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.fontSize
+                            lineHeight: 1.3
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                        Button {
+                            id: addButton
+                            objectName: "addServerCardButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: view.t("empty.addServer")
+                            onClicked: view.dock.addServer()
+                            contentItem: Text {
+                                text: addButton.text
+                                color: Theme.textOnAccent
+                                font.pixelSize: Theme.fontSize
+                                font.weight: Font.DemiBold
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                implicitWidth: 140
+                                implicitHeight: 36
+                                radius: Theme.radius
+                                color: addButton.down ? Theme.accentPressed
+                                     : addButton.hovered ? Theme.accentHover : Theme.accent
+                                border.color: addButton.visualFocus ? Theme.text : "transparent"
+                                border.width: 2
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !view.friends && !view.model.showEmptyCard
+                             && view.model.channelArea === "waiting"
+                    objectName: "waitingPanel"
+                    color: Theme.panel
+                    radius: Theme.panelRadius
+                    border.color: Theme.border
+
+                    Column {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 2 * Theme.gapLarge, 460)
+                        spacing: Theme.gap
+
+                        Text {
+                            text: view.t("app.page.channelContent.readyKicker").toUpperCase()
+                            color: Theme.accent
+                            font.pixelSize: Theme.smallFontSize
+                            font.letterSpacing: 1.2
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.t("app.page.channelContent.waitingTitle")
+                            color: Theme.text
+                            font.pixelSize: Theme.titleFontSize
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.t("app.page.channelContent.waitingBody")
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.fontSize
+                            wrapMode: Text.Wrap
+                        }
+                        Rectangle {
+                            width: parent.width
+                            height: focusColumn.implicitHeight + 2 * Theme.gap
+                            radius: Theme.radius
+                            color: Theme.raised
+                            border.color: Theme.border
+                            Column {
+                                id: focusColumn
+                                anchors.fill: parent
+                                anchors.margins: Theme.gap
+                                spacing: 4
+                                Text {
+                                    text: view.t("app.page.channelContent.focusKicker").toUpperCase()
+                                    color: Theme.faintText
+                                    font.pixelSize: Theme.smallFontSize
+                                    font.letterSpacing: 1.2
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: view.t("app.page.channelContent.noActiveChannel")
+                                    color: Theme.text
+                                    font.pixelSize: Theme.fontSize
+                                    font.weight: Font.DemiBold
+                                    wrapMode: Text.Wrap
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: view.model.focusText
+                                    color: Theme.mutedText
+                                    font.pixelSize: Theme.fontSize
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                        }
+                    }
+                }
+                // Where the channel view and the voice views will be: the open channel's header
+                // over a quiet welcome.
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !view.friends && !view.model.showEmptyCard
+                             && view.model.channelArea !== "waiting"
+                    objectName: "channelSurface"
+                    color: Theme.panel
+                    radius: Theme.panelRadius
+                    border.color: Theme.border
+
+                    Rectangle {
+                        id: channelHeader
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.margins: 1
+                        height: 56
+                        radius: Theme.panelRadius
+                        color: Theme.surface
+
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 1
+                            color: Theme.border
+                        }
+                        Row {
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.gapLarge
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: Theme.gap
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: view.model.channelArea === "text"
+                                text: "#"
+                                color: Theme.accent
+                                font.pixelSize: Theme.titleFontSize
+                                font.weight: Font.DemiBold
+                            }
+                            VoiceGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: view.model.channelArea !== "text"
+                                width: 20
+                                height: 20
+                                colour: Theme.accent
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: view.model.activeChannelName
+                                color: Theme.text
+                                font.pixelSize: Theme.titleFontSize
+                                font.weight: Font.DemiBold
+                            }
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 1
+                                height: 18
+                                color: Theme.border
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: view.model.focusText
+                                color: Theme.mutedText
+                                font.pixelSize: Theme.fontSize
+                                elide: Text.ElideRight
+                                width: Math.min(implicitWidth, channelHeader.width * 0.5)
+                            }
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            anchors.rightMargin: Theme.gapLarge
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: view.t("common.membersCount", { count: view.model.memberCount })
+                            color: Theme.faintText
+                            font.pixelSize: Theme.smallFontSize
+                        }
+                    }
+
+                    // A quiet welcome in the channel's colours until its timeline fills the surface.
+                    Column {
+                        anchors.centerIn: parent
+                        anchors.verticalCenterOffset: channelHeader.height / 2
+                        width: Math.min(parent.width - 2 * Theme.gapLarge, 420)
+                        spacing: Theme.gap
+                        opacity: 0.9
+
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 64
+                            height: 64
+                            radius: 32
+                            color: Theme.accentSoft
+                            Text {
+                                anchors.centerIn: parent
+                                visible: view.model.channelArea === "text"
+                                text: "#"
+                                color: Theme.accent
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
+                            }
+                            VoiceGlyph {
+                                anchors.centerIn: parent
+                                visible: view.model.channelArea !== "text"
+                                width: 30
+                                height: 30
+                                colour: Theme.accent
+                            }
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.model.activeChannelName
+                            color: Theme.text
+                            font.pixelSize: Theme.titleFontSize
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.model.focusText
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.fontSize
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                    }
                 }
             }
 
@@ -121,10 +400,138 @@ Rectangle {
                     title: view.t("app.page.channelPlaceholder.title")
                     body: view.t("app.page.channelPlaceholder.body")
                 }
-                Loader {
+                // The active server's channels until the channel tree takes this column.
+                Rectangle {
                     anchors.fill: parent
-                    active: !view.friends && view.model.hasActiveServer
-                    sourceComponent: channelList
+                    visible: !view.friends && view.model.hasActiveServer
+                    objectName: "channelList"
+                    color: Theme.panel
+                    radius: Theme.panelRadius
+                    border.color: Theme.border
+
+                    Column {
+                        id: listHeader
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.margins: Theme.gap
+                        spacing: 2
+                        Text {
+                            width: parent.width
+                            text: view.model.activeServerName
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            text: view.t("channelSidebar.toolbar.channels").toUpperCase()
+                            color: Theme.faintText
+                            font.pixelSize: Theme.smallFontSize
+                            font.letterSpacing: 1.2
+                        }
+                    }
+
+                    ListView {
+                        id: channels
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: listHeader.bottom
+                        anchors.bottom: parent.bottom
+                        anchors.margins: Theme.gapSmall
+                        anchors.topMargin: Theme.gap
+                        clip: true
+                        spacing: 2
+                        model: view.model.channels
+                        keyNavigationEnabled: true
+                        activeFocusOnTab: true
+
+                        delegate: Rectangle {
+                            id: channelRow
+                            required property string channelId
+                            required property string name
+                            required property bool isVoice
+                            required property bool active
+                            required property string unread
+                            required property int index
+                            width: ListView.view.width
+                            height: 34
+                            radius: Theme.radius
+                            color: channelRow.active ? Theme.accentSoft
+                                 : rowMouse.pressed ? Theme.pressed
+                                 : rowMouse.containsMouse ? Theme.hover : "transparent"
+                            border.color: channels.activeFocus && channels.currentIndex === channelRow.index
+                                          ? Theme.focusRing : "transparent"
+                            border.width: 1
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: channelRow.name
+                            Keys.onReturnPressed: view.model.navigator.selectChannel(channelRow.channelId)
+
+                            Item {
+                                id: glyphText
+                                anchors.left: parent.left
+                                anchors.leftMargin: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                Text {
+                                    anchors.centerIn: parent
+                                    visible: !channelRow.isVoice
+                                    text: "#"
+                                    color: channelRow.active ? Theme.accent : Theme.faintText
+                                    font.pixelSize: Theme.fontSize
+                                }
+                                VoiceGlyph {
+                                    anchors.fill: parent
+                                    visible: channelRow.isVoice
+                                    colour: channelRow.active ? Theme.accent : Theme.faintText
+                                }
+                            }
+                            Text {
+                                anchors.left: glyphText.right
+                                anchors.leftMargin: 8
+                                anchors.right: unreadBadge.left
+                                anchors.rightMargin: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: channelRow.name
+                                color: channelRow.active || channelRow.unread.length > 0 ? Theme.text
+                                                                                         : Theme.mutedText
+                                font.pixelSize: Theme.fontSize
+                                font.weight: channelRow.active || channelRow.unread.length > 0
+                                             ? Font.DemiBold : Font.Normal
+                                elide: Text.ElideRight
+                            }
+                            Rectangle {
+                                id: unreadBadge
+                                anchors.right: parent.right
+                                anchors.rightMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: channelRow.unread.length > 0
+                                height: 18
+                                width: visible ? Math.max(18, unreadText.implicitWidth + 10) : 0
+                                radius: 9
+                                color: Theme.accent
+                                Text {
+                                    id: unreadText
+                                    anchors.centerIn: parent
+                                    text: channelRow.unread
+                                    color: Theme.textOnAccent
+                                    font.pixelSize: 10
+                                    font.weight: Font.Bold
+                                }
+                            }
+                            MouseArea {
+                                id: rowMouse
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    channels.currentIndex = channelRow.index
+                                    view.model.navigator.selectChannel(channelRow.channelId)
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -166,8 +573,9 @@ Rectangle {
                 objectName: "notificationSlot"
                 Layout.row: 0
                 Layout.column: view.columns === 1 ? 1 : 0
-                Layout.preferredWidth: view.columns === 1 ? (item ? item.implicitWidth : 0)
-                                                          : view.grid.leftWidth
+                Layout.preferredWidth: view.columns === 1
+                                       ? (launcherSlot.item ? launcherSlot.implicitWidth : 0)
+                                       : view.grid.leftWidth
                 Layout.preferredHeight: 52
                 sourceComponent: view.notificationLauncher
             }
@@ -195,434 +603,6 @@ Rectangle {
         }
     }
 
-    // ---- the centre's surfaces ---------------------------------------------------------------
-
-    Component {
-        id: friendsCentre
-        PanelPlaceholder {
-            kicker: view.t("social.friendsCenter.kicker")
-        }
-    }
-
-    Component {
-        id: emptyCard
-        Rectangle {
-            objectName: "emptyWorkspaceCard"
-            color: Theme.panel
-            radius: Theme.panelRadius
-            border.color: Theme.border
-
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 2 * Theme.gapLarge, 420)
-                spacing: Theme.gap
-
-                Text {
-                    width: parent.width
-                    text: view.t("empty.kicker").toUpperCase()
-                    color: Theme.accent
-                    font.pixelSize: Theme.smallFontSize
-                    font.letterSpacing: 1.2
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                Rectangle {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 64
-                    height: 64
-                    radius: 20
-                    color: Theme.accentSoft
-                    border.color: Theme.accent
-                    Text {
-                        anchors.centerIn: parent
-                        text: "+"
-                        color: Theme.accent
-                        font.pixelSize: 32
-                        font.weight: Font.Light
-                    }
-                }
-                Text {
-                    width: parent.width
-                    text: view.t("empty.title")
-                    color: Theme.text
-                    font.pixelSize: Theme.titleFontSize
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                Text {
-                    width: parent.width
-                    text: view.t("empty.body")
-                    color: Theme.mutedText
-                    font.pixelSize: Theme.fontSize
-                    lineHeight: 1.3
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                Button {
-                    id: addButton
-                    objectName: "addServerCardButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: view.t("empty.addServer")
-                    onClicked: view.dock.addServer()
-                    contentItem: Text {
-                        text: addButton.text
-                        color: Theme.textOnAccent
-                        font.pixelSize: Theme.fontSize
-                        font.weight: Font.DemiBold
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        implicitWidth: 140
-                        implicitHeight: 36
-                        radius: Theme.radius
-                        color: addButton.down ? Theme.accentPressed
-                             : addButton.hovered ? Theme.accentHover : Theme.accent
-                        border.color: addButton.visualFocus ? Theme.text : "transparent"
-                        border.width: 2
-                    }
-                }
-            }
-        }
-    }
-
-    Component {
-        id: waitingPanel
-        Rectangle {
-            objectName: "waitingPanel"
-            color: Theme.panel
-            radius: Theme.panelRadius
-            border.color: Theme.border
-
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 2 * Theme.gapLarge, 460)
-                spacing: Theme.gap
-
-                Text {
-                    text: view.t("app.page.channelContent.readyKicker").toUpperCase()
-                    color: Theme.accent
-                    font.pixelSize: Theme.smallFontSize
-                    font.letterSpacing: 1.2
-                    font.weight: Font.DemiBold
-                }
-                Text {
-                    width: parent.width
-                    text: view.t("app.page.channelContent.waitingTitle")
-                    color: Theme.text
-                    font.pixelSize: Theme.titleFontSize
-                    font.weight: Font.DemiBold
-                    wrapMode: Text.Wrap
-                }
-                Text {
-                    width: parent.width
-                    text: view.t("app.page.channelContent.waitingBody")
-                    color: Theme.mutedText
-                    font.pixelSize: Theme.fontSize
-                    wrapMode: Text.Wrap
-                }
-                Rectangle {
-                    width: parent.width
-                    height: focusColumn.implicitHeight + 2 * Theme.gap
-                    radius: Theme.radius
-                    color: Theme.raised
-                    border.color: Theme.border
-                    Column {
-                        id: focusColumn
-                        anchors.fill: parent
-                        anchors.margins: Theme.gap
-                        spacing: 4
-                        Text {
-                            text: view.t("app.page.channelContent.focusKicker").toUpperCase()
-                            color: Theme.faintText
-                            font.pixelSize: Theme.smallFontSize
-                            font.letterSpacing: 1.2
-                        }
-                        Text {
-                            width: parent.width
-                            text: view.t("app.page.channelContent.noActiveChannel")
-                            color: Theme.text
-                            font.pixelSize: Theme.fontSize
-                            font.weight: Font.DemiBold
-                            wrapMode: Text.Wrap
-                        }
-                        Text {
-                            width: parent.width
-                            text: view.model.focusText
-                            color: Theme.mutedText
-                            font.pixelSize: Theme.fontSize
-                            wrapMode: Text.Wrap
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    // Where the channel view and the voice views will be: the open channel's header over an
-    // empty surface.
-    Component {
-        id: channelSurface
-        Rectangle {
-            objectName: "channelSurface"
-            color: Theme.panel
-            radius: Theme.panelRadius
-            border.color: Theme.border
-
-            Rectangle {
-                id: channelHeader
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 1
-                height: 56
-                radius: Theme.panelRadius
-                color: Theme.surface
-
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 1
-                    color: Theme.border
-                }
-                Row {
-                    anchors.left: parent.left
-                    anchors.leftMargin: Theme.gapLarge
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Theme.gap
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: view.model.channelArea === "text"
-                        text: "#"
-                        color: Theme.accent
-                        font.pixelSize: Theme.titleFontSize
-                        font.weight: Font.DemiBold
-                    }
-                    VoiceGlyph {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: view.model.channelArea !== "text"
-                        width: 20
-                        height: 20
-                        colour: Theme.accent
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.model.activeChannelName
-                        color: Theme.text
-                        font.pixelSize: Theme.titleFontSize
-                        font.weight: Font.DemiBold
-                    }
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 1
-                        height: 18
-                        color: Theme.border
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.model.focusText
-                        color: Theme.mutedText
-                        font.pixelSize: Theme.fontSize
-                        elide: Text.ElideRight
-                        width: Math.min(implicitWidth, channelHeader.width * 0.5)
-                    }
-                }
-                Text {
-                    anchors.right: parent.right
-                    anchors.rightMargin: Theme.gapLarge
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: view.t("common.membersCount", { count: view.model.memberCount })
-                    color: Theme.faintText
-                    font.pixelSize: Theme.smallFontSize
-                }
-            }
-
-            // A quiet welcome in the channel's colours until its timeline fills the surface.
-            Column {
-                anchors.centerIn: parent
-                anchors.verticalCenterOffset: channelHeader.height / 2
-                width: Math.min(parent.width - 2 * Theme.gapLarge, 420)
-                spacing: Theme.gap
-                opacity: 0.9
-
-                Rectangle {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 64
-                    height: 64
-                    radius: 32
-                    color: Theme.accentSoft
-                    Text {
-                        anchors.centerIn: parent
-                        visible: view.model.channelArea === "text"
-                        text: "#"
-                        color: Theme.accent
-                        font.pixelSize: 30
-                        font.weight: Font.DemiBold
-                    }
-                    VoiceGlyph {
-                        anchors.centerIn: parent
-                        visible: view.model.channelArea !== "text"
-                        width: 30
-                        height: 30
-                        colour: Theme.accent
-                    }
-                }
-                Text {
-                    width: parent.width
-                    text: view.model.activeChannelName
-                    color: Theme.text
-                    font.pixelSize: Theme.titleFontSize
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                }
-                Text {
-                    width: parent.width
-                    text: view.model.focusText
-                    color: Theme.mutedText
-                    font.pixelSize: Theme.fontSize
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-            }
-        }
-    }
-
-    // The active server's channels until the channel tree takes this column.
-    Component {
-        id: channelList
-        Rectangle {
-            objectName: "channelList"
-            color: Theme.panel
-            radius: Theme.panelRadius
-            border.color: Theme.border
-
-            Column {
-                id: listHeader
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: Theme.gap
-                spacing: 2
-                Text {
-                    width: parent.width
-                    text: view.model.activeServerName
-                    color: Theme.text
-                    font.pixelSize: Theme.fontSize
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                }
-                Text {
-                    text: view.t("channelSidebar.toolbar.channels").toUpperCase()
-                    color: Theme.faintText
-                    font.pixelSize: Theme.smallFontSize
-                    font.letterSpacing: 1.2
-                }
-            }
-
-            ListView {
-                id: channels
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: listHeader.bottom
-                anchors.bottom: parent.bottom
-                anchors.margins: Theme.gapSmall
-                anchors.topMargin: Theme.gap
-                clip: true
-                spacing: 2
-                model: view.model.channels
-                keyNavigationEnabled: true
-                activeFocusOnTab: true
-
-                delegate: Rectangle {
-                    id: channelRow
-                    required property string channelId
-                    required property string name
-                    required property bool isVoice
-                    required property bool active
-                    required property string unread
-                    required property int index
-                    width: ListView.view.width
-                    height: 34
-                    radius: Theme.radius
-                    color: channelRow.active ? Theme.accentSoft
-                         : rowMouse.pressed ? Theme.pressed
-                         : rowMouse.containsMouse ? Theme.hover : "transparent"
-                    border.color: channels.activeFocus && channels.currentIndex === index
-                                  ? Theme.focusRing : "transparent"
-                    border.width: 1
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: channelRow.name
-                    Keys.onReturnPressed: view.model.navigator.selectChannel(channelRow.channelId)
-
-                    Item {
-                        id: glyphText
-                        anchors.left: parent.left
-                        anchors.leftMargin: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 16
-                        height: 16
-                        Text {
-                            anchors.centerIn: parent
-                            visible: !channelRow.isVoice
-                            text: "#"
-                            color: channelRow.active ? Theme.accent : Theme.faintText
-                            font.pixelSize: Theme.fontSize
-                        }
-                        VoiceGlyph {
-                            anchors.fill: parent
-                            visible: channelRow.isVoice
-                            colour: channelRow.active ? Theme.accent : Theme.faintText
-                        }
-                    }
-                    Text {
-                        anchors.left: glyphText.right
-                        anchors.leftMargin: 8
-                        anchors.right: unreadBadge.left
-                        anchors.rightMargin: 6
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: channelRow.name
-                        color: channelRow.active || channelRow.unread.length > 0 ? Theme.text
-                                                                                 : Theme.mutedText
-                        font.pixelSize: Theme.fontSize
-                        font.weight: channelRow.active || channelRow.unread.length > 0
-                                     ? Font.DemiBold : Font.Normal
-                        elide: Text.ElideRight
-                    }
-                    Rectangle {
-                        id: unreadBadge
-                        anchors.right: parent.right
-                        anchors.rightMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: channelRow.unread.length > 0
-                        height: 18
-                        width: visible ? Math.max(18, unreadText.implicitWidth + 10) : 0
-                        radius: 9
-                        color: Theme.accent
-                        Text {
-                            id: unreadText
-                            anchors.centerIn: parent
-                            text: channelRow.unread
-                            color: Theme.textOnAccent
-                            font.pixelSize: 10
-                            font.weight: Font.Bold
-                        }
-                    }
-                    MouseArea {
-                        id: rowMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            channels.currentIndex = channelRow.index
-                            view.model.navigator.selectChannel(channelRow.channelId)
-                        }
-                    }
-                }
-            }
-        }
-    }
 
     // ---- the loading card --------------------------------------------------------------------
 
