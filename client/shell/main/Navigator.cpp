@@ -338,7 +338,7 @@ QFuture<bool> Navigator::ensureServerListed(const QString &serverId)
     return promise->future();
 }
 
-QFuture<void> Navigator::openNotificationTarget(const NotificationTarget &target)
+QFuture<void> Navigator::openNotificationTarget(const notifications::NotificationTarget &target)
 {
     if (target.conversationId) {
         m_stores.workspace.setActiveWorkspace(QStringLiteral("friends"));

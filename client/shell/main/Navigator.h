@@ -60,7 +60,7 @@ public:
     QFuture<void> reloadServer(const QString &serverId);
 
     // A clicked desktop notification.
-    QFuture<void> openNotificationTarget(const NotificationTarget &target);
+    QFuture<void> openNotificationTarget(const notifications::NotificationTarget &target);
     // An entry opened in the notification centre (after the centre marked it read).
     QFuture<void> openNotificationItem(const NotificationItem &item);
 

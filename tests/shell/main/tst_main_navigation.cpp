@@ -337,7 +337,7 @@ private slots:
 
         // A desktop notification about a server the list does not have yet reloads the list.
         f.stores.server.setServers({f.stores.server.state().servers.first()});
-        shell::NotificationTarget target;
+        notifications::NotificationTarget target;
         target.notificationId = QStringLiteral("n3");
         target.serverId = games;
         target.channelId = QStringLiteral("gone");

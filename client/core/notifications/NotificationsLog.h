@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace corvane::notifications {
+Q_DECLARE_LOGGING_CATEGORY(lcNotifications)
+}
