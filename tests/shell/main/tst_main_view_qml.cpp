@@ -1,6 +1,8 @@
 #include "LiveMain.h"
+#include "NotificationCentreModel.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -71,13 +73,26 @@ private slots:
         QQmlComponent component(&engine,
                                 QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/main/MainView.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        // The rail's left slot gets the notification launcher, as the application fills it.
+        shell::NotificationCentreModel notifications(
+            f.stores.notification, f.stores.server, f.context.catalogue().notificationApi, f.locale,
+            [&f](const NotificationItem &item) { f.navigator.openNotificationItem(item); });
+        engine.rootContext()->setContextProperty(QStringLiteral("centreModel"), &notifications);
+        engine.rootContext()->setContextProperty(QStringLiteral("appLocale"), &f.locale);
+        QQmlComponent launcher(&engine);
+        launcher.setData("import Corvane.Shell\n"
+                         "NotificationLauncher { model: centreModel; locale: appLocale }",
+                         QUrl(QStringLiteral("qrc:/tests/Launcher.qml")));
+        QVERIFY2(launcher.isReady(), qPrintable(launcher.errorString()));
+
         QQuickWindow window;
         window.resize(1280, 766);
         std::unique_ptr<QObject> object(component.createWithInitialProperties(
             {{QStringLiteral("model"), QVariant::fromValue(&f.main)},
              {QStringLiteral("dock"), QVariant::fromValue(&f.dock)},
              {QStringLiteral("userPanel"), QVariant::fromValue(&f.userPanel)},
-             {QStringLiteral("locale"), QVariant::fromValue(&f.locale)}}));
+             {QStringLiteral("locale"), QVariant::fromValue(&f.locale)},
+             {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *view = qobject_cast<QQuickItem *>(object.get());
         QVERIFY(view);

@@ -568,16 +568,23 @@ Rectangle {
             rowSpacing: Theme.gapSmall
             columnSpacing: Theme.gap
 
-            Loader {
+            Item {
                 id: launcherSlot
                 objectName: "notificationSlot"
                 Layout.row: 0
                 Layout.column: view.columns === 1 ? 1 : 0
                 Layout.preferredWidth: view.columns === 1
-                                       ? (launcherSlot.item ? launcherSlot.implicitWidth : 0)
+                                       ? (launcher.item ? launcher.implicitWidth : 0)
                                        : view.grid.leftWidth
                 Layout.preferredHeight: 52
-                sourceComponent: view.notificationLauncher
+
+                // The launcher keeps its own size at the slot's start.
+                Loader {
+                    id: launcher
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: view.notificationLauncher
+                }
             }
 
             ServerDock {
