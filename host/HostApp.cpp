@@ -2,6 +2,8 @@
 
 #include "HostConfig.h"
 #include "HostLogging.h"
+#include "DesktopNotifications.h"
+#include "HostWindowControl.h"
 #include "InterfaceHost.h"
 #include "KeyValueStorage.h"
 #include "KeychainCredentialStore.h"
@@ -114,8 +116,8 @@ int run(int argc, char *argv[])
 
     mark("single instance");
 
-    // Desktop notifications, global shortcuts and the updater set themselves up here as they
-    // arrive; none of them is needed for the first frame.
+    // Global shortcuts and the updater set themselves up here as they arrive; neither is
+    // needed for the first frame. Desktop notifications come with the interface below.
 
     // Commands. The tray's menu exists before the interface loads so that its first sync has
     // something to change; the icon follows the window.
@@ -145,6 +147,11 @@ int run(int argc, char *argv[])
     interfaceConfig.localStorage = &localStorage;
     interfaceConfig.sessionStorage = &sessionStorage;
     interfaceConfig.host = &hostChannel;
+    // Desktop notifications are set up once per run, before any view shows.
+    shell::HostWindowControl windowControl(&hostChannel);
+    notifications::DesktopNotifications desktopNotifications(windowControl);
+    desktopNotifications.initDesktopNotifications();
+    interfaceConfig.desktopNotifications = &desktopNotifications;
     shell::InterfaceHost interfaceHost(interfaceConfig);
     shell::InterfaceHost::install(&interfaceHost);
     interfaceHost.start();

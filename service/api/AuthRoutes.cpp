@@ -2,7 +2,9 @@
 
 #include "Records.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace corvane::service {
 
@@ -192,19 +194,65 @@ http::HttpResponse exchangeHandoff(ApiCall &call)
     return ok(session);
 }
 
+QJsonObject legalSection(const QString &title, const QStringList &paragraphs,
+                         const QStringList &bullets = {})
+{
+    QJsonObject section{{QStringLiteral("title"), title},
+                        {QStringLiteral("paragraphs"), QJsonArray::fromStringList(paragraphs)}};
+    if (!bullets.isEmpty())
+        section.insert(QStringLiteral("bullets"), QJsonArray::fromStringList(bullets));
+    return section;
+}
+
 } // namespace
 
 QJsonArray legalDocuments()
 {
+    const QString version = QStringLiteral("2026-01-01");
     return {
-        QJsonObject{{QStringLiteral("slug"), QStringLiteral("terms-of-service")},
-                    {QStringLiteral("version"), QStringLiteral("2026-01-01")},
-                    {QStringLiteral("title"), QStringLiteral("Terms of Service")},
-                    {QStringLiteral("required"), true}},
-        QJsonObject{{QStringLiteral("slug"), QStringLiteral("privacy-policy")},
-                    {QStringLiteral("version"), QStringLiteral("2026-01-01")},
-                    {QStringLiteral("title"), QStringLiteral("Privacy Policy")},
-                    {QStringLiteral("required"), true}},
+        QJsonObject{
+            {QStringLiteral("slug"), QStringLiteral("terms-of-service")},
+            {QStringLiteral("version"), version},
+            {QStringLiteral("title"), QStringLiteral("Terms of Service")},
+            {QStringLiteral("summary"),
+             QStringLiteral("The rules for using the service, your account and your content.")},
+            {QStringLiteral("updatedAt"), version},
+            {QStringLiteral("requiredForRegistration"), true},
+            {QStringLiteral("eyebrow"), QStringLiteral("Terms")},
+            {QStringLiteral("sections"),
+             QJsonArray{
+                 legalSection(QStringLiteral("Your account"),
+                              {QStringLiteral("You are responsible for what happens under your "
+                                              "account. Keep your password to yourself.")}),
+                 legalSection(
+                     QStringLiteral("Acceptable use"),
+                     {QStringLiteral("Communities stay healthy when everyone plays fair.")},
+                     {QStringLiteral("No harassment, spam or illegal content."),
+                      QStringLiteral("Follow each server's own rules."),
+                      QStringLiteral("Do not try to break or overload the service.")}),
+             }},
+        },
+        QJsonObject{
+            {QStringLiteral("slug"), QStringLiteral("privacy-policy")},
+            {QStringLiteral("version"), version},
+            {QStringLiteral("title"), QStringLiteral("Privacy Policy")},
+            {QStringLiteral("summary"),
+             QStringLiteral("What we store about you, why, and how to have it removed.")},
+            {QStringLiteral("updatedAt"), version},
+            {QStringLiteral("requiredForRegistration"), true},
+            {QStringLiteral("eyebrow"), QStringLiteral("Privacy")},
+            {QStringLiteral("sections"),
+             QJsonArray{
+                 legalSection(QStringLiteral("What we keep"),
+                              {QStringLiteral("Your profile, your messages and the servers you "
+                                              "join, so the service can show them to you.")},
+                              {QStringLiteral("Account details: user name, e-mail, display name."),
+                               QStringLiteral("Content you post and the reactions you add.")}),
+                 legalSection(QStringLiteral("Your choices"),
+                              {QStringLiteral("You can change your profile at any time and ask "
+                                              "for your account to be deleted.")}),
+             }},
+        },
     };
 }
 

@@ -15,6 +15,9 @@ namespace {
 // (a body cut short must not pass for a complete one).
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
+    // Qt's name for an HTTP 400 answer: the service answered, with its error body.
+    if (error == QNetworkReply::ProtocolInvalidOperationError)
+        return false;
     const int code = static_cast<int>(error);
     return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
 }

@@ -5,6 +5,7 @@
 #include "CatalogueSnapshotApi.h"
 #include "Clock.h"
 #include "ConnectionBanner.h"
+#include "DesktopNotifications.h"
 #include "EventCollaborators.h"
 #include "InterfaceReloader.h"
 #include "LocaleController.h"
@@ -145,7 +146,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     events.snapshotApi = m_snapshotApi.get();
     events.translate = translate;
     events.timers = m_config.hubTimers;
-    events.desktopNotifier = m_config.desktopNotifier;
+    events.desktopNotifier = m_config.desktopNotifications;
     events.subscriptions = &m_internals->subscriptions;
     events.signOut = m_internals->signOut.get();
     m_eventHandlers = std::make_unique<realtime::RealtimeEventHandlers>(std::move(events));
@@ -170,6 +171,26 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     m_banner = std::make_unique<realtime::ConnectionBanner>(
         m_stores->realtime, *m_locale, [hub = m_realtime.get()] { return hub->restartSignalR(); });
 
+    m_root = std::make_unique<RootController>(RootController::Collaborators{
+        m_catalogue->authApi, m_catalogue->inviteApi, *m_snapshotApi, *m_stores, *m_realtime,
+        *m_presence, *m_locale, m_config.host, [this] { signOut(); }});
+    m_notificationCentre = std::make_unique<NotificationCentreModel>(
+        m_stores->notification, m_stores->server, m_catalogue->notificationApi, *m_locale,
+        [this](const NotificationItem &item) { openNotificationItem(item); });
+
+    // Without a credential store the tokens live in memory for this run only; the user hears
+    // about it once, when there is a session to lose.
+    connect(&m_internals->stored, &StoredSession::persistenceUnavailable, this, [this] {
+        m_stores->toast.info(m_locale->t(QStringLiteral("app.session.notPersistent")));
+    });
+
+    // The language follows the saved preference, here and whenever the settings change it.
+    m_locale->setLocalePreference(m_stores->settings.state().localePreference);
+    m_internals->settingsWatch = m_stores->settings.subscribe(
+        [locale = m_locale.get()](const SettingsState &next, const SettingsState &) {
+            locale->setLocalePreference(next.localePreference);
+        });
+
     m_internals->authWatch =
         m_stores->auth.subscribe([this](const AuthState &next, const AuthState &previous) {
             if (next.isAuthenticated != previous.isAuthenticated)
@@ -188,13 +209,19 @@ AppContext::~AppContext()
 
 QFuture<void> AppContext::start()
 {
-    return m_internals->stored.initialise().then(this,
-                                                 [this] { m_stores->auth.initFromStorage(); });
+    return m_internals->stored.initialise().then(this, [this] {
+        m_stores->auth.initFromStorage();
+        m_root->start();
+    });
 }
 
 QFuture<void> AppContext::signOut()
 {
     return corvane::signOut(*m_session, *m_stores, nullptr);
+}
+
+void AppContext::openNotificationItem(const NotificationItem &)
+{
 }
 
 ApiClient &AppContext::api()

@@ -2,6 +2,8 @@
 
 #include "ConnectionBanner.h"
 #include "LocaleController.h"
+#include "NotificationCentreModel.h"
+#include "RootController.h"
 #include "ServiceEndpoints.h"
 
 #include <QFuture>
@@ -24,6 +26,9 @@ struct Stores;
 namespace api {
 struct Catalogue;
 }
+namespace notifications {
+class DesktopNotifications;
+}
 namespace net {
 class NetworkPolicy;
 }
@@ -31,7 +36,6 @@ namespace presence {
 class PresenceController;
 }
 namespace realtime {
-class DesktopNotifier;
 class HubTimerFactory;
 class RealtimeEventHandlers;
 class RealtimeService;
@@ -52,7 +56,8 @@ struct AppConfig
     KeyValueStorage *localStorage = nullptr;  // required: "user", preferences, settings
     SessionStorage *sessionStorage = nullptr; // required: per-run entries that survive a reload
     HostChannel *host = nullptr;              // none outside the desktop shell
-    realtime::DesktopNotifier *desktopNotifier = nullptr; // none: no desktop notifications
+    // Set up once per run, before the first instance; none: no desktop notifications.
+    notifications::DesktopNotifications *desktopNotifications = nullptr;
     std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
 };
 
@@ -67,15 +72,18 @@ class AppContext : public QObject
     QML_UNCREATABLE("The interface's context is built by the application.")
     Q_PROPERTY(corvane::l10n::LocaleController *locale READ localePointer CONSTANT)
     Q_PROPERTY(corvane::realtime::ConnectionBanner *connectionBanner READ connectionBanner CONSTANT)
+    Q_PROPERTY(corvane::shell::RootController *root READ root CONSTANT)
+    Q_PROPERTY(corvane::shell::NotificationCentreModel *notifications READ notificationCentre
+                   CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
 public:
     AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent = nullptr);
     ~AppContext() override;
 
-    // Reads the stored session (the credential store answers asynchronously) and signs in from
-    // it when a user and an access token were stored. Finishes when the root may decide between
-    // the sign-in view and the main view.
+    // Reads the stored session (the credential store answers asynchronously), signs in from it
+    // when a user and an access token were stored, and starts the root (tray, links). Finishes
+    // when the root may decide between the sign-in view and the main view.
     QFuture<void> start();
 
     // The whole sign-out: leave voice, stop the hub, clear the stored session, reset the stores.
@@ -94,6 +102,8 @@ public:
     presence::PresenceController &presence() { return *m_presence; }
     l10n::LocaleController &locale() { return *m_locale; }
     HostChannel *host() const { return m_config.host; }
+    RootController *root() const { return m_root.get(); }
+    NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
 
     bool isSignedIn() const;
 
@@ -101,6 +111,7 @@ signals:
     void signedInChanged();
 
 private:
+    void openNotificationItem(const NotificationItem &item);
     l10n::LocaleController *localePointer() const { return m_locale.get(); }
     realtime::ConnectionBanner *connectionBanner() const { return m_banner.get(); }
 
@@ -118,6 +129,8 @@ private:
     std::unique_ptr<realtime::RealtimeEventHandlers> m_eventHandlers;
     std::unique_ptr<realtime::RealtimeService> m_realtime;
     std::unique_ptr<realtime::ConnectionBanner> m_banner;
+    std::unique_ptr<RootController> m_root;
+    std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };
 
 } // namespace corvane::shell

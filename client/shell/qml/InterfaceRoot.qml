@@ -32,4 +32,10 @@ Rectangle {
             text: root.app.signedIn ? "main" : "sign-in"
         }
     }
+
+    ToastStack {
+        objectName: "toastStack"
+        z: 10
+        model: root.app.root.toasts
+    }
 }

@@ -22,6 +22,7 @@ QtObject {
     readonly property color success: "#3fae7a"
     readonly property color warning: "#d9a441"
     readonly property color danger: "#e0585b"
+    readonly property color info: accent
     readonly property color bannerBackground: "#2a2420"
     readonly property color scrim: "#99000000"
 
@@ -34,12 +35,22 @@ QtObject {
     readonly property int titleFontSize: 20
     readonly property int headlineFontSize: 28
 
-    // The main view's panels: a surface a step below the cards, the accent's quiet tint for
-    // selections, larger corners for whole panels, and the gaps of its grid.
-    readonly property color panel: "#1b1d22"
-    readonly property color accentSoft: "#243250"
-    readonly property int panelRadius: 12
+    // Forms: the sunken field, a firmer hairline, tinted accent and danger backgrounds, and the
+    // larger steps and type of a card that stands alone on the page.
+    readonly property color field: "#15161a"
+    readonly property color borderStrong: "#444854"
+    readonly property color accentSoft: "#1f2a40"
+    readonly property color dangerSoft: "#33222a"
     readonly property int gap: 12
-    readonly property int gapSmall: 6
     readonly property int gapLarge: 20
+    readonly property int gapHuge: 32
+    readonly property int cardRadius: 12
+    readonly property int leadFontSize: 16
+    readonly property int pageTitleFontSize: 24
+    readonly property int heroFontSize: 32
+    readonly property int focusRingWidth: 2
+
+    // The main view's panels: a surface a step below the cards, and the small step of its grid.
+    readonly property color panel: "#1b1d22"
+    readonly property int gapSmall: 6
 }

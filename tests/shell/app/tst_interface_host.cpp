@@ -19,6 +19,8 @@ class InterfaceHostTest : public QObject
 
 private slots:
     void instanceSignsInAndReachesTheService();
+    void withoutCredentialStoreTheUserIsToldOnce();
+    void languageFollowsTheSavedPreference();
     void reloadRestoresTheStoredSession();
     void forcedSignOutRebuildsSignedOut();
 };
@@ -50,6 +52,39 @@ void InterfaceHostTest::instanceSignsInAndReachesTheService()
     QVERIFY(!app.context->isSignedIn());
     QVERIFY(app.credentials.entries.isEmpty());
     QCOMPARE(app.context->stores().realtime.state().status, QStringLiteral("disconnected"));
+}
+
+void InterfaceHostTest::withoutCredentialStoreTheUserIsToldOnce()
+{
+    LiveService service;
+    LiveApp app(service.endpoints());
+    app.credentials.available = false;
+    QVERIFY(app.signIn(QStringLiteral("deniz")));
+    const auto toastTexts = [&app] {
+        QStringList texts;
+        for (const auto &toast : app.context->stores().toast.state().toasts)
+            texts.append(toast.message);
+        return texts;
+    };
+    const QString notice = app.context->locale().t(QStringLiteral("app.session.notPersistent"));
+    QTRY_COMPARE(toastTexts().count(notice), 1);
+    // The session works for the run all the same.
+    auto me = app.context->catalogue().userApi.getMe();
+    QTRY_VERIFY(me.isFinished());
+    QVERIFY(me.result().ok());
+    QCOMPARE(toastTexts().count(notice), 1);
+    QVERIFY(!app.localStorage.items.values().join(QString()).contains(
+        *app.context->session().storage().readStoredToken(StoredSession::accessTokenEntry)));
+}
+
+void InterfaceHostTest::languageFollowsTheSavedPreference()
+{
+    LiveService service;
+    LiveApp app(service.endpoints());
+    app.context->stores().settings.setLocalePreference(QStringLiteral("tr"));
+    QCOMPARE(app.context->locale().language(), QStringLiteral("tr"));
+    app.context->stores().settings.setLocalePreference(QStringLiteral("en"));
+    QCOMPARE(app.context->locale().language(), QStringLiteral("en"));
 }
 
 struct HostedInterface

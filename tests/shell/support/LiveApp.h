@@ -28,17 +28,28 @@ namespace corvane::test {
 class LiveApp
 {
 public:
-    explicit LiveApp(const ServiceEndpoints &endpoints)
+    // `startNow` false: the test sets the host up first, then calls build().
+    explicit LiveApp(const ServiceEndpoints &endpoints, bool startNow = true)
+        : m_endpoints(endpoints)
+    {
+        if (startNow)
+            build();
+    }
+
+    // Builds the instance and reads its (empty) stored session, as at launch. `withHost` false:
+    // a run outside the desktop shell.
+    void build(bool withHost = true)
     {
         shell::AppConfig config;
-        config.endpoints = endpoints;
+        config.endpoints = m_endpoints;
         config.networkPolicy = std::make_shared<const net::NetworkPolicy>(
-            net::NetworkPolicyConfig{endpoints.webOrigin, true});
+            net::NetworkPolicyConfig{m_endpoints.webOrigin, true});
         config.credentials = &credentials;
         config.localStorage = &localStorage;
         config.sessionStorage = &sessionStorage;
-        config.host = &host;
+        config.host = withHost ? &host : nullptr;
         context = std::make_unique<shell::AppContext>(config, reloader);
+        context->locale().setLocalePreference(QStringLiteral("en"));
         const QFuture<void> started = context->start();
         QTRY_VERIFY(started.isFinished());
     }
@@ -60,6 +71,9 @@ public:
     RecordingHost host;
     RecordingReloader reloader;
     std::unique_ptr<shell::AppContext> context;
+
+private:
+    ServiceEndpoints m_endpoints;
 };
 
 } // namespace corvane::test

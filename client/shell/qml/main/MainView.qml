@@ -97,7 +97,7 @@ Rectangle {
                     visible: !view.friends && view.model.showEmptyCard
                     objectName: "emptyWorkspaceCard"
                     color: Theme.panel
-                    radius: Theme.panelRadius
+                    radius: Theme.cardRadius
                     border.color: Theme.border
 
                     Column {
@@ -179,7 +179,7 @@ Rectangle {
                              && view.model.channelArea === "waiting"
                     objectName: "waitingPanel"
                     color: Theme.panel
-                    radius: Theme.panelRadius
+                    radius: Theme.cardRadius
                     border.color: Theme.border
 
                     Column {
@@ -253,7 +253,7 @@ Rectangle {
                              && view.model.channelArea !== "waiting"
                     objectName: "channelSurface"
                     color: Theme.panel
-                    radius: Theme.panelRadius
+                    radius: Theme.cardRadius
                     border.color: Theme.border
 
                     Rectangle {
@@ -263,7 +263,7 @@ Rectangle {
                         anchors.top: parent.top
                         anchors.margins: 1
                         height: 56
-                        radius: Theme.panelRadius
+                        radius: Theme.cardRadius
                         color: Theme.surface
 
                         Rectangle {
@@ -406,7 +406,7 @@ Rectangle {
                     visible: !view.friends && view.model.hasActiveServer
                     objectName: "channelList"
                     color: Theme.panel
-                    radius: Theme.panelRadius
+                    radius: Theme.cardRadius
                     border.color: Theme.border
 
                     Column {
@@ -628,7 +628,7 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 440)
             height: loadingColumn.implicitHeight + 2 * 28
-            radius: Theme.panelRadius
+            radius: Theme.cardRadius
             color: Theme.panel
             border.color: Theme.border
 

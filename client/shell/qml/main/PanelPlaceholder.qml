@@ -11,7 +11,7 @@ Rectangle {
     property string body
 
     color: Theme.panel
-    radius: Theme.panelRadius
+    radius: Theme.cardRadius
     border.color: Theme.border
     border.width: 1
 

@@ -1,0 +1,340 @@
+#include "RootController.h"
+
+#include "ApiFailure.h"
+#include "AuthApi.h"
+#include "DeepLink.h"
+#include "ErrorMessage.h"
+#include "HostChannel.h"
+#include "LocaleController.h"
+#include "PeopleApi.h"
+#include "PresenceController.h"
+#include "RealtimeService.h"
+#include "RootLog.h"
+#include "ServerSnapshot.h"
+#include "Stores.h"
+#include "ToastListModel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <utility>
+
+namespace corvane::shell {
+
+namespace {
+
+const QString trayActionEvent = QStringLiteral("corvane://tray-action");
+const QString newDeepLinkEvent = QStringLiteral("deep-link://new-url");
+const QString alreadyMemberCode = QStringLiteral("invites.already_member");
+
+QFuture<void> done()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+// The REST error behind a failed future, when the failure was one.
+std::optional<ApiError> apiErrorOf(QFuture<void> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const ApiFailure &failure) {
+        return failure.error();
+    } catch (const ApiError &error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+bool failed(QFuture<void> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (...) {
+        return true;
+    }
+    return future.isCanceled();
+}
+
+// The host hands over addresses as a list; a single text is taken as a list of one.
+QStringList addressesIn(const QJsonValue &value)
+{
+    if (value.isString())
+        return {value.toString()};
+    QStringList addresses;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &entry : array) {
+        if (entry.isString())
+            addresses.append(entry.toString());
+    }
+    return addresses;
+}
+
+bool hasServer(const ServerState &state, const QString &serverId)
+{
+    return std::any_of(state.servers.begin(), state.servers.end(),
+                       [&](const Server &server) { return server.id == serverId; });
+}
+
+} // namespace
+
+RootController::RootController(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_c(std::move(collaborators))
+    , m_toasts(new ToastListModel(m_c.stores.toast, this))
+{
+    m_authSubscription =
+        m_c.stores.auth.subscribe([this](const AuthState &next, const AuthState &previous) {
+            if (next.isAuthenticated == previous.isAuthenticated)
+                return;
+            emit signedInChanged();
+            syncTrayMenu();
+            openPendingInvite();
+        });
+    m_presenceSubscription = m_c.stores.presence.subscribe(
+        [this](const PresenceState &next, const PresenceState &previous) {
+            if (next.preference != previous.preference)
+                syncTrayMenu();
+        });
+}
+
+RootController::~RootController() = default;
+
+bool RootController::isSignedIn() const
+{
+    return m_c.stores.auth.state().isAuthenticated;
+}
+
+void RootController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    syncTrayMenu();
+    if (m_c.host) {
+        connect(m_c.host, &HostChannel::hostEvent, this, &RootController::onHostEvent);
+        startDeepLinks();
+    }
+}
+
+void RootController::syncTrayMenu()
+{
+    if (!m_started || !m_c.host)
+        return;
+    const QJsonObject args{
+        {QStringLiteral("isAuthenticated"), isSignedIn()},
+        {QStringLiteral("presencePreference"), m_c.stores.presence.state().preference}};
+    m_c.host->invoke(QStringLiteral("sync_tray_menu_state"), args)
+        .then(this, [](const HostAnswer &answer) {
+            if (!answer.ok())
+                qCWarning(lcRoot) << "[app] tray menu sync failed";
+        });
+}
+
+void RootController::onHostEvent(const QString &name, const QJsonValue &payload)
+{
+    if (name == trayActionEvent)
+        onTrayAction(payload);
+    else if (name == newDeepLinkEvent)
+        useDeepLinks(addressesIn(payload));
+}
+
+void RootController::onTrayAction(const QJsonValue &payload)
+{
+    const QJsonObject action = payload.toObject();
+    const QString kind = action.value(QStringLiteral("kind")).toString();
+    if (kind == u"logout") {
+        if (m_c.signOut)
+            m_c.signOut();
+    } else if (kind == u"setPresence") {
+        const QString presence = action.value(QStringLiteral("presence")).toString();
+        if (PresenceStore::isPresence(presence))
+            m_c.presence.setPresence(presence);
+    }
+}
+
+// Listening comes first, so a link delivered while the launch's addresses are asked for is
+// not lost; a link in both acts once thanks to the tried-code sets.
+void RootController::startDeepLinks()
+{
+    m_c.host->invoke(QStringLiteral("plugin:deep-link|get_current"), {})
+        .then(this, [this](const HostAnswer &answer) {
+            if (!answer.ok()) {
+                qCWarning(lcRoot) << "[app] deep link bootstrap failed";
+                m_c.stores.toast.error(text(QStringLiteral("app.updater.deepLinkFailed")));
+                return;
+            }
+            useDeepLinks(addressesIn(answer.value));
+        });
+}
+
+void RootController::useDeepLinks(const QStringList &addresses)
+{
+    for (const QString &address : addresses) {
+        const LaunchCodes codes = parseDeepLink(address);
+        if (codes.isEmpty())
+            continue;
+        if (codes.handoffCode) {
+            exchangeHandoffCode(*codes.handoffCode, codes.inviteCode);
+        } else if (isSignedIn()) {
+            openInvite(*codes.inviteCode);
+        } else {
+            m_pendingInvite = codes.inviteCode;
+        }
+        return;
+    }
+}
+
+void RootController::openPendingInvite()
+{
+    if (!isSignedIn() || !m_pendingInvite)
+        return;
+    const QString code = *std::exchange(m_pendingInvite, std::nullopt);
+    openInvite(code);
+}
+
+QFuture<void> RootController::exchangeHandoffCode(const QString &code,
+                                                  const std::optional<QString> &inviteCode)
+{
+    if (m_triedHandoffCodes.contains(code))
+        return done();
+    m_triedHandoffCodes.insert(code);
+    return m_c.authApi.exchangeHandoff(code)
+        .then(this,
+              [this, code, inviteCode](const api::ApiResult<SessionAnswer> &result) {
+                  if (!result.ok()) {
+                      failHandoff(code, result.error());
+                      return done();
+                  }
+                  const SessionAnswer &answer = result.value();
+                  const std::optional<User> user = User::fromJson(answer.user);
+                  if (!user) {
+                      failHandoff(code, std::nullopt);
+                      return done();
+                  }
+                  m_c.stores.auth.setAuth(*user, answer.accessToken, answer.refreshToken);
+                  return inviteCode ? openInvite(*inviteCode) : done();
+              })
+        .unwrap();
+}
+
+void RootController::failHandoff(const QString &code, const std::optional<ApiError> &failure)
+{
+    m_triedHandoffCodes.remove(code);
+    m_c.stores.toast.error(errorText(failure, QStringLiteral("app.handoff.failed")));
+}
+
+QFuture<void> RootController::openInvite(const QString &code)
+{
+    if (m_triedInviteCodes.contains(code))
+        return done();
+    m_triedInviteCodes.insert(code);
+    return m_c.inviteApi.join(code)
+        .then(this,
+              [this, code](const api::ApiResult<Server> &joined) -> QFuture<void> {
+                  if (joined.ok()) {
+                      return openServer(joined.value().id, joined.value())
+                          .then(this, [this, code](const QFuture<void> &opened) {
+                              if (failed(opened))
+                                  failInvite(code, apiErrorOf(opened));
+                              else
+                                  m_c.stores.toast.success(
+                                      text(QStringLiteral("app.invite.accepted")));
+                          });
+                  }
+                  const ApiError failure = joined.error();
+                  if (failure.code != alreadyMemberCode) {
+                      failInvite(code, failure);
+                      return done();
+                  }
+                  // Already a member: open the server the invite leads to instead.
+                  return m_c.inviteApi.get(code)
+                      .then(this,
+                            [this](const api::ApiResult<api::InvitePreview> &preview) {
+                                if (!preview.ok())
+                                    return QtFuture::makeReadyFuture<bool>(false);
+                                return openServer(preview.value().serverId)
+                                    .then(this, [](const QFuture<void> &opened) {
+                                        return !failed(opened);
+                                    });
+                            })
+                      .unwrap()
+                      .then(this, [this, code, failure](bool opened) {
+                          if (opened) {
+                              m_c.stores.toast.info(
+                                  text(QStringLiteral("app.invite.alreadyOpened")));
+                              return;
+                          }
+                          qCWarning(lcRoot) << "[app] invite lookup after join conflict failed";
+                          failInvite(code, failure);
+                      });
+              })
+        .unwrap();
+}
+
+void RootController::failInvite(const QString &code, const std::optional<ApiError> &failure)
+{
+    m_triedInviteCodes.remove(code);
+    m_c.stores.toast.error(errorText(failure, QStringLiteral("app.invite.openFailed")));
+}
+
+QFuture<void> RootController::openServer(const QString &serverId,
+                                         const std::optional<Server> &record)
+{
+    ServerStore &servers = m_c.stores.server;
+    QFuture<void> known = done();
+    if (record) {
+        if (hasServer(servers.state(), serverId))
+            servers.updateServer(*record);
+        else
+            servers.addServer(*record);
+    } else if (!hasServer(servers.state(), serverId)) {
+        known = m_c.snapshotApi.getServer(serverId).then(this, [&servers](const Server &server) {
+            if (!hasServer(servers.state(), server.id))
+                servers.addServer(server);
+        });
+    }
+
+    return known
+        .then(this,
+              [this, serverId] {
+                  m_c.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
+                  m_c.stores.server.setActiveServer(serverId);
+                  // The hub joins in the background; the view does not wait for it.
+                  m_c.realtime.joinServer(serverId);
+                  return loadServerSnapshot(serverId, m_c.snapshotApi, m_c.stores.server,
+                                            m_c.stores.unread, m_c.stores.voice, this);
+              })
+        .unwrap()
+        .then(this, [this, serverId](const QList<Channel> &channels) {
+            // A server chosen meanwhile keeps its own channels.
+            if (m_c.stores.server.state().activeServerId != serverId)
+                return;
+            std::optional<QString> text;
+            for (const Channel &channel : channels) {
+                if (channel.isText()) {
+                    text = channel.id;
+                    break;
+                }
+            }
+            std::optional<QString> active = text;
+            if (!active && !channels.isEmpty())
+                active = channels.first().id;
+            m_c.stores.server.setActiveTextChannel(text);
+            m_c.stores.server.setActiveChannel(active);
+        });
+}
+
+QString RootController::text(const QString &key) const
+{
+    return m_c.locale.t(key);
+}
+
+QString RootController::errorText(const std::optional<ApiError> &failure,
+                                  const QString &fallbackKey) const
+{
+    return l10n::errorMessage(m_c.locale.language(), failure, fallbackKey);
+}
+
+} // namespace corvane::shell

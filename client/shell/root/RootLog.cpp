@@ -1,0 +1,3 @@
+#include "RootLog.h"
+
+Q_LOGGING_CATEGORY(lcRoot, "corvane.app")

@@ -1,0 +1,269 @@
+#include "RootFixture.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString getCurrent = QStringLiteral("plugin:deep-link|get_current");
+const QString syncTray = QStringLiteral("sync_tray_menu_state");
+const QString trayAction = QStringLiteral("corvane://tray-action");
+const QString newUrl = QStringLiteral("deep-link://new-url");
+
+QString inviteLink(const QString &code)
+{
+    return QStringLiteral("corvane://invite/") + code;
+}
+
+QString authLink(const QString &code, const QString &invite = {})
+{
+    QString link = QStringLiteral("corvane://auth?code=") + code;
+    if (!invite.isEmpty())
+        link += QStringLiteral("&invite=") + invite;
+    return link;
+}
+
+QJsonObject trayPayload(const QString &kind, const QJsonValue &presence = QJsonValue::Null)
+{
+    return {{QStringLiteral("kind"), kind}, {QStringLiteral("presence"), presence}};
+}
+
+// The tray syncs as (signed in, presence) pairs, in the order they were sent.
+QList<QPair<bool, QString>> traySyncs(const RecordingHost &host)
+{
+    QList<QPair<bool, QString>> syncs;
+    for (const RecordingHost::Call &call : host.callsOf(syncTray))
+        syncs.append({call.args.value(QStringLiteral("isAuthenticated")).toBool(),
+                      call.args.value(QStringLiteral("presencePreference")).toString()});
+    return syncs;
+}
+
+} // namespace
+
+class TestRootController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handoffSignsInThenOpensTheInvite()
+    {
+        RootFixture f;
+        QVERIFY(f.service.isRunning());
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        auto &root = f.start();
+        QSignalSpy signedIn(&root, &shell::RootController::signedInChanged);
+
+        QVERIFY(
+            finishes(root.exchangeHandoffCode(f.web.handoffCode(QStringLiteral("ada")), invite)));
+
+        QVERIFY(root.isSignedIn());
+        QCOMPARE(signedIn.size(), 1);
+        QCOMPARE(f.stores().auth.state().user->username, QStringLiteral("ada"));
+        // The join went out with ada's new session.
+        QCOMPARE(f.activeServer(), std::optional(serverId));
+        QCOMPARE(f.stores().workspace.state().activeWorkspace, QStringLiteral("server"));
+        const QList<Channel> channels = f.stores().server.state().channels.value(serverId);
+        QCOMPARE(channels.size(), 2);
+        const auto general = std::find_if(channels.begin(), channels.end(),
+                                          [](const Channel &c) { return c.isText(); });
+        QCOMPARE(f.stores().server.state().activeTextChannelId, std::optional(general->id));
+        QCOMPARE(f.stores().server.state().activeChannelId, std::optional(general->id));
+        QCOMPARE(f.toasts(QStringLiteral("success")),
+                 QStringList{QStringLiteral("Invite accepted")});
+        QVERIFY(f.context().realtime().desiredServerIds().contains(serverId));
+    }
+
+    void rejectedHandoffShowsTheErrorAndMayBeTriedAgain()
+    {
+        RootFixture f;
+        auto &root = f.start();
+        const QString expected = QStringLiteral("The handoff link is invalid or has expired.");
+
+        QVERIFY(finishes(root.exchangeHandoffCode(QStringLiteral("not-a-code"))));
+        QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{expected});
+        QVERIFY(!root.isSignedIn());
+
+        // A failed code leaves the tried set, so a later link with it asks the service again.
+        QVERIFY(finishes(root.exchangeHandoffCode(QStringLiteral("not-a-code"))));
+        QCOMPARE(f.toasts(QStringLiteral("error")), (QStringList{expected, expected}));
+    }
+
+    void sameLinkFromLaunchAndEventActsOnce()
+    {
+        RootFixture f;
+        const QString link = authLink(f.web.handoffCode(QStringLiteral("ada")));
+        f.host().answers.insert(getCurrent, {QJsonArray{link}, {}});
+
+        auto &root = f.start();
+        f.host().emitEvent(newUrl, QJsonArray{link});
+        QTRY_VERIFY(root.isSignedIn());
+        // A second exchange of the used code would be refused by the service with a toast.
+        QTest::qWait(200);
+        QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
+        QCOMPARE(f.host().callsOf(getCurrent).size(), 1);
+    }
+
+    void deepLinkListUsesTheFirstAddressWithACode()
+    {
+        RootFixture f;
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        auto &root = f.start();
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+
+        // Another scheme is ignored even with an invite path; so is an auth link without a code.
+        f.host().emitEvent(newUrl,
+                           QJsonArray{QStringLiteral("https://invite/zzz"),
+                                      QStringLiteral("corvane://auth?code=%20"), inviteLink(invite),
+                                      inviteLink(QStringLiteral("later"))});
+        QTRY_COMPARE(f.activeServer(), std::optional(serverId));
+        QTRY_COMPARE(f.toasts(QStringLiteral("success")),
+                     QStringList{QStringLiteral("Invite accepted")});
+        QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
+        QCOMPARE(root.pendingInvite(), std::nullopt);
+    }
+
+    void inviteWhileSignedOutWaitsAndTheNewestWins()
+    {
+        RootFixture f;
+        const auto [first, firstInvite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("First"));
+        const auto [second, secondInvite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Second"));
+        auto &root = f.start();
+
+        f.host().emitEvent(newUrl, QJsonArray{inviteLink(firstInvite)});
+        f.host().emitEvent(newUrl, QJsonArray{QStringLiteral("corvane://INVITE//") + secondInvite});
+        QCOMPARE(root.pendingInvite(), std::optional(secondInvite));
+        QTest::qWait(100);
+        QCOMPARE(f.activeServer(), std::nullopt);
+
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        QCOMPARE(root.pendingInvite(), std::nullopt);
+        QTRY_COMPARE(f.activeServer(), std::optional(second));
+        // Only the newest invite was used.
+        const QJsonArray mine =
+            f.web.call("GET", QStringLiteral("/servers"), {}, f.web.signIn(QStringLiteral("ada")))
+                .toArray();
+        QStringList ids;
+        for (const QJsonValue &server : mine)
+            ids.append(server[QStringLiteral("id")].toString());
+        QVERIFY(ids.contains(second));
+        QVERIFY(!ids.contains(first));
+    }
+
+    void alreadyMemberOpensTheServerWithANotice()
+    {
+        RootFixture f;
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        int status = 0;
+        f.web.call("POST", QStringLiteral("/invites/%1/join").arg(invite), {},
+                   f.web.signIn(QStringLiteral("ada")), &status);
+        QCOMPARE(status, 200);
+        auto &root = f.start();
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+
+        QVERIFY(finishes(root.openInvite(invite)));
+        QCOMPARE(
+            f.toasts(QStringLiteral("info")),
+            QStringList{QStringLiteral("You were already in this server, so it opened directly")});
+        QCOMPARE(f.activeServer(), std::optional(serverId));
+        // The server was not in the list, so it was fetched and added.
+        const QList<Server> servers = f.stores().server.state().servers;
+        QVERIFY(std::any_of(servers.begin(), servers.end(), [&](const Server &s) {
+            return s.id == serverId && s.name == u"Atelier";
+        }));
+
+        // The code stays tried: a second delivery does nothing.
+        QVERIFY(finishes(root.openInvite(invite)));
+        QCOMPARE(f.toasts(QStringLiteral("info")).size(), 1);
+    }
+
+    void failedInviteShowsTheErrorAndMayBeTriedAgain()
+    {
+        RootFixture f;
+        auto &root = f.start();
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+
+        QVERIFY(finishes(root.openInvite(QStringLiteral("nothing-here"))));
+        QVERIFY(finishes(root.openInvite(QStringLiteral("nothing-here"))));
+        QCOMPARE(f.toasts(QStringLiteral("error")),
+                 (QStringList{QStringLiteral("Invite not found."),
+                              QStringLiteral("Invite not found.")}));
+        QCOMPARE(f.activeServer(), std::nullopt);
+    }
+
+    void traySyncFollowsSignInAndPresence()
+    {
+        RootFixture f;
+        f.start();
+        QCOMPARE(traySyncs(f.host()),
+                 (QList<QPair<bool, QString>>{{false, QStringLiteral("online")}}));
+
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        f.context().presence().setPresence(QStringLiteral("dnd"));
+        f.context().presence().setPresence(QStringLiteral("dnd")); // no change, no sync
+        QCOMPARE(traySyncs(f.host()),
+                 (QList<QPair<bool, QString>>{{false, QStringLiteral("online")},
+                                              {true, QStringLiteral("online")},
+                                              {true, QStringLiteral("dnd")}}));
+
+        f.host().answers.insert(syncTray, {{}, QStringLiteral("Tray menüsü güncellenemedi.")});
+        QTest::ignoreMessage(QtWarningMsg, "[app] tray menu sync failed");
+        f.context().presence().setPresence(QStringLiteral("idle"));
+        QTest::qWait(50); // the answer is read on the event loop
+        QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
+    }
+
+    void trayActions()
+    {
+        RootFixture f;
+        auto &root = f.start();
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+
+        f.host().emitEvent(trayAction,
+                           trayPayload(QStringLiteral("setPresence"), QStringLiteral("idle")));
+        QCOMPARE(f.stores().presence.state().preference, QStringLiteral("idle"));
+        f.host().emitEvent(trayAction,
+                           trayPayload(QStringLiteral("setPresence"), QStringLiteral("away")));
+        f.host().emitEvent(trayAction, trayPayload(QStringLiteral("setPresence")));
+        f.host().emitEvent(trayAction, trayPayload(QStringLiteral("quit")));
+        QCOMPARE(f.stores().presence.state().preference, QStringLiteral("idle"));
+        QVERIFY(root.isSignedIn());
+
+        f.host().emitEvent(trayAction, trayPayload(QStringLiteral("logout")));
+        QTRY_VERIFY(!root.isSignedIn());
+        QCOMPARE(traySyncs(f.host()).constLast().first, false);
+    }
+
+    void deepLinkBootstrapFailure()
+    {
+        RootFixture f;
+        f.host().answers.insert(getCurrent, {{}, QStringLiteral("Komut reddedildi.")});
+        QTest::ignoreMessage(QtWarningMsg, "[app] deep link bootstrap failed");
+        f.start();
+        QTRY_COMPARE(f.toasts(QStringLiteral("error")),
+                     QStringList{QStringLiteral(
+                         "Desktop links could not be initialized. Try reopening the app.")});
+    }
+
+    void withoutTheDesktopShellTheHostIsLeftAlone()
+    {
+        RootFixture f;
+        auto &root = f.start(false);
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        f.context().presence().setPresence(QStringLiteral("dnd"));
+        QTest::qWait(50);
+        QCOMPARE(f.host().callsOf(syncTray).size(), 0);
+        QCOMPARE(f.host().callsOf(getCurrent).size(), 0);
+        QCOMPARE(root.updatePhase(), QStringLiteral("idle"));
+    }
+};
+
+QTEST_MAIN(TestRootController)
+#include "tst_rootcontroller.moc"
