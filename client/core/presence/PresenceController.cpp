@@ -6,6 +6,10 @@
 #include "Stores.h"
 #include "Translate.h"
 
+#include <QPromise>
+
+#include <memory>
+
 namespace corvane::presence {
 
 PresenceController::PresenceController(Options options, QObject *parent)
@@ -23,15 +27,15 @@ QString PresenceController::text(const QString &key) const
         key);
 }
 
-void PresenceController::setPresence(const QString &presence)
+QFuture<void> PresenceController::setPresence(const QString &presence)
 {
     if (!PresenceStore::isPresence(presence))
-        return;
+        return QtFuture::makeReadyFuture();
     m_stores.presence.setPreference(presence);
 
     const AuthState &auth = m_stores.auth.state();
     if (!auth.isAuthenticated || !auth.user)
-        return;
+        return QtFuture::makeReadyFuture();
     const QString userId = auth.user->id;
     const QString shown = presenceForConnection(m_stores.realtime.state().status, presence);
     const QJsonObject body{{QStringLiteral("status"), shown}};
@@ -39,12 +43,16 @@ void PresenceController::setPresence(const QString &presence)
     m_stores.server.updateMemberStatus(userId, shown);
 
     if (!m_options.updateMe)
-        return;
+        return QtFuture::makeReadyFuture();
+    auto saved = std::make_shared<QPromise<void>>();
+    saved->start();
     // The local display keeps the choice even when the service refuses it.
-    whenFinished(m_options.updateMe(body), this, [this](std::optional<bool> accepted) {
+    whenFinished(m_options.updateMe(body), this, [this, saved](std::optional<bool> accepted) {
         if (!accepted || !*accepted)
             m_stores.toast.error(text(QStringLiteral("presence.error.updateFailed")));
+        saved->finish();
     });
+    return saved->future();
 }
 
 void PresenceController::publishPresence()

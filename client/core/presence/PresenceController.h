@@ -37,8 +37,9 @@ public:
     explicit PresenceController(Options options, QObject *parent = nullptr);
 
     // The user's choice from the presence menu or the tray. Values other than the four
-    // presences are ignored.
-    void setPresence(const QString &presence);
+    // presences are ignored. Finishes once the service answered (at once when nothing is
+    // sent), so a view can show that the choice is being saved.
+    QFuture<void> setPresence(const QString &presence);
 
     // Sends the stored preference after every hub start and reconnect; failures are silent
     // (the next connection sends it again).

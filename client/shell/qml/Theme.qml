@@ -49,4 +49,8 @@ QtObject {
     readonly property int pageTitleFontSize: 24
     readonly property int heroFontSize: 32
     readonly property int focusRingWidth: 2
+
+    // The main view's panels: a surface a step below the cards, and the small step of its grid.
+    readonly property color panel: "#1b1d22"
+    readonly property int gapSmall: 6
 }

@@ -1,0 +1,412 @@
+#include "MainViewModel.h"
+
+#include "Catalogue.h"
+#include "FutureWatch.h"
+#include "LocaleController.h"
+#include "MainRules.h"
+#include "Navigator.h"
+#include "RealtimeService.h"
+#include "Stores.h"
+
+#include <QPromise>
+
+#include <algorithm>
+#include <memory>
+
+namespace corvane::shell {
+
+namespace {
+
+QList<Channel> activeServerChannels(const ServerState &state)
+{
+    return state.activeServerId ? state.channels.value(*state.activeServerId) : QList<Channel>{};
+}
+
+std::optional<Channel> channelIn(const QList<Channel> &channels, const std::optional<QString> &id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const Channel &channel : channels) {
+        if (channel.id == *id)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ChannelListModel ----------------------------------------------------------------------------
+
+ChannelListModel::ChannelListModel(Stores &stores, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_stores(stores)
+{
+    m_rows = currentRows();
+    m_servers =
+        m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
+            // Presence bursts change member entries only; the list does not look at those.
+            if (next.activeServerId != previous.activeServerId ||
+                next.activeChannelId != previous.activeChannelId ||
+                activeServerChannels(next) != activeServerChannels(previous))
+                refresh();
+        });
+    m_unread =
+        m_stores.unread.subscribe([this](const UnreadState &next, const UnreadState &previous) {
+            if (next.counts != previous.counts)
+                refresh();
+        });
+}
+
+QList<ChannelListModel::Row> ChannelListModel::currentRows() const
+{
+    const ServerState &state = m_stores.server.state();
+    QList<Channel> channels = activeServerChannels(state);
+    std::stable_sort(channels.begin(), channels.end(), [](const Channel &a, const Channel &b) {
+        if (a.isVoice() != b.isVoice())
+            return !a.isVoice();
+        return a.position < b.position;
+    });
+    const QHash<QString, int> &counts = m_stores.unread.state().counts;
+    QList<Row> rows;
+    rows.reserve(channels.size());
+    for (const Channel &channel : channels)
+        rows.append(Row{channel.id, channel.name, channel.isVoice(),
+                        state.activeChannelId == channel.id,
+                        std::max(0, counts.value(channel.id))});
+    return rows;
+}
+
+void ChannelListModel::refresh()
+{
+    const QList<Row> rows = currentRows();
+    if (rows == m_rows)
+        return;
+    const bool sameChannels = rows.size() == m_rows.size() &&
+                              std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+                                         [](const Row &a, const Row &b) { return a.id == b.id; });
+    if (!sameChannels) {
+        // Another server or another channel set: the list is short and rebuilt as a whole.
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) == m_rows.at(i))
+            continue;
+        m_rows[i] = rows.at(i);
+        emit dataChanged(index(int(i)), index(int(i)));
+    }
+}
+
+int ChannelListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ChannelListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case ChannelIdRole:
+        return row.id;
+    case Qt::DisplayRole:
+    case NameRole:
+        return row.name;
+    case IsVoiceRole:
+        return row.isVoice;
+    case ActiveRole:
+        return row.active;
+    case UnreadRole:
+        return countBadgeText(row.unread);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ChannelListModel::roleNames() const
+{
+    return {{ChannelIdRole, "channelId"},
+            {NameRole, "name"},
+            {IsVoiceRole, "isVoice"},
+            {ActiveRole, "active"},
+            {UnreadRole, "unread"}};
+}
+
+// MainViewModel -------------------------------------------------------------------------------
+
+MainViewModel::MainViewModel(Stores &stores, api::Catalogue &catalogue, Navigator &navigator,
+                             realtime::RealtimeService &realtime, l10n::LocaleController &locale,
+                             QObject *parent)
+    : QObject(parent)
+    , m_stores(stores)
+    , m_catalogue(catalogue)
+    , m_navigator(navigator)
+    , m_realtime(realtime)
+    , m_locale(locale)
+    , m_channels(new ChannelListModel(stores, this))
+{
+    m_view = currentView();
+    m_servers = m_stores.server.subscribe([this](const ServerState &next,
+                                                 const ServerState &previous) {
+        const auto memberCount = [](const ServerState &state) {
+            return state.activeServerId ? state.members.value(*state.activeServerId).size() : 0;
+        };
+        if (next.servers != previous.servers || next.activeServerId != previous.activeServerId ||
+            next.activeChannelId != previous.activeChannelId ||
+            next.activeTextChannelId != previous.activeTextChannelId ||
+            activeServerChannels(next) != activeServerChannels(previous) ||
+            memberCount(next) != memberCount(previous))
+            refresh();
+    });
+    m_workspace = m_stores.workspace.subscribe(
+        [this](const WorkspaceState &, const WorkspaceState &) { refresh(); });
+    m_voice = m_stores.voice.subscribe([this](const VoiceState &next, const VoiceState &previous) {
+        if (next.activeScreenShareUserId != previous.activeScreenShareUserId ||
+            next.screenShares != previous.screenShares ||
+            next.activeScope != previous.activeScope ||
+            next.activeChannelId != previous.activeChannelId)
+            refresh();
+    });
+    connect(&m_locale, &l10n::LocaleController::languageChanged, this, &MainViewModel::refresh);
+}
+
+MainViewModel::~MainViewModel() = default;
+
+bool MainViewModel::showEmptyCard() const
+{
+    return m_view.workspace == QLatin1String("server") && !m_view.hasActiveServer;
+}
+
+MainViewModel::View MainViewModel::currentView() const
+{
+    const ServerState &servers = m_stores.server.state();
+    const VoiceState &voice = m_stores.voice.state();
+    View view;
+    view.workspace = m_stores.workspace.state().activeWorkspace;
+
+    std::optional<Server> active;
+    if (servers.activeServerId) {
+        for (const Server &server : servers.servers) {
+            if (server.id == *servers.activeServerId)
+                active = server;
+        }
+    }
+    view.hasActiveServer = active.has_value();
+    if (!active)
+        return view;
+    view.activeServerName = active->name;
+
+    const QList<Channel> channels = servers.channels.value(active->id);
+    view.focusText = m_locale.t(QStringLiteral("app.page.serverFocusDefault"));
+    for (const Channel &channel : channels) {
+        if (channel.isText() && channel.topic && !channel.topic->trimmed().isEmpty()) {
+            view.focusText = *channel.topic;
+            break;
+        }
+    }
+    view.memberCount = int(servers.members.value(active->id).size());
+    view.activeTextChannelId = servers.activeTextChannelId.value_or(QString());
+
+    const bool watching = voice.activeScreenShareUserId &&
+                          std::any_of(voice.screenShares.cbegin(), voice.screenShares.cend(),
+                                      [&](const ScreenShare &share) {
+                                          return share.userId == *voice.activeScreenShareUserId;
+                                      });
+    const std::optional<Channel> voiceRoom = voice.activeScope == QLatin1String("channel")
+                                                 ? channelIn(channels, voice.activeChannelId)
+                                                 : std::nullopt;
+    const std::optional<Channel> activeChannel = channelIn(channels, servers.activeChannelId);
+    const std::optional<Channel> textChannel = channelIn(channels, servers.activeTextChannelId);
+    std::optional<Channel> shown;
+    if (watching && voiceRoom && voiceRoom->isVoice()) {
+        view.channelArea = QStringLiteral("screenShare");
+        shown = voiceRoom;
+    } else if (activeChannel && activeChannel->isVoice()) {
+        view.channelArea = QStringLiteral("voice");
+        shown = activeChannel;
+    } else if (activeChannel && activeChannel->isText()) {
+        view.channelArea = QStringLiteral("text");
+        shown = activeChannel;
+    } else if (textChannel && textChannel->isText()) {
+        view.channelArea = QStringLiteral("text");
+        shown = textChannel;
+    } else {
+        view.channelArea = QStringLiteral("waiting");
+    }
+    if (shown) {
+        view.activeChannelId = shown->id;
+        view.activeChannelName = shown->name;
+    }
+    return view;
+}
+
+void MainViewModel::refresh()
+{
+    View next = currentView();
+    if (next == m_view)
+        return;
+    m_view = std::move(next);
+    emit viewChanged();
+}
+
+void MainViewModel::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+QVariantMap MainViewModel::columnsFor(int windowWidth) const
+{
+    const GridColumns grid = gridColumnsForWidth(windowWidth);
+    return {{QStringLiteral("columns"), grid.columns},
+            {QStringLiteral("leftWidth"), grid.leftWidth},
+            {QStringLiteral("rightWidth"), grid.rightWidth},
+            {QStringLiteral("rightRowHeight"), grid.rightRowHeight}};
+}
+
+QFuture<void> MainViewModel::loadFriends()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_stores.friends.setOverviewLoading(true);
+    whenFinished(m_catalogue.friendsApi.getOverview(), this,
+                 [this, promise](const std::optional<api::ApiResult<FriendsOverview>> &answer) {
+                     m_stores.friends.applyOverview(answer && answer->ok() ? answer->value()
+                                                                           : FriendsOverview{});
+                     m_stores.friends.setOverviewLoading(false);
+                     promise->finish();
+                 });
+    return promise->future();
+}
+
+QFuture<void> MainViewModel::loadConversations()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenFinished(
+        m_catalogue.conversationApi.getAll(), this,
+        [this, promise](const std::optional<api::ApiResult<QList<Conversation>>> &answer) {
+            if (!answer || !answer->ok()) {
+                m_stores.conversation.setConversationSummaries({});
+                promise->finish();
+                return;
+            }
+            const QList<Conversation> conversations = answer->value();
+            m_stores.conversation.setConversationSummaries(conversations);
+            if (conversations.isEmpty()) {
+                promise->finish();
+                return;
+            }
+            struct Gathering
+            {
+                QStringList ids;
+                QHash<QString, QList<VoiceParticipant>> participants;
+                qsizetype pending = 0;
+            };
+            auto gathering = std::make_shared<Gathering>();
+            gathering->pending = conversations.size();
+            for (const Conversation &conversation : conversations)
+                gathering->ids.append(conversation.id);
+            for (const Conversation &conversation : conversations) {
+                const QString id = conversation.id;
+                whenFinished(
+                    m_catalogue.conversationApi.getVoiceParticipants(id), this,
+                    [this, id, gathering,
+                     promise](const std::optional<api::ApiResult<QList<VoiceParticipant>>> &got) {
+                        gathering->participants.insert(
+                            id, got && got->ok() ? got->value() : QList<VoiceParticipant>{});
+                        if (--gathering->pending > 0)
+                            return;
+                        m_stores.voice.setConversationParticipantsSnapshot(gathering->ids,
+                                                                           gathering->participants);
+                        promise->finish();
+                    });
+            }
+        });
+    return promise->future();
+}
+
+QFuture<void> MainViewModel::start()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    if (m_started) {
+        promise->finish();
+        return promise->future();
+    }
+    m_started = true;
+    setLoading(true);
+
+    struct Gathering
+    {
+        int pending = 4;
+        bool ended = false;
+        QList<Server> servers;
+        NotificationCenterSnapshot centre;
+    };
+    auto gathering = std::make_shared<Gathering>();
+
+    const auto end = [this, promise] {
+        setLoading(false);
+        promise->finish();
+    };
+    const auto afterLoads = [this, gathering, end] {
+        if (gathering->ended || --gathering->pending > 0 || m_stopped)
+            return;
+        gathering->ended = true;
+        m_stores.notification.applyCenterSnapshot(gathering->centre);
+        m_stores.server.setServers(gathering->servers);
+        whenFinished(m_realtime.startSignalR(), this, [this, gathering, end](bool) {
+            if (m_stopped)
+                return end();
+            whenFinished(m_navigator.resumeVoiceRoom(), this,
+                         [this, gathering, end](std::optional<bool> resumed) {
+                             if ((resumed && *resumed) || gathering->servers.isEmpty() || m_stopped)
+                                 return end();
+                             whenFinished(m_navigator.showServer(gathering->servers.first().id),
+                                          this, [end](bool) { end(); });
+                         });
+        });
+    };
+
+    whenFinished(
+        m_catalogue.serverApi.getAll(), this,
+        [gathering, end, afterLoads](const std::optional<api::ApiResult<QList<Server>>> &answer) {
+            if (!answer || !answer->ok()) {
+                // Without the server list nothing else of the start runs; the friends
+                // and conversations still land as they arrive.
+                if (!gathering->ended) {
+                    gathering->ended = true;
+                    end();
+                }
+                return;
+            }
+            gathering->servers = answer->value();
+            afterLoads();
+        });
+    whenFinished(m_catalogue.notificationApi.getCenter(), this,
+                 [gathering, afterLoads](
+                     const std::optional<api::ApiResult<NotificationCenterSnapshot>> &answer) {
+                     if (answer && answer->ok())
+                         gathering->centre = answer->value();
+                     afterLoads();
+                 });
+    whenFinished(loadFriends(), this, [afterLoads](bool) { afterLoads(); });
+    whenFinished(loadConversations(), this, [afterLoads](bool) { afterLoads(); });
+    return promise->future();
+}
+
+void MainViewModel::stop()
+{
+    m_stopped = true;
+    m_stores.notification.reset();
+    m_realtime.stopSignalR();
+    setLoading(false);
+}
+
+} // namespace corvane::shell

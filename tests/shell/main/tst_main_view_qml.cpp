@@ -1,0 +1,180 @@
+#include "LiveMain.h"
+#include "NotificationCentreModel.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// Items made by repeaters and loaders hang in the visual tree, not always in the object tree.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A surface of the view that is on screen now.
+bool shown(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = findItem(root, name);
+    return item && item->isVisible();
+}
+
+} // namespace
+
+// Loads the main view with the models of a signed-in demo user and keeps screenshots of it
+// in the build tree (main_view_*.png) for a person to look at.
+class TestMainViewQml : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString shotPath(const QString &name) const
+    {
+        return QCoreApplication::applicationDirPath() +
+               QStringLiteral("/main_view_%1.png").arg(name);
+    }
+
+    bool shoot(QQuickWindow &window, const QString &name)
+    {
+        QTest::qWait(300); // past the buttons' colour transitions
+        const QImage image = window.grabWindow();
+        return !image.isNull() && image.save(shotPath(name));
+    }
+
+private slots:
+    void initTestCase() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
+
+    void showsTheWorkspacesAtEachWidth()
+    {
+        LiveMain f;
+        QVERIFY(f.service.isRunning());
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/")); // where the compiled modules live
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/main/MainView.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        // The rail's left slot gets the notification launcher, as the application fills it.
+        shell::NotificationCentreModel notifications(
+            f.stores.notification, f.stores.server, f.context.catalogue().notificationApi, f.locale,
+            [&f](const NotificationItem &item) { f.navigator.openNotificationItem(item); });
+        engine.rootContext()->setContextProperty(QStringLiteral("centreModel"), &notifications);
+        engine.rootContext()->setContextProperty(QStringLiteral("appLocale"), &f.locale);
+        QQmlComponent launcher(&engine);
+        launcher.setData("import Corvane.Shell\n"
+                         "NotificationLauncher { model: centreModel; locale: appLocale }",
+                         QUrl(QStringLiteral("qrc:/tests/Launcher.qml")));
+        QVERIFY2(launcher.isReady(), qPrintable(launcher.errorString()));
+
+        QQuickWindow window;
+        window.resize(1280, 766);
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue(&f.main)},
+             {QStringLiteral("dock"), QVariant::fromValue(&f.dock)},
+             {QStringLiteral("userPanel"), QVariant::fromValue(&f.userPanel)},
+             {QStringLiteral("locale"), QVariant::fromValue(&f.locale)},
+             {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY(view);
+        view->setParentItem(window.contentItem());
+        const auto fit = [&] {
+            view->setSize(window.size());
+        };
+        fit();
+        connect(&window, &QQuickWindow::widthChanged, view, fit);
+        connect(&window, &QQuickWindow::heightChanged, view, fit);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QFuture<void> started = f.main.start();
+        QTRY_VERIFY(f.main.loading());
+        QVERIFY(findItem(view, QStringLiteral("loadingCard"))->isVisible());
+        QVERIFY(shoot(window, QStringLiteral("loading")));
+        QVERIFY(finishes(started, 30000));
+        QTRY_VERIFY(!findItem(view, QStringLiteral("loadingCard"))->isVisible());
+
+        // Wide: three columns, the server's channels on the right, the dock with both servers.
+        QTRY_VERIFY(shown(view, QStringLiteral("channelList")));
+        QVERIFY(shown(view, QStringLiteral("channelSurface")));
+        for (const Server &server : f.stores.server.state().servers)
+            QVERIFY(findItem(view, QStringLiteral("server:") + server.id));
+        auto *left = findItem(view, QStringLiteral("leftColumn"));
+        auto *right = findItem(view, QStringLiteral("rightColumn"));
+        QTRY_COMPARE(left->width(), 272.0);
+        QCOMPARE(right->width(), 300.0);
+        QVERIFY(shoot(window, QStringLiteral("wide")));
+
+        // A server's menu, opened by a secondary click and kept 212 px from the right edge.
+        QQuickItem *studio =
+            findItem(view, QStringLiteral("server:") + f.stores.server.state().servers.first().id);
+        const QPointF at = studio->mapToScene(QPointF(studio->width() / 2, studio->height() / 2));
+        QTest::mouseClick(&window, Qt::RightButton, {}, at.toPoint());
+        QVERIFY(shoot(window, QStringLiteral("menu")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+
+        // A voice channel in the centre.
+        for (const Channel &channel :
+             f.stores.server.state().channels.value(*f.stores.server.state().activeServerId)) {
+            if (channel.isVoice()) {
+                f.navigator.selectChannel(channel.id);
+                break;
+            }
+        }
+        QTRY_COMPARE(f.main.channelArea(), QStringLiteral("voice"));
+        QVERIFY(shoot(window, QStringLiteral("voice")));
+
+        // The waiting panel once no channel is open.
+        f.stores.server.setActiveChannel(std::nullopt);
+        f.stores.server.setActiveTextChannel(std::nullopt);
+        QTRY_VERIFY(shown(view, QStringLiteral("waitingPanel")));
+        QVERIFY(!shown(view, QStringLiteral("channelSurface")));
+        QVERIFY(shoot(window, QStringLiteral("waiting")));
+
+        // Medium: the right panel on a row of its own.
+        window.resize(1100, 766);
+        QTRY_COMPARE(left->width(), 252.0);
+        QTRY_COMPARE(right->width(), view->width() - 2 * 12);
+        QVERIFY(shoot(window, QStringLiteral("medium")));
+
+        // Narrow: one column, centre first.
+        window.resize(940, 766);
+        auto *centre = findItem(view, QStringLiteral("centreColumn"));
+        QTRY_VERIFY(centre->y() < left->y());
+        QVERIFY(left->y() < right->y());
+        QVERIFY(shoot(window, QStringLiteral("narrow")));
+
+        // The friends workspace, and the empty card once the active server is gone.
+        window.resize(1440, 766);
+        f.navigator.selectHome();
+        QTRY_COMPARE(left->width(), 238.0);
+        QVERIFY(shoot(window, QStringLiteral("friends")));
+        f.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
+        f.stores.server.removeServer(f.stores.server.state().activeServerId.value_or(QString()));
+        QTRY_VERIFY(shown(view, QStringLiteral("emptyWorkspaceCard")));
+        QVERIFY(!shown(view, QStringLiteral("channelList")));
+        QVERIFY(shoot(window, QStringLiteral("empty")));
+    }
+};
+
+QTEST_MAIN(TestMainViewQml)
+#include "tst_main_view_qml.moc"
