@@ -1,8 +1,8 @@
 #include "HostApp.h"
 
+#include "DesktopNotifications.h"
 #include "HostConfig.h"
 #include "HostLogging.h"
-#include "DesktopNotifications.h"
 #include "HostWindowControl.h"
 #include "InterfaceHost.h"
 #include "KeyValueStorage.h"

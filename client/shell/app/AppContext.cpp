@@ -94,6 +94,7 @@ struct AppContext::Internals
     std::unique_ptr<RestClient> rest;
     Subscription authWatch;
     Subscription settingsWatch;
+    std::function<void()> removeClickHandler;
 };
 
 AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent)
@@ -173,9 +174,21 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
 
     m_root = std::make_unique<RootController>(RootController::Collaborators{
         m_catalogue->authApi, m_catalogue->inviteApi, *m_snapshotApi, *m_stores, *m_realtime,
-        *m_presence, *m_locale, m_config.host, [this] { signOut(); }});
+        *m_presence, *m_locale, m_config.host, [this] {
+            signOut();
+        }});
     m_signIn = std::make_unique<SignInViewModel>(m_catalogue->authApi, m_catalogue->legalApi,
                                                  *m_session, *m_locale);
+    if (!m_config.voice)
+        m_noVoice = std::make_unique<NoVoice>();
+    VoiceControl &voice = m_config.voice ? *m_config.voice : *m_noVoice;
+    m_navigator =
+        std::make_unique<Navigator>(*m_stores, *m_catalogue, *m_snapshotApi, *m_realtime, voice);
+    m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,
+                                             *m_locale);
+    m_dock = std::make_unique<ServerDockModel>(*m_stores, *m_navigator, *m_locale);
+    m_userPanel =
+        std::make_unique<UserPanelModel>(*m_stores, *m_presence, *m_locale, [this] { signOut(); });
     m_notificationCentre = std::make_unique<NotificationCentreModel>(
         m_stores->notification, m_stores->server, m_catalogue->notificationApi, *m_locale,
         [this](const NotificationItem &item) { openNotificationItem(item); });
@@ -195,8 +208,10 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
 
     m_internals->authWatch =
         m_stores->auth.subscribe([this](const AuthState &next, const AuthState &previous) {
-            if (next.isAuthenticated != previous.isAuthenticated)
-                emit signedInChanged();
+            if (next.isAuthenticated == previous.isAuthenticated)
+                return;
+            followSignIn(next.isAuthenticated);
+            emit signedInChanged();
         });
 }
 
@@ -207,12 +222,16 @@ AppContext::~AppContext()
     m_internals->subscriptions.target = nullptr;
     m_internals->authWatch.reset();
     m_internals->settingsWatch.reset();
+    if (m_internals->removeClickHandler)
+        m_internals->removeClickHandler();
 }
 
 QFuture<void> AppContext::start()
 {
     return m_internals->stored.initialise().then(this, [this] {
         m_stores->auth.initFromStorage();
+        if (isSignedIn())
+            followSignIn(true);
         m_root->start();
     });
 }
@@ -222,8 +241,25 @@ QFuture<void> AppContext::signOut()
     return corvane::signOut(*m_session, *m_stores, nullptr);
 }
 
-void AppContext::openNotificationItem(const NotificationItem &)
+void AppContext::openNotificationItem(const NotificationItem &item)
 {
+    m_navigator->openNotificationItem(item);
+}
+
+// A click on a desktop notification opens its place only while somebody is signed in.
+void AppContext::followSignIn(bool signedIn)
+{
+    if (m_internals->removeClickHandler) {
+        m_internals->removeClickHandler();
+        m_internals->removeClickHandler = nullptr;
+    }
+    if (signedIn && m_config.desktopNotifications) {
+        m_internals->removeClickHandler =
+            m_config.desktopNotifications->setNotificationClickHandler(
+                [navigator = m_navigator.get()](const notifications::NotificationTarget &target) {
+                    navigator->openNotificationTarget(target);
+                });
+    }
 }
 
 ApiClient &AppContext::api()

@@ -2,10 +2,13 @@
 
 #include "ConnectionBanner.h"
 #include "LocaleController.h"
+#include "MainViewModel.h"
 #include "NotificationCentreModel.h"
 #include "RootController.h"
-#include "SignInViewModel.h"
+#include "ServerDockModel.h"
 #include "ServiceEndpoints.h"
+#include "SignInViewModel.h"
+#include "UserPanelModel.h"
 
 #include <QFuture>
 #include <QObject>
@@ -60,6 +63,7 @@ struct AppConfig
     // Set up once per run, before the first instance; none: no desktop notifications.
     notifications::DesktopNotifications *desktopNotifications = nullptr;
     std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
+    VoiceControl *voice = nullptr; // none: the interface has no voice service
 };
 
 // The composition root of one interface instance: the session, the REST client and catalogue,
@@ -74,9 +78,12 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::l10n::LocaleController *locale READ localePointer CONSTANT)
     Q_PROPERTY(corvane::realtime::ConnectionBanner *connectionBanner READ connectionBanner CONSTANT)
     Q_PROPERTY(corvane::shell::RootController *root READ root CONSTANT)
-    Q_PROPERTY(corvane::shell::NotificationCentreModel *notifications READ notificationCentre
-                   CONSTANT)
+    Q_PROPERTY(
+        corvane::shell::NotificationCentreModel *notifications READ notificationCentre CONSTANT)
     Q_PROPERTY(corvane::shell::SignInViewModel *signIn READ signInView CONSTANT)
+    Q_PROPERTY(corvane::shell::MainViewModel *main READ mainView CONSTANT)
+    Q_PROPERTY(corvane::shell::ServerDockModel *dock READ dock CONSTANT)
+    Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
 public:
@@ -106,6 +113,10 @@ public:
     HostChannel *host() const { return m_config.host; }
     RootController *root() const { return m_root.get(); }
     SignInViewModel *signInView() const { return m_signIn.get(); }
+    Navigator *navigator() const { return m_navigator.get(); }
+    MainViewModel *mainView() const { return m_main.get(); }
+    ServerDockModel *dock() const { return m_dock.get(); }
+    UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
 
     bool isSignedIn() const;
@@ -115,6 +126,7 @@ signals:
 
 private:
     void openNotificationItem(const NotificationItem &item);
+    void followSignIn(bool signedIn);
     l10n::LocaleController *localePointer() const { return m_locale.get(); }
     realtime::ConnectionBanner *connectionBanner() const { return m_banner.get(); }
 
@@ -134,6 +146,11 @@ private:
     std::unique_ptr<realtime::ConnectionBanner> m_banner;
     std::unique_ptr<RootController> m_root;
     std::unique_ptr<SignInViewModel> m_signIn;
+    std::unique_ptr<VoiceControl> m_noVoice;
+    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<MainViewModel> m_main;
+    std::unique_ptr<ServerDockModel> m_dock;
+    std::unique_ptr<UserPanelModel> m_userPanel;
     std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };
 

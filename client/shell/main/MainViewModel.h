@@ -101,7 +101,9 @@ public:
     // Runs once per sign-in; finishes when the loading card goes away.
     QFuture<void> start();
     // The view closes: the notification centre is emptied and the hub stopped.
-    void stop();
+    Q_INVOKABLE void stop();
+    // The view appeared: start() for a view that does not wait for it.
+    Q_INVOKABLE void open() { start(); }
 
     bool loading() const { return m_loading; }
     QString workspace() const { return m_view.workspace; }

@@ -38,11 +38,28 @@ Rectangle {
             }
         }
 
-        Text {
-            anchors.centerIn: parent
-            visible: root.app.signedIn
-            color: Theme.mutedText
-            text: "main"
+        // The main view lives while somebody is signed in: it loads when it appears and lets
+        // go of the hub and the notifications when it goes.
+        Loader {
+            id: mainLoader
+            anchors.fill: parent
+            active: root.app.signedIn
+            sourceComponent: Component {
+                MainView {
+                    model: root.app.main
+                    dock: root.app.dock
+                    userPanel: root.app.userPanel
+                    locale: root.app.locale
+                    notificationLauncher: Component {
+                        NotificationLauncher {
+                            model: root.app.notifications
+                            locale: root.app.locale
+                        }
+                    }
+                    Component.onCompleted: root.app.main.open()
+                    Component.onDestruction: root.app.main.stop()
+                }
+            }
         }
     }
 

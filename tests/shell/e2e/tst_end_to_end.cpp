@@ -18,8 +18,8 @@
 #include "SessionStorage.h"
 #include "Stores.h"
 #include "bridge/HostBridge.h"
+#include "interface/InterfaceEngine.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -35,9 +35,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Searches the visual tree, where loaded and delegated items live.
+QQuickItem *findIn(QQuickItem *from, const QString &name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickItem *findItem(QQuickWindow *window, const QString &name)
 {
-    return window->contentItem()->findChild<QQuickItem *>(name);
+    return findIn(window->contentItem(), name);
 }
 
 void click(QQuickWindow *window, QQuickItem *item)
@@ -50,7 +62,8 @@ void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
 {
     click(window, field);
     QTRY_VERIFY(field->hasActiveFocus());
-    QTest::keyClicks(window, text);
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace
@@ -105,7 +118,7 @@ void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
     interfaceHost.start();
     QVERIFY(started.wait(5000));
 
-    QQmlApplicationEngine engine;
+    host::InterfaceEngine engine; // the application's own: embedded files only, network policy
     engine.load(QUrl(u"qrc:/Corvane/Shell/qml/Main.qml"_s));
     QCOMPARE(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -125,9 +138,10 @@ void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
     // The main view shows her servers in the dock, and the hub is up.
     QTRY_VERIFY_WITH_TIMEOUT(findItem(window, u"mainView"_s), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(app->stores().realtime.state().status, u"connected"_s, 10000);
-    QTRY_VERIFY(findItem(window, u"serverButton:Corvane Studio"_s));
-    QVERIFY(findItem(window, u"serverButton:Game Night"_s));
-    QVERIFY(findItem(window, u"serverButton:Corvane Studio"_s)->isVisible());
+    const QString studioButton = u"server:"_s + service.serverId(u"Corvane Studio"_s);
+    QTRY_VERIFY(findItem(window, studioButton));
+    QVERIFY(findItem(window, u"server:"_s + service.serverId(u"Game Night"_s)));
+    QVERIFY(findItem(window, studioButton)->isVisible());
 
     // Another member mentions her in a channel she is not looking at.
     LiveClient bora(service);

@@ -135,16 +135,17 @@ struct LiveMain
     }
 
     LiveService service;
-    LiveApp app{service.endpoints()};
+    RecordingVoice voice;
+    LiveApp app{service.endpoints(), false};
+    const bool built = (app.voice = &voice, app.build(), true);
     shell::AppContext &context = *app.context;
     Stores &stores = context.stores();
     realtime::RealtimeService &realtime = context.realtime();
     l10n::LocaleController &locale = context.locale();
-    const bool english = (locale.setLocalePreference(QStringLiteral("en")), true);
-    RecordingVoice voice;
-    shell::Navigator navigator{stores, context.catalogue(), context.snapshotApi(), realtime, voice};
-    shell::MainViewModel main{stores, context.catalogue(), navigator, realtime, locale};
-    shell::ServerDockModel dock{stores, navigator, locale};
+    // The instance's own view models, as the views get them.
+    shell::Navigator &navigator = *context.navigator();
+    shell::MainViewModel &main = *context.mainView();
+    shell::ServerDockModel &dock = *context.dock();
     int signOuts = 0;
     shell::UserPanelModel userPanel{stores, context.presence(), locale, [this] {
                                         ++signOuts;

@@ -48,6 +48,7 @@ public:
         config.localStorage = &localStorage;
         config.sessionStorage = &sessionStorage;
         config.host = withHost ? &host : nullptr;
+        config.voice = voice;
         context = std::make_unique<shell::AppContext>(config, reloader);
         context->locale().setLocalePreference(QStringLiteral("en"));
         const QFuture<void> started = context->start();
@@ -70,6 +71,7 @@ public:
     SessionStorage sessionStorage;
     RecordingHost host;
     RecordingReloader reloader;
+    shell::VoiceControl *voice = nullptr; // set before build(); none: no voice service
     std::unique_ptr<shell::AppContext> context;
 
 private:
