@@ -66,6 +66,8 @@ int main(int argc, char *argv[])
         try {
             for (const QString &line : seedDemo(service.context()))
                 out << line << Qt::endl;
+            // A person trying the demo with a new account lands among people.
+            service.context().settings.welcomeServerIds = demoServerIds(service.context());
         } catch (const std::exception &) {
             err << "corvane-service: the demo data could not be written" << Qt::endl;
             return 1;

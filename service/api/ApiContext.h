@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace corvane::service {
 
@@ -18,6 +19,9 @@ struct ApiSettings
     int refreshTokenLifetimeDays = 30;
     int handoffCodeLifetimeSeconds = 120;
     QString mediaServerUrl; // handed out by voice joins
+    // Servers every new account joins on registration: the demo community, so that a person
+    // trying the client with a fresh account lands among people.
+    QStringList welcomeServerIds;
 };
 
 // What every handler works with: storage, tokens, the permission rules and the hub.

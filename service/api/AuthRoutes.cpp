@@ -1,6 +1,7 @@
 #include "AuthRoutes.h"
 
 #include "Records.h"
+#include "ServerRoutes.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -90,6 +91,8 @@ http::HttpResponse registerAccount(ApiCall &call)
                 "VALUES (?, ?, ?, ?)"),
             {id, it.key(), it.value(), now});
     }
+    for (const QString &serverId : std::as_const(ctx.settings.welcomeServerIds))
+        addMember(ctx, serverId, id);
     const QJsonObject session = issueSession(ctx, id);
     transaction.commit();
     return ok(session);

@@ -3,6 +3,8 @@
 #include "ApiContext.h"
 #include "ServerRoutes.h"
 
+#include <QSqlRecord>
+
 namespace corvane::service {
 
 namespace {
@@ -168,6 +170,16 @@ QStringList seedDemo(ApiContext &ctx)
 
     transaction.commit();
     return lines;
+}
+
+QStringList demoServerIds(ApiContext &ctx)
+{
+    QStringList ids;
+    const auto rows = ctx.db.all(QStringLiteral(
+        "SELECT id FROM servers WHERE name IN ('Corvane Studio', 'Game Night') ORDER BY name"));
+    for (const QSqlRecord &row : rows)
+        ids.append(row.value(0).toString());
+    return ids;
 }
 
 } // namespace corvane::service

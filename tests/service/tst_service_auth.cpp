@@ -226,6 +226,21 @@ private slots:
                 .array()
                 .size(),
             2);
+
+        // The demo service welcomes new accounts into the demo servers.
+        fixture.service->context().settings.welcomeServerIds =
+            demoServerIds(fixture.service->context());
+        QCOMPARE(fixture.service->context().settings.welcomeServerIds.size(), 2);
+        const QJsonObject newcomer = fixture.registerUser(QStringLiteral("newcomer"));
+        const QJsonArray servers =
+            fixture.call("GET", QStringLiteral("/servers"), QByteArray(), tokenOf(newcomer))
+                .array();
+        QStringList names;
+        for (const QJsonValue &server : servers)
+            names.append(server.toObject().value(QStringLiteral("name")).toString());
+        names.sort();
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("Corvane Studio"), QStringLiteral("Game Night")}));
     }
 
     void startErrorsAreClear()
