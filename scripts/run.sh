@@ -46,6 +46,11 @@ for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     eval "$(dbus-launch --sh-syntax)"
     pids+=("$DBUS_SESSION_BUS_PID")
+    # A Secret Service for the session's tokens, unlocked without asking (an empty password
+    # line), as a desktop login would have it.
+    if command -v gnome-keyring-daemon >/dev/null; then
+        echo | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+    fi
 fi
 
 "$client" &
