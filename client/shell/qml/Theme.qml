@@ -53,4 +53,8 @@ QtObject {
     // The main view's panels: a surface a step below the cards, and the small step of its grid.
     readonly property color panel: "#1b1d22"
     readonly property int gapSmall: 6
+
+    // Image.fillMode that keeps a picture's proportions and crops it to fill its box (avatars,
+    // server icons); the value of Qt's enumerator, named here once.
+    readonly property int imageCoverFill: 2
 }

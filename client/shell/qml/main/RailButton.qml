@@ -59,7 +59,7 @@ Item {
             anchors.margins: 2
             visible: button.iconUrl.length > 0 && status === Image.Ready
             source: button.iconUrl
-            fillMode: Image.PreserveAspectCrop
+            fillMode: Theme.imageCoverFill
             asynchronous: true
         }
         Text {

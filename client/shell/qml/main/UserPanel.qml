@@ -94,7 +94,7 @@ Item {
                 anchors.fill: parent
                 visible: panel.model.avatarUrl.length > 0
                 source: panel.model.avatarUrl
-                fillMode: Image.PreserveAspectCrop
+                fillMode: Theme.imageCoverFill
                 asynchronous: true
             }
         }
