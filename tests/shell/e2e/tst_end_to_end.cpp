@@ -35,6 +35,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Generous: the suite also runs unoptimised under the sanitizers, two tests at a time.
+constexpr int kPatience = 30000;
+
 // Searches the visual tree, where loaded and delegated items live.
 QQuickItem *findIn(QQuickItem *from, const QString &name)
 {
@@ -61,7 +64,7 @@ void click(QQuickWindow *window, QQuickItem *item)
 void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
 {
     click(window, field);
-    QTRY_VERIFY(field->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), kPatience);
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
 }
@@ -116,7 +119,7 @@ void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
     shell::InterfaceHost::install(&interfaceHost);
     QSignalSpy started(&interfaceHost, &shell::InterfaceHost::started);
     interfaceHost.start();
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(kPatience));
 
     host::InterfaceEngine engine; // the application's own: embedded files only, network policy
     engine.load(QUrl(u"qrc:/Corvane/Shell/qml/Main.qml"_s));
@@ -128,18 +131,18 @@ void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
 
     // Sign in as a person does: type, then press the button.
     QQuickItem *identifier = nullptr;
-    QTRY_VERIFY((identifier = findItem(window, u"identifierInput"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT((identifier = findItem(window, u"identifierInput"_s)), kPatience);
     typeInto(window, identifier, u"ada"_s);
     typeInto(window, findItem(window, u"passwordInput"_s), u"ada-demo-pass"_s);
     click(window, findItem(window, u"submitButton"_s));
     shell::AppContext *app = interfaceHost.context();
-    QTRY_VERIFY_WITH_TIMEOUT(app->isSignedIn(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(app->isSignedIn(), kPatience);
 
     // The main view shows her servers in the dock, and the hub is up.
-    QTRY_VERIFY_WITH_TIMEOUT(findItem(window, u"mainView"_s), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(app->stores().realtime.state().status, u"connected"_s, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(window, u"mainView"_s), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(app->stores().realtime.state().status, u"connected"_s, kPatience);
     const QString studioButton = u"server:"_s + service.serverId(u"Corvane Studio"_s);
-    QTRY_VERIFY(findItem(window, studioButton));
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(window, studioButton), kPatience);
     QVERIFY(findItem(window, u"server:"_s + service.serverId(u"Game Night"_s)));
     QVERIFY(findItem(window, studioButton)->isVisible());
 
@@ -150,11 +153,11 @@ void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
     const QString adaId = service.userId(u"ada"_s);
     auto sent = bora.api->messageApi.send(
         design, api::OutgoingMessage{u"<@%1> can you look at the new palette?"_s.arg(adaId)});
-    QTRY_VERIFY(sent.isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), kPatience);
     QVERIFY(sent.result().ok());
 
     // It lands in the notification centre and on the desktop, from the other user, in #design.
-    QTRY_COMPARE_WITH_TIMEOUT(notificationServer.shown.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(notificationServer.shown.size(), 1, kPatience);
     const NotificationServer::Notification &shown = notificationServer.shown.constFirst();
     QCOMPARE(shown.appName, u"Corvane"_s);
     QVERIFY2(shown.summary.startsWith(u"Bora"_s), qPrintable(shown.summary));
@@ -166,7 +169,7 @@ void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
     const int before = hostChannel.calls.size();
     emit notificationServer.ActionInvoked(notificationServer.lastId(), u"open-notification"_s);
     QTRY_COMPARE_WITH_TIMEOUT(app->stores().server.state().activeChannelId.value_or(QString()),
-                              design, 10000);
+                              design, kPatience);
     QCOMPARE(app->stores().workspace.state().activeWorkspace, u"server"_s);
     QStringList windowCalls;
     for (qsizetype i = before; i < hostChannel.calls.size(); ++i)

@@ -112,8 +112,10 @@ struct Live
     {
         QHash<QString, bool> states;
         const auto items = api.getNotifications();
-        if (settles(items) && items.result().ok()) {
-            for (const NotificationItem &item : items.result().value())
+        const auto result =
+            settles(items) ? items.result() : api::ApiResult<QList<NotificationItem>>(ApiError{});
+        if (result.ok()) {
+            for (const NotificationItem &item : result.value())
                 states.insert(item.id, item.isRead);
         }
         return states;
