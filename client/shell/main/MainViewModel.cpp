@@ -340,6 +340,9 @@ QFuture<void> MainViewModel::start()
         return promise->future();
     }
     m_started = true;
+    // A run ends with stop(); answers of an ended run are dropped, so a sign-out and the next
+    // sign-in never mix their loads.
+    const quint64 run = ++m_run;
     setLoading(true);
 
     struct Gathering
@@ -355,18 +358,19 @@ QFuture<void> MainViewModel::start()
         setLoading(false);
         promise->finish();
     };
-    const auto afterLoads = [this, gathering, end] {
-        if (gathering->ended || --gathering->pending > 0 || m_stopped)
+    const auto afterLoads = [this, run, gathering, end] {
+        if (gathering->ended || --gathering->pending > 0 || run != m_run)
             return;
         gathering->ended = true;
         m_stores.notification.applyCenterSnapshot(gathering->centre);
         m_stores.server.setServers(gathering->servers);
-        whenFinished(m_realtime.startSignalR(), this, [this, gathering, end](bool) {
-            if (m_stopped)
+        whenFinished(m_realtime.startSignalR(), this, [this, run, gathering, end](bool) {
+            if (run != m_run)
                 return end();
             whenFinished(m_navigator.resumeVoiceRoom(), this,
-                         [this, gathering, end](std::optional<bool> resumed) {
-                             if ((resumed && *resumed) || gathering->servers.isEmpty() || m_stopped)
+                         [this, run, gathering, end](std::optional<bool> resumed) {
+                             if ((resumed && *resumed) || gathering->servers.isEmpty() ||
+                                 run != m_run)
                                  return end();
                              whenFinished(m_navigator.showServer(gathering->servers.first().id),
                                           this, [end](bool) { end(); });
@@ -403,7 +407,9 @@ QFuture<void> MainViewModel::start()
 
 void MainViewModel::stop()
 {
-    m_stopped = true;
+    // The next sign-in starts the view afresh.
+    m_started = false;
+    ++m_run;
     m_stores.notification.reset();
     m_realtime.stopSignalR();
     setLoading(false);

@@ -98,7 +98,7 @@ public:
                   QObject *parent = nullptr);
     ~MainViewModel() override;
 
-    // Runs once per sign-in; finishes when the loading card goes away.
+    // Runs once per sign-in (again after stop()); finishes when the loading card goes away.
     QFuture<void> start();
     // The view closes: the notification centre is emptied and the hub stopped.
     Q_INVOKABLE void stop();
@@ -158,7 +158,7 @@ private:
     View m_view;
     bool m_loading = false;
     bool m_started = false;
-    bool m_stopped = false;
+    quint64 m_run = 0; // the current start; stop() ends it
     Subscription m_servers;
     Subscription m_workspace;
     Subscription m_voice;

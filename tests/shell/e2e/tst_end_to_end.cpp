@@ -1,6 +1,7 @@
 // The application's own window and interface against the local service, driven as a person
 // would: sign in by typing, see the servers, receive a mention from another user while the
-// window is in the background, and open it from the desktop notification. The notification
+// window is in the background, open it from the desktop notification, set "Do not disturb" and
+// see the tray follow, sign out from the tray and back in. The notification
 // service is the test's own, on a private session bus.
 
 #include "AppContext.h"
@@ -65,6 +66,7 @@ void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
 {
     click(window, field);
     QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), kPatience);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier); // typing replaces what is there
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
 }
@@ -76,10 +78,10 @@ class EndToEndTest : public QObject
     Q_OBJECT
 
 private slots:
-    void signInSeeServersAndOpenAMentionFromTheDesktop();
+    void aDayWithTheWindow();
 };
 
-void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
+void EndToEndTest::aDayWithTheWindow()
 {
     if (qEnvironmentVariable("CORVANE_SESSION_BUS") != u"1"_s)
         QSKIP("needs a private session bus (with-session-bus.sh)");
@@ -180,6 +182,35 @@ void EndToEndTest::signInSeeServersAndOpenAMentionFromTheDesktop()
     const QString shot = QStringLiteral(CORVANE_SCREENSHOT_DIR) + u"/main-view.png"_s;
     QVERIFY(window->grabWindow().save(shot));
     qInfo("main view screenshot: %s", qPrintable(shot));
+
+    // "Do not disturb" from the user panel's presence menu: the tray follows.
+    const auto lastTraySync = [&hostChannel] {
+        const auto syncs = hostChannel.callsOf(u"sync_tray_menu_state"_s);
+        return syncs.isEmpty() ? QJsonObject() : syncs.constLast().args;
+    };
+    click(window, findItem(window, u"presenceButton"_s));
+    QQuickItem *doNotDisturb = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((doNotDisturb = findItem(window, u"presence:dnd"_s)) &&
+                                 doNotDisturb->isVisible(),
+                             kPatience);
+    click(window, doNotDisturb);
+    QTRY_COMPARE_WITH_TIMEOUT(lastTraySync().value(u"presencePreference"_s).toString(), u"dnd"_s,
+                              kPatience);
+    QCOMPARE(lastTraySync().value(u"isAuthenticated"_s).toBool(), true);
+
+    // Sign out from the tray, and back in.
+    hostChannel.emitEvent(u"corvane://tray-action"_s, QJsonObject{{u"kind"_s, u"logout"_s}});
+    QTRY_VERIFY_WITH_TIMEOUT(!app->isSignedIn(), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(lastTraySync().value(u"isAuthenticated"_s).toBool(), false,
+                              kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT((identifier = findItem(window, u"identifierInput"_s)), kPatience);
+    QVERIFY(!findItem(window, u"mainView"_s));
+    typeInto(window, identifier, u"ada"_s);
+    typeInto(window, findItem(window, u"passwordInput"_s), u"ada-demo-pass"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(app->isSignedIn(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(window, studioButton), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(lastTraySync().value(u"isAuthenticated"_s).toBool(), true, kPatience);
 }
 
 QTEST_MAIN(EndToEndTest)

@@ -255,6 +255,7 @@ Item {
                             Rectangle {
                                 id: choice
                                 required property var modelData
+                                objectName: "presence:" + choice.modelData.value
                                 width: 168
                                 height: 32
                                 radius: 6
