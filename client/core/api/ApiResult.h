@@ -22,9 +22,13 @@ public:
     {}
 
     bool ok() const { return m_state.index() == 0; }
-    const T &value() const { return std::get<0>(m_state); }
-    T &value() { return std::get<0>(m_state); }
-    const ApiError &error() const { return std::get<1>(m_state); }
+    // On a temporary (`future.result().value()`) the value is moved out rather than referred
+    // to, so a loop or a reference over it never outlives the result.
+    const T &value() const & { return std::get<0>(m_state); }
+    T &value() & { return std::get<0>(m_state); }
+    T value() && { return std::get<0>(std::move(m_state)); }
+    const ApiError &error() const & { return std::get<1>(m_state); }
+    ApiError error() && { return std::get<1>(std::move(m_state)); }
 
 private:
     std::variant<T, ApiError> m_state;
