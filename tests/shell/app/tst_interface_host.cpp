@@ -91,14 +91,8 @@ struct HostedInterface
 {
     explicit HostedInterface(const ServiceEndpoints &endpoints)
     {
-        shell::AppConfig config;
-        config.endpoints = endpoints;
-        config.networkPolicy = std::make_shared<const net::NetworkPolicy>(
-            net::NetworkPolicyConfig{endpoints.webOrigin, true});
-        config.credentials = &credentials;
-        config.localStorage = &localStorage;
-        config.sessionStorage = &sessionStorage;
-        host = std::make_unique<shell::InterfaceHost>(config);
+        host = std::make_unique<shell::InterfaceHost>(
+            memoryAppConfig(endpoints, credentials, localStorage, sessionStorage));
     }
 
     shell::AppContext *startedContext()

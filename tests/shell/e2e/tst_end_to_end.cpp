@@ -9,6 +9,7 @@
 #include "EventDoubles.h"
 #include "HostWindowControl.h"
 #include "InterfaceHost.h"
+#include "LiveApp.h"
 #include "LiveClient.h"
 #include "LiveService.h"
 #include "MessageApi.h"
@@ -108,13 +109,8 @@ void EndToEndTest::aDayWithTheWindow()
     localStorage.setItem(u"corvane-settings"_s,
                          u"{\"state\":{\"localePreference\":\"en\"},\"version\":0}"_s);
     SessionStorage sessionStorage;
-    shell::AppConfig config;
-    config.endpoints = service.endpoints();
-    config.networkPolicy = std::make_shared<const net::NetworkPolicy>(
-        net::NetworkPolicyConfig{config.endpoints.webOrigin, true});
-    config.credentials = &credentials;
-    config.localStorage = &localStorage;
-    config.sessionStorage = &sessionStorage;
+    shell::AppConfig config =
+        memoryAppConfig(service.endpoints(), credentials, localStorage, sessionStorage);
     config.host = &hostChannel;
     config.desktopNotifications = &desktop;
     shell::InterfaceHost interfaceHost(config);

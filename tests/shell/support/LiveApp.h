@@ -24,6 +24,22 @@
 
 namespace corvane::test {
 
+// What an interface instance is built from in tests: the service at `endpoints` (loopback
+// allowed), and the machine's storage replaced by the given ones.
+inline shell::AppConfig memoryAppConfig(const ServiceEndpoints &endpoints,
+                                        CredentialStore &credentials, KeyValueStorage &local,
+                                        SessionStorage &session)
+{
+    shell::AppConfig config;
+    config.endpoints = endpoints;
+    config.networkPolicy = std::make_shared<const net::NetworkPolicy>(
+        net::NetworkPolicyConfig{endpoints.webOrigin, true});
+    config.credentials = &credentials;
+    config.localStorage = &local;
+    config.sessionStorage = &session;
+    return config;
+}
+
 // An interface instance of one person against a LiveService.
 class LiveApp
 {
@@ -40,13 +56,8 @@ public:
     // a run outside the desktop shell.
     void build(bool withHost = true)
     {
-        shell::AppConfig config;
-        config.endpoints = m_endpoints;
-        config.networkPolicy = std::make_shared<const net::NetworkPolicy>(
-            net::NetworkPolicyConfig{m_endpoints.webOrigin, true});
-        config.credentials = &credentials;
-        config.localStorage = &localStorage;
-        config.sessionStorage = &sessionStorage;
+        shell::AppConfig config =
+            memoryAppConfig(m_endpoints, credentials, localStorage, sessionStorage);
         config.host = withHost ? &host : nullptr;
         config.voice = voice;
         context = std::make_unique<shell::AppContext>(config, reloader);

@@ -20,6 +20,18 @@ namespace corvane::realtime {
 
 namespace {
 
+// The member a voice join event announces; without a display name the id stands in.
+VoiceParticipant participantJoining(const EventPayload &p, const QString &userId)
+{
+    VoiceParticipant participant;
+    participant.userId = userId;
+    const QString name = p.optionalText(QStringLiteral("displayName"));
+    participant.displayName = name.isEmpty() ? userId : name;
+    const auto avatar = p.nullableText(QStringLiteral("avatarUrl"));
+    participant.avatarUrl = avatar ? *avatar : std::nullopt;
+    return participant;
+}
+
 std::optional<Message> messageFrom(const QString &event, const QJsonArray &arguments)
 {
     QString error;
@@ -550,12 +562,7 @@ void RealtimeEventHandlers::onVoiceStateChanged(const QJsonArray &arguments)
         return;
     const bool inRoom = m_stores.voice.state().activeChannelId == channelId;
     if (action == QLatin1String("joined")) {
-        VoiceParticipant participant;
-        participant.userId = userId;
-        const QString name = p.optionalText(QStringLiteral("displayName"));
-        participant.displayName = name.isEmpty() ? userId : name;
-        const auto avatar = p.nullableText(QStringLiteral("avatarUrl"));
-        participant.avatarUrl = avatar ? *avatar : std::nullopt;
+        const VoiceParticipant participant = participantJoining(p, userId);
         m_stores.voice.upsertChannelParticipant(channelId, participant);
         if (inRoom)
             m_stores.voice.addParticipant(participant);
@@ -578,12 +585,7 @@ void RealtimeEventHandlers::onConversationVoiceStateChanged(const QJsonArray &ar
     const bool inRoom = voice.activeScope == QStringLiteral("conversation") &&
                         voice.activeConversationId == conversationId;
     if (action == QLatin1String("joined")) {
-        VoiceParticipant participant;
-        participant.userId = userId;
-        const QString name = p.optionalText(QStringLiteral("displayName"));
-        participant.displayName = name.isEmpty() ? userId : name;
-        const auto avatar = p.nullableText(QStringLiteral("avatarUrl"));
-        participant.avatarUrl = avatar ? *avatar : std::nullopt;
+        const VoiceParticipant participant = participantJoining(p, userId);
         m_stores.voice.upsertConversationParticipant(conversationId, participant);
         if (inRoom)
             m_stores.voice.addParticipant(participant);
