@@ -238,6 +238,7 @@ private slots:
         d.service.dropHubConnections();
         QCOMPARE(d.service.openHubConnections(d.ada.userId()), 0);
         QTRY_COMPARE(d.status(), QStringLiteral("connecting"));
+        QTRY_VERIFY(d.timers->isArmedFor(0));
         d.timers->advance(0); // the first retry comes at once
         QTRY_COMPARE(d.status(), QStringLiteral("connected"));
         QTRY_COMPARE(d.adaGroups(), wanted);
@@ -262,10 +263,12 @@ private slots:
 
         d.service.stop();
         QTRY_COMPARE(d.status(), QStringLiteral("connecting"));
-        QTest::qWait(50);
         const QList<int> delays{0, 1000, 3000, 5000, 10000};
         for (qsizetype retry = 0; retry < delays.size(); ++retry) {
             QCOMPARE(d.status(), QStringLiteral("connecting"));
+            // The failure is handled in a continuation after the reply: the next retry is
+            // armed there, and the clock may move only once it is.
+            QTRY_VERIFY(d.timers->isArmedFor(delays[retry]));
             // Nothing is tried before the delay is over.
             if (delays[retry] > 0) {
                 d.timers->advance(delays[retry] - 1);
@@ -274,9 +277,6 @@ private slots:
             }
             d.timers->advance(delays[retry] > 0 ? 1 : 0);
             QTRY_COMPARE(d.negotiations(), 2 + retry);
-            // The failure is handled in a continuation after the reply: let it schedule the
-            // next retry before the clock moves on.
-            QTest::qWait(50);
         }
         QTRY_COMPARE(d.status(), QStringLiteral("disconnected"));
         QCOMPARE(d.ada.stores->realtime.state().latencyMs, std::nullopt);

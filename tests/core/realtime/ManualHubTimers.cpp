@@ -39,6 +39,13 @@ std::unique_ptr<HubTimer> ManualHubTimers::createTimer()
     return std::make_unique<Timer>(this, entry);
 }
 
+bool ManualHubTimers::isArmedFor(qint64 milliseconds) const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const auto &entry) {
+        return entry->active && entry->deadline == m_now + milliseconds;
+    });
+}
+
 void ManualHubTimers::advance(qint64 milliseconds)
 {
     const qint64 target = m_now + milliseconds;

@@ -18,6 +18,9 @@ public:
     // Moves the clock forward, firing due timers in order of their deadlines.
     void advance(qint64 milliseconds);
     qint64 now() const { return m_now; }
+    // Whether a timer is armed to fire exactly that long from now; tests wait for it before
+    // advancing, because a delay is often armed in a continuation after a reply.
+    bool isArmedFor(qint64 milliseconds) const;
 
 private:
     struct Entry

@@ -284,6 +284,7 @@ private slots:
         QTRY_COMPARE(f.connection->state(), HubConnection::State::Reconnecting);
         const QList<int> delays{0, 1000, 3000, 5000, 10000};
         for (int i = 0; i < delays.size(); ++i) {
+            QTRY_VERIFY(f.timers->isArmedFor(delays[i]));
             if (delays[i] > 0) {
                 f.timers->advance(delays[i] - 1);
                 QTest::qWait(20);
@@ -325,6 +326,7 @@ private slots:
         f.hub.sendMessage(0, close);
         if (reconnects) {
             QTRY_COMPARE(reconnecting.count(), 1);
+            QTRY_VERIFY(f.timers->isArmedFor(0));
             f.timers->advance(0);
             QTRY_COMPARE(f.connection->state(), HubConnection::State::Connected);
         } else {

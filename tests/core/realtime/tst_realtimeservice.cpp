@@ -177,6 +177,7 @@ private slots:
         QTRY_COMPARE(f.status(), QStringLiteral("connecting"));
         QCOMPARE(f.stores.realtime.state().latencyMs, std::nullopt);
         QCOMPARE(f.ownStatus(), QStringLiteral("dnd")); // connecting shows the preference
+        QTRY_VERIFY(f.timers->isArmedFor(0));
         f.timers->advance(0);
         QTRY_COMPARE(f.calls.size(), 3);
         QCOMPARE(f.calls,
@@ -195,6 +196,7 @@ private slots:
         QTRY_COMPARE(f.status(), QStringLiteral("connecting"));
         for (int delay : {0, 1000, 3000, 5000, 10000}) {
             const int before = f.hub.negotiateCount();
+            QTRY_VERIFY(f.timers->isArmedFor(delay));
             f.timers->advance(delay);
             QTRY_COMPARE(f.hub.negotiateCount(), before + 1);
         }
