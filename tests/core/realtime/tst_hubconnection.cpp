@@ -142,7 +142,7 @@ private slots:
         f.hub.handshake = FakeHub::Handshake::Silent;
         QFuture<HubOutcome> future = f.connection->start();
         QTRY_COMPARE(f.hub.clientCount(), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(f.timers->isArmedFor(15000));
         QVERIFY(!future.isFinished());
         f.timers->advance(15000);
         QTRY_VERIFY(future.isFinished());
@@ -259,7 +259,7 @@ private slots:
         // A server ping inside the window keeps the connection alive.
         f.timers->advance(20000);
         f.hub.sendMessage(0, QJsonObject{{QStringLiteral("type"), pingType}});
-        QTest::qWait(100);
+        QTRY_VERIFY(f.timers->isArmedFor(30000)); // the silence window starts again
         f.timers->advance(20000);
         QCOMPARE(reconnecting.count(), 0);
         f.timers->advance(10000);
