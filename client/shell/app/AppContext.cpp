@@ -187,6 +187,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,
                                              *m_locale);
     m_dock = std::make_unique<ServerDockModel>(*m_stores, *m_navigator, *m_locale);
+    m_people = std::make_unique<PeopleActions>(*m_stores, *m_catalogue, *m_navigator, *m_locale);
     m_userPanel =
         std::make_unique<UserPanelModel>(*m_stores, *m_presence, *m_locale, [this] { signOut(); });
     m_notificationCentre = std::make_unique<NotificationCentreModel>(

@@ -4,6 +4,7 @@
 #include "LocaleController.h"
 #include "MainViewModel.h"
 #include "NotificationCentreModel.h"
+#include "PeopleActions.h"
 #include "RootController.h"
 #include "ServerDockModel.h"
 #include "ServiceEndpoints.h"
@@ -83,6 +84,7 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::SignInViewModel *signIn READ signInView CONSTANT)
     Q_PROPERTY(corvane::shell::MainViewModel *main READ mainView CONSTANT)
     Q_PROPERTY(corvane::shell::ServerDockModel *dock READ dock CONSTANT)
+    Q_PROPERTY(corvane::shell::PeopleActions *people READ people CONSTANT)
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
@@ -116,6 +118,7 @@ public:
     Navigator *navigator() const { return m_navigator.get(); }
     MainViewModel *mainView() const { return m_main.get(); }
     ServerDockModel *dock() const { return m_dock.get(); }
+    PeopleActions *people() const { return m_people.get(); }
     UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
 
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ServerDockModel> m_dock;
+    std::unique_ptr<PeopleActions> m_people;
     std::unique_ptr<UserPanelModel> m_userPanel;
     std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };
