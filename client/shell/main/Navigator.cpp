@@ -223,7 +223,7 @@ void Navigator::selectHome()
         m_stores.workspace.setSelectedConversationId(conversations.first().id);
 }
 
-void Navigator::openDirectMessage(const QVariantMap &user)
+DirectContact Navigator::contactFrom(const QVariantMap &user)
 {
     DirectContact contact;
     contact.userId = user.value(QStringLiteral("userId")).toString();
@@ -236,9 +236,14 @@ void Navigator::openDirectMessage(const QVariantMap &user)
     const QString conversation = user.value(QStringLiteral("directConversationId")).toString();
     if (!conversation.isEmpty())
         contact.directConversationId = conversation;
-    if (contact.userId.isEmpty())
-        return;
-    openDirectMessage(contact);
+    return contact;
+}
+
+void Navigator::openDirectMessage(const QVariantMap &user)
+{
+    const DirectContact contact = contactFrom(user);
+    if (!contact.userId.isEmpty())
+        openDirectMessage(contact);
 }
 
 void Navigator::openDirectMessage(const DirectContact &user)

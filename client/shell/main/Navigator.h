@@ -54,6 +54,8 @@ public:
     // directConversationId.
     Q_INVOKABLE void openDirectMessage(const QVariantMap &user);
     void openDirectMessage(const DirectContact &user);
+    // A user as the views pass it (the fields above) as a contact.
+    static DirectContact contactFrom(const QVariantMap &user);
     Q_INVOKABLE void selectConversation(const QString &conversationId);
     // Reloads a server's structure for the panels that changed it.
     Q_INVOKABLE void refreshServer(const QString &serverId);

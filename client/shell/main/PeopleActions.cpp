@@ -54,24 +54,6 @@ PeopleActions::PeopleActions(Stores &stores, api::Catalogue &catalogue, Navigato
 
 PeopleActions::~PeopleActions() = default;
 
-DirectContact PeopleActions::contactFrom(const QVariantMap &user)
-{
-    DirectContact contact;
-    contact.userId = user.value(QStringLiteral("userId")).toString();
-    contact.username = user.value(QStringLiteral("username")).toString();
-    contact.displayName = user.value(QStringLiteral("displayName")).toString();
-    const QString avatar = user.value(QStringLiteral("avatarUrl")).toString();
-    if (!avatar.isEmpty())
-        contact.avatarUrl = avatar;
-    const QString status = user.value(QStringLiteral("status")).toString();
-    if (!status.isEmpty())
-        contact.status = status;
-    const QString conversation = user.value(QStringLiteral("directConversationId")).toString();
-    if (!conversation.isEmpty())
-        contact.directConversationId = conversation;
-    return contact;
-}
-
 QString PeopleActions::nameOf(const DirectContact &user) const
 {
     return user.displayName.trimmed().isEmpty() ? user.username : user.displayName;
@@ -88,7 +70,7 @@ QString PeopleActions::serverName(const QString &serverId) const
 
 void PeopleActions::inviteUserToServer(const QVariantMap &user, const QString &serverId)
 {
-    const DirectContact contact = contactFrom(user);
+    const DirectContact contact = Navigator::contactFrom(user);
     if (!contact.userId.isEmpty() && !serverId.isEmpty())
         inviteUserToServer(contact, serverId);
 }
@@ -178,7 +160,7 @@ QFuture<void> PeopleActions::openInvitedConversation(const DirectContact &user,
 
 void PeopleActions::setUserBlocked(const QVariantMap &user, bool blocked)
 {
-    const DirectContact contact = contactFrom(user);
+    const DirectContact contact = Navigator::contactFrom(user);
     if (!contact.userId.isEmpty())
         setUserBlocked(contact, blocked);
 }

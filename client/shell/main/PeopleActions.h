@@ -71,8 +71,6 @@ public:
     // changes.
     void loadMembersForInvitations();
 
-    static DirectContact contactFrom(const QVariantMap &user);
-
 signals:
     void creatingGroupChanged();
 
