@@ -188,6 +188,13 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                                              *m_locale);
     m_dock = std::make_unique<ServerDockModel>(*m_stores, *m_navigator, *m_locale);
     m_people = std::make_unique<PeopleActions>(*m_stores, *m_catalogue, *m_navigator, *m_locale);
+    m_createOrJoin = std::make_unique<CreateOrJoinModel>(m_stores->server, *m_catalogue, *m_locale);
+    m_serverRemoval = std::make_unique<ServerRemovalModel>(ServerRemovalModel::Collaborators{
+        *m_stores, *m_catalogue, *m_realtime, voice, *m_navigator, *m_locale});
+    connect(m_dock.get(), &ServerDockModel::addServerRequested, m_createOrJoin.get(),
+            &CreateOrJoinModel::show);
+    connect(m_dock.get(), &ServerDockModel::removalRequested, m_serverRemoval.get(),
+            &ServerRemovalModel::show);
     m_userPanel =
         std::make_unique<UserPanelModel>(*m_stores, *m_presence, *m_locale, [this] { signOut(); });
     m_notificationCentre = std::make_unique<NotificationCentreModel>(
@@ -253,6 +260,11 @@ void AppContext::followSignIn(bool signedIn)
     if (m_internals->removeClickHandler) {
         m_internals->removeClickHandler();
         m_internals->removeClickHandler = nullptr;
+    }
+    if (!signedIn) {
+        // The next user starts with no dialog of the previous one open.
+        m_createOrJoin->close();
+        m_serverRemoval->close();
     }
     if (signedIn && m_config.desktopNotifications) {
         m_internals->removeClickHandler =

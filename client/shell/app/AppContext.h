@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ConnectionBanner.h"
+#include "CreateOrJoinModel.h"
 #include "LocaleController.h"
 #include "MainViewModel.h"
 #include "NotificationCentreModel.h"
 #include "PeopleActions.h"
 #include "RootController.h"
 #include "ServerDockModel.h"
+#include "ServerRemovalModel.h"
 #include "ServiceEndpoints.h"
 #include "SignInViewModel.h"
 #include "UserPanelModel.h"
@@ -85,6 +87,8 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::MainViewModel *main READ mainView CONSTANT)
     Q_PROPERTY(corvane::shell::ServerDockModel *dock READ dock CONSTANT)
     Q_PROPERTY(corvane::shell::PeopleActions *people READ people CONSTANT)
+    Q_PROPERTY(corvane::shell::CreateOrJoinModel *createOrJoin READ createOrJoin CONSTANT)
+    Q_PROPERTY(corvane::shell::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
@@ -119,6 +123,8 @@ public:
     MainViewModel *mainView() const { return m_main.get(); }
     ServerDockModel *dock() const { return m_dock.get(); }
     PeopleActions *people() const { return m_people.get(); }
+    CreateOrJoinModel *createOrJoin() const { return m_createOrJoin.get(); }
+    ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
     UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
 
@@ -154,6 +160,8 @@ private:
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ServerDockModel> m_dock;
     std::unique_ptr<PeopleActions> m_people;
+    std::unique_ptr<CreateOrJoinModel> m_createOrJoin;
+    std::unique_ptr<ServerRemovalModel> m_serverRemoval;
     std::unique_ptr<UserPanelModel> m_userPanel;
     std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };

@@ -125,49 +125,12 @@ Popup {
                         }
                     }
 
-                    AbstractButton {
+                    CloseButton {
                         id: closeButton
                         objectName: "closeButton"
-                        implicitWidth: 28
-                        implicitHeight: 28
-                        hoverEnabled: true
-                        focusPolicy: Qt.StrongFocus
+                        label: centre.phrase("notifications.center.closeAria")
+                        tooltip: centre.phrase("common.close")
                         onClicked: centre.close()
-                        Accessible.role: Accessible.Button
-                        Accessible.name: centre.phrase("notifications.center.closeAria")
-                        ToolTip.visible: hovered || visualFocus
-                        ToolTip.delay: 500
-                        ToolTip.text: centre.phrase("common.close")
-
-                        background: Rectangle {
-                            radius: Theme.radius
-                            color: closeButton.pressed ? Theme.pressed
-                                                       : closeButton.hovered ? Theme.hover
-                                                                             : "transparent"
-                            border.width: closeButton.visualFocus ? 2 : 0
-                            border.color: Theme.focusRing
-                        }
-                        contentItem: Item {
-                            id: cross
-                            readonly property color ink: closeButton.hovered ? Theme.text
-                                                                             : Theme.mutedText
-                            Rectangle {
-                                anchors.centerIn: parent
-                                width: 12
-                                height: 1.5
-                                antialiasing: true
-                                rotation: 45
-                                color: cross.ink
-                            }
-                            Rectangle {
-                                anchors.centerIn: parent
-                                width: 12
-                                height: 1.5
-                                antialiasing: true
-                                rotation: -45
-                                color: cross.ink
-                            }
-                        }
                     }
                 }
             }

@@ -49,6 +49,8 @@ Rectangle {
                     model: root.app.main
                     dock: root.app.dock
                     userPanel: root.app.userPanel
+                    createOrJoin: root.app.createOrJoin
+                    serverRemoval: root.app.serverRemoval
                     locale: root.app.locale
                     notificationLauncher: Component {
                         NotificationLauncher {

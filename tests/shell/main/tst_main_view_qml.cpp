@@ -59,6 +59,74 @@ private:
         return !image.isNull() && image.save(shotPath(name));
     }
 
+    // The main view in a window of its own, with the models of a signed-in demo user.
+    struct LoadedView
+    {
+        explicit LoadedView(LiveMain &f)
+            : notifications(
+                  f.stores.notification, f.stores.server, f.context.catalogue().notificationApi,
+                  f.locale,
+                  [&f](const NotificationItem &item) { f.navigator.openNotificationItem(item); })
+        {
+            engine.addImportPath(QStringLiteral("qrc:/")); // where the compiled modules live
+            // The rail's left slot gets the notification launcher, as the application fills it.
+            engine.rootContext()->setContextProperty(QStringLiteral("centreModel"), &notifications);
+            engine.rootContext()->setContextProperty(QStringLiteral("appLocale"), &f.locale);
+            launcher.setData("import Corvane.Shell\n"
+                             "NotificationLauncher { model: centreModel; locale: appLocale }",
+                             QUrl(QStringLiteral("qrc:/tests/Launcher.qml")));
+            QQmlComponent component(
+                &engine, QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/main/MainView.qml")));
+            errors = component.errorString() + launcher.errorString();
+            window.resize(1280, 766);
+            object.reset(component.createWithInitialProperties(
+                {{QStringLiteral("model"), QVariant::fromValue(&f.main)},
+                 {QStringLiteral("dock"), QVariant::fromValue(&f.dock)},
+                 {QStringLiteral("userPanel"), QVariant::fromValue(&f.userPanel)},
+                 {QStringLiteral("locale"), QVariant::fromValue(&f.locale)},
+                 {QStringLiteral("createOrJoin"), QVariant::fromValue(f.context.createOrJoin())},
+                 {QStringLiteral("serverRemoval"), QVariant::fromValue(f.context.serverRemoval())},
+                 {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
+            view = qobject_cast<QQuickItem *>(object.get());
+            if (!view)
+                return;
+            view->setParentItem(window.contentItem());
+            const auto fit = [this] {
+                view->setSize(window.size());
+            };
+            fit();
+            connect(&window, &QQuickWindow::widthChanged, view, fit);
+            connect(&window, &QQuickWindow::heightChanged, view, fit);
+            window.show();
+        }
+
+        QQmlEngine engine;
+        shell::NotificationCentreModel notifications;
+        QQmlComponent launcher{&engine};
+        QQuickWindow window;
+        std::unique_ptr<QObject> object;
+        QQuickItem *view = nullptr;
+        QString errors;
+    };
+
+    // Clicks an item of the window by its object name.
+    static bool click(QQuickWindow &window, const QString &name,
+                      Qt::MouseButton button = Qt::LeftButton)
+    {
+        QQuickItem *item = findItem(window.contentItem(), name);
+        if (!item || !item->isVisible())
+            return false;
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, button, {}, at.toPoint());
+        return true;
+    }
+
+    static void type(QQuickWindow &window, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
+    }
+
 private slots:
     void initTestCase() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
 
@@ -68,42 +136,10 @@ private slots:
         QVERIFY(f.service.isRunning());
         QVERIFY(f.signIn(QStringLiteral("ada")));
 
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/")); // where the compiled modules live
-        QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/main/MainView.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        // The rail's left slot gets the notification launcher, as the application fills it.
-        shell::NotificationCentreModel notifications(
-            f.stores.notification, f.stores.server, f.context.catalogue().notificationApi, f.locale,
-            [&f](const NotificationItem &item) { f.navigator.openNotificationItem(item); });
-        engine.rootContext()->setContextProperty(QStringLiteral("centreModel"), &notifications);
-        engine.rootContext()->setContextProperty(QStringLiteral("appLocale"), &f.locale);
-        QQmlComponent launcher(&engine);
-        launcher.setData("import Corvane.Shell\n"
-                         "NotificationLauncher { model: centreModel; locale: appLocale }",
-                         QUrl(QStringLiteral("qrc:/tests/Launcher.qml")));
-        QVERIFY2(launcher.isReady(), qPrintable(launcher.errorString()));
-
-        QQuickWindow window;
-        window.resize(1280, 766);
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{QStringLiteral("model"), QVariant::fromValue(&f.main)},
-             {QStringLiteral("dock"), QVariant::fromValue(&f.dock)},
-             {QStringLiteral("userPanel"), QVariant::fromValue(&f.userPanel)},
-             {QStringLiteral("locale"), QVariant::fromValue(&f.locale)},
-             {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY(view);
-        view->setParentItem(window.contentItem());
-        const auto fit = [&] {
-            view->setSize(window.size());
-        };
-        fit();
-        connect(&window, &QQuickWindow::widthChanged, view, fit);
-        connect(&window, &QQuickWindow::heightChanged, view, fit);
-        window.show();
+        LoadedView loaded(f);
+        QVERIFY2(loaded.view, qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        QQuickItem *view = loaded.view;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         const QFuture<void> started = f.main.start();
@@ -173,6 +209,67 @@ private slots:
         QTRY_VERIFY(shown(view, QStringLiteral("emptyWorkspaceCard")));
         QVERIFY(!shown(view, QStringLiteral("channelList")));
         QVERIFY(shoot(window, QStringLiteral("empty")));
+    }
+
+    void addsAndLeavesServersThroughTheDialogs()
+    {
+        LiveMain f;
+        QVERIFY(f.service.isRunning());
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        LoadedView loaded(f);
+        QVERIFY2(loaded.view, qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(finishes(f.main.start(), 30000));
+        QTRY_VERIFY(!f.main.loading());
+
+        // "+" in the dock, a name typed, Enter: the server joins the dock.
+        QVERIFY(click(window, QStringLiteral("addServerButton")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("submitServerDialog")));
+        QTRY_VERIFY(window.activeFocusItem() &&
+                    window.activeFocusItem()->inherits("QQuickTextInput"));
+        type(window, QStringLiteral("Deep Circuit"));
+        QVERIFY(shoot(window, QStringLiteral("create_dialog")));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(f.dock.rowCount(), 3);
+        QTRY_VERIFY(!shown(window.contentItem(), QStringLiteral("submitServerDialog")));
+        QCOMPARE(f.stores.server.state().servers.last().name, QStringLiteral("Deep Circuit"));
+
+        // The join tab shows its own field.
+        QVERIFY(click(window, QStringLiteral("addServerButton")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("submitServerDialog")));
+        QVERIFY(click(window, QStringLiteral("tab:join")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("inviteCodeField")));
+        QVERIFY(!shown(window.contentItem(), QStringLiteral("serverNameField")));
+        QVERIFY(shoot(window, QStringLiteral("join_dialog")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!f.context.createOrJoin()->isOpen());
+
+        // Game Night's menu offers ada leaving; the confirmation removes it from the dock.
+        const QString games = f.service.serverId(QStringLiteral("Game Night"));
+        QVERIFY(click(window, QStringLiteral("server:") + games, Qt::RightButton));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("menu:leave")));
+        QVERIFY(click(window, QStringLiteral("menu:leave")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("removalServerName")));
+        QVERIFY(!shown(window.contentItem(), QStringLiteral("removalConfirmField")));
+        QVERIFY(shoot(window, QStringLiteral("leave_dialog")));
+        QVERIFY(click(window, QStringLiteral("confirmRemoval")));
+        QTRY_VERIFY(!shown(window.contentItem(), QStringLiteral("removalServerName")));
+        QTRY_COMPARE(f.dock.rowCount(), 2);
+
+        // Deleting asks for the name: the button waits for it.
+        const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
+        QVERIFY(click(window, QStringLiteral("server:") + studio, Qt::RightButton));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("menu:delete")));
+        QVERIFY(click(window, QStringLiteral("menu:delete")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("removalConfirmField")));
+        QVERIFY(!findItem(window.contentItem(), QStringLiteral("confirmRemoval"))->isEnabled());
+        type(window, QStringLiteral("Corvane Studio"));
+        QTRY_VERIFY(findItem(window.contentItem(), QStringLiteral("confirmRemoval"))->isEnabled());
+        QVERIFY(shoot(window, QStringLiteral("delete_dialog")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!f.context.serverRemoval()->isOpen());
+        QCOMPARE(f.dock.rowCount(), 2);
     }
 };
 

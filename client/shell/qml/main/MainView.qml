@@ -16,6 +16,9 @@ Rectangle {
     required property var locale
     // The rail's left slot: the notification launcher.
     property Component notificationLauncher
+    // The dialogs behind the dock's add button and its leave/delete items.
+    property CreateOrJoinModel createOrJoin
+    property ServerRemovalModel serverRemoval
 
     function t(key, params) {
         return view.locale.revision, view.locale.t(key, params || {})
@@ -685,6 +688,23 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    // ---- dialogs -------------------------------------------------------------------------------
+
+    Loader {
+        active: view.createOrJoin !== null
+        sourceComponent: CreateOrJoinDialog {
+            model: view.createOrJoin
+            l10n: view.locale
+        }
+    }
+    Loader {
+        active: view.serverRemoval !== null
+        sourceComponent: ServerRemovalDialog {
+            model: view.serverRemoval
+            l10n: view.locale
         }
     }
 }

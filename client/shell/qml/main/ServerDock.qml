@@ -113,6 +113,7 @@ Item {
                 Rectangle {
                     id: entry
                     required property var modelData
+                    objectName: "menu:" + modelData.action
                     width: 188
                     height: 34
                     radius: 6
