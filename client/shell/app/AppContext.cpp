@@ -21,6 +21,7 @@
 #include "StoredSession.h"
 #include "Stores.h"
 
+#include <corvane/BuildConfig.h>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
@@ -195,8 +196,16 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
             &CreateOrJoinModel::show);
     connect(m_dock.get(), &ServerDockModel::removalRequested, m_serverRemoval.get(),
             &ServerRemovalModel::show);
+    m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
+    m_profileSettings = std::make_unique<ProfileSettingsModel>(
+        *m_stores, *m_catalogue, *m_locale, QString::fromLatin1(build::version));
+    m_serverPreferences =
+        std::make_unique<ServerPreferencesModel>(*m_stores, *m_catalogue, *m_locale);
+    m_voiceSettings = std::make_unique<VoiceSettingsModel>(m_stores->settings);
     m_userPanel =
         std::make_unique<UserPanelModel>(*m_stores, *m_presence, *m_locale, [this] { signOut(); });
+    connect(m_userPanel.get(), &UserPanelModel::settingsRequested, m_settings.get(),
+            [settings = m_settings.get()](const QString &tab) { settings->open(tab); });
     m_notificationCentre = std::make_unique<NotificationCentreModel>(
         m_stores->notification, m_stores->server, m_catalogue->notificationApi, *m_locale,
         [this](const NotificationItem &item) { openNotificationItem(item); });
@@ -265,6 +274,7 @@ void AppContext::followSignIn(bool signedIn)
         // The next user starts with no dialog of the previous one open.
         m_createOrJoin->close();
         m_serverRemoval->close();
+        m_settings->close();
     }
     if (signedIn && m_config.desktopNotifications) {
         m_internals->removeClickHandler =

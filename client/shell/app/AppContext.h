@@ -6,6 +6,10 @@
 #include "MainViewModel.h"
 #include "NotificationCentreModel.h"
 #include "PeopleActions.h"
+#include "ProfileSettingsModel.h"
+#include "ServerPreferencesModel.h"
+#include "SettingsDialogModel.h"
+#include "VoiceSettingsModel.h"
 #include "RootController.h"
 #include "ServerDockModel.h"
 #include "ServerRemovalModel.h"
@@ -89,6 +93,11 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::PeopleActions *people READ people CONSTANT)
     Q_PROPERTY(corvane::shell::CreateOrJoinModel *createOrJoin READ createOrJoin CONSTANT)
     Q_PROPERTY(corvane::shell::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
+    Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
+    Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
+    Q_PROPERTY(
+        corvane::shell::ServerPreferencesModel *serverPreferences READ serverPreferences CONSTANT)
+    Q_PROPERTY(corvane::shell::VoiceSettingsModel *voiceSettings READ voiceSettings CONSTANT)
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
@@ -125,6 +134,10 @@ public:
     PeopleActions *people() const { return m_people.get(); }
     CreateOrJoinModel *createOrJoin() const { return m_createOrJoin.get(); }
     ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
+    SettingsDialogModel *settings() const { return m_settings.get(); }
+    ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
+    ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
+    VoiceSettingsModel *voiceSettings() const { return m_voiceSettings.get(); }
     UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
 
@@ -162,6 +175,10 @@ private:
     std::unique_ptr<PeopleActions> m_people;
     std::unique_ptr<CreateOrJoinModel> m_createOrJoin;
     std::unique_ptr<ServerRemovalModel> m_serverRemoval;
+    std::unique_ptr<SettingsDialogModel> m_settings;
+    std::unique_ptr<ProfileSettingsModel> m_profileSettings;
+    std::unique_ptr<ServerPreferencesModel> m_serverPreferences;
+    std::unique_ptr<VoiceSettingsModel> m_voiceSettings;
     std::unique_ptr<UserPanelModel> m_userPanel;
     std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };

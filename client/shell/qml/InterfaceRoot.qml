@@ -51,6 +51,10 @@ Rectangle {
                     userPanel: root.app.userPanel
                     createOrJoin: root.app.createOrJoin
                     serverRemoval: root.app.serverRemoval
+                    settings: root.app.settings
+                    profileSettings: root.app.profileSettings
+                    serverPreferences: root.app.serverPreferences
+                    voiceSettings: root.app.voiceSettings
                     locale: root.app.locale
                     notificationLauncher: Component {
                         NotificationLauncher {

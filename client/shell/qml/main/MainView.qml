@@ -19,6 +19,11 @@ Rectangle {
     // The dialogs behind the dock's add button and its leave/delete items.
     property CreateOrJoinModel createOrJoin
     property ServerRemovalModel serverRemoval
+    // The user settings and its tab models.
+    property SettingsDialogModel settings
+    property ProfileSettingsModel profileSettings
+    property ServerPreferencesModel serverPreferences
+    property VoiceSettingsModel voiceSettings
 
     function t(key, params) {
         return view.locale.revision, view.locale.t(key, params || {})
@@ -697,6 +702,16 @@ Rectangle {
         active: view.createOrJoin !== null
         sourceComponent: CreateOrJoinDialog {
             model: view.createOrJoin
+            l10n: view.locale
+        }
+    }
+    Loader {
+        active: view.settings !== null
+        sourceComponent: SettingsDialog {
+            model: view.settings
+            profile: view.profileSettings
+            serverPreferences: view.serverPreferences
+            voice: view.voiceSettings
             l10n: view.locale
         }
     }

@@ -1,0 +1,77 @@
+#include "ServerPreferencesModel.h"
+
+#include "Catalogue.h"
+#include "ErrorMessage.h"
+#include "FutureWatch.h"
+#include "LocaleController.h"
+#include "Stores.h"
+
+namespace corvane::shell {
+
+ServerPreferencesModel::ServerPreferencesModel(Stores &stores, api::Catalogue &catalogue,
+                                               l10n::LocaleController &locale, QObject *parent)
+    : QObject(parent)
+    , m_stores(stores)
+    , m_catalogue(catalogue)
+    , m_locale(locale)
+{
+    m_servers = m_stores.server.subscribe(
+        [this](const ServerState &, const ServerState &) { emit changed(); });
+}
+
+const ServerMember *ServerPreferencesModel::ownEntry() const
+{
+    const ServerState &state = m_stores.server.state();
+    const auto &user = m_stores.auth.state().user;
+    if (!state.activeServerId || !user)
+        return nullptr;
+    const auto members = state.members.find(*state.activeServerId);
+    return members == state.members.cend() ? nullptr : members->find(user->id);
+}
+
+QString ServerPreferencesModel::serverName() const
+{
+    const ServerState &state = m_stores.server.state();
+    for (const Server &server : state.servers) {
+        if (server.id == state.activeServerId)
+            return server.name;
+    }
+    return {};
+}
+
+bool ServerPreferencesModel::mentionsEnabled() const
+{
+    const ServerMember *entry = ownEntry();
+    return entry ? entry->mentionsEnabled : true;
+}
+
+void ServerPreferencesModel::toggleMentions()
+{
+    const ServerMember *entry = ownEntry();
+    if (m_busy || !entry)
+        return;
+    const QString serverId = *m_stores.server.state().activeServerId;
+    const QString userId = entry->userId;
+    const bool previous = entry->mentionsEnabled;
+    m_busy = true;
+    m_stores.server.updateMemberMentionsEnabled(serverId, userId, !previous);
+    emit changed();
+    whenFinished(
+        m_catalogue.serverApi.updateOwnMentionPreference(serverId, !previous), this,
+        [this, serverId, userId, previous](std::optional<api::ApiResult<api::MentionPreference>> answer) {
+            m_busy = false;
+            if (answer && answer->ok()) {
+                const api::MentionPreference &stored = answer->value();
+                m_stores.server.updateMemberMentionsEnabled(serverId, stored.userId,
+                                                            stored.mentionsEnabled);
+            } else {
+                m_stores.server.updateMemberMentionsEnabled(serverId, userId, previous);
+                m_stores.toast.error(l10n::errorMessage(
+                    m_locale.language(), answer ? std::optional(answer->error()) : std::nullopt,
+                    QStringLiteral("settings.toast.serverMentionsFailed")));
+            }
+            emit changed();
+        });
+}
+
+} // namespace corvane::shell
