@@ -47,12 +47,14 @@ std::optional<Channel> Channel::fromJson(const QJsonValue &value, QString *error
     c.categoryId = r.nullableText("categoryId");
     c.position = r.integer("position");
     c.effectivePermissions = r.textList("effectivePermissions");
+    if (r.object().value(QLatin1String("currentUserPermissions")).isArray())
+        c.currentUserPermissions = r.textList("currentUserPermissions");
     return r.finish(std::move(c), error);
 }
 
 QJsonObject Channel::toJson() const
 {
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("id"), id},
         {QStringLiteral("serverId"), serverId},
         {QStringLiteral("name"), name},
@@ -62,6 +64,10 @@ QJsonObject Channel::toJson() const
         {QStringLiteral("position"), position},
         {QStringLiteral("effectivePermissions"), json::toArray(effectivePermissions)},
     };
+    if (currentUserPermissions)
+        object.insert(QStringLiteral("currentUserPermissions"),
+                      json::toArray(*currentUserPermissions));
+    return object;
 }
 
 std::optional<ChannelCategory> ChannelCategory::fromJson(const QJsonValue &value, QString *error)

@@ -33,6 +33,8 @@ struct Server
 };
 
 // Required: `id`, `serverId`, `name`. `type` is "text" unless the service says "voice".
+// `currentUserPermissions` is only sent by some answers; anything but a list reads as unknown,
+// so a partial answer never looks like "no permissions here".
 struct Channel
 {
     QString id;
@@ -43,6 +45,7 @@ struct Channel
     std::optional<QString> categoryId;
     int position = 0;
     QStringList effectivePermissions;
+    std::optional<QStringList> currentUserPermissions;
 
     bool isText() const { return type == QLatin1String("text"); }
     bool isVoice() const { return type == QLatin1String("voice"); }

@@ -110,6 +110,39 @@ private slots:
         QCOMPARE(invite->maxUses, std::nullopt);
     }
 
+    void channelOwnPermissions_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<std::optional<QStringList>>("expected");
+
+        QTest::newRow("absent") << QString() << std::optional<QStringList>();
+        QTest::newRow("null") << R"(,"currentUserPermissions":null)"
+                              << std::optional<QStringList>();
+        QTest::newRow("not a list")
+            << R"(,"currentUserPermissions":"Administrator")" << std::optional<QStringList>();
+        QTest::newRow("empty list")
+            << R"(,"currentUserPermissions":[])" << std::optional<QStringList>(QStringList());
+        QTest::newRow("list") << R"(,"currentUserPermissions":["ManageMessages"])"
+                              << std::optional<QStringList>(
+                                     QStringList{QStringLiteral("ManageMessages")});
+    }
+
+    void channelOwnPermissions()
+    {
+        QFETCH(QString, field);
+        QFETCH(std::optional<QStringList>, expected);
+        const QString json =
+            QStringLiteral(R"({"id":"c1","serverId":"s1","name":"general")") + field + u'}';
+        const auto channel = Channel::fromJson(parseJson(json.toUtf8().constData()));
+        QVERIFY(channel);
+        QCOMPARE(channel->currentUserPermissions, expected);
+
+        // Unknown stays unknown on the way out, and a known list survives the round trip.
+        const QJsonObject written = channel->toJson();
+        QCOMPARE(written.contains(QStringLiteral("currentUserPermissions")), expected.has_value());
+        QCOMPARE(Channel::fromJson(written), channel);
+    }
+
     void voiceParticipantIgnoresRoomState()
     {
         // Snapshots say who is in a room; speaking and muting come from the media room only.
