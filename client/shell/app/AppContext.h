@@ -7,15 +7,15 @@
 #include "NotificationCentreModel.h"
 #include "PeopleActions.h"
 #include "ProfileSettingsModel.h"
-#include "ServerPreferencesModel.h"
-#include "SettingsDialogModel.h"
-#include "VoiceSettingsModel.h"
 #include "RootController.h"
 #include "ServerDockModel.h"
+#include "ServerPreferencesModel.h"
 #include "ServerRemovalModel.h"
 #include "ServiceEndpoints.h"
+#include "SettingsDialogModel.h"
 #include "SignInViewModel.h"
 #include "UserPanelModel.h"
+#include "VoiceSettingsModel.h"
 
 #include <QFuture>
 #include <QObject>

@@ -96,12 +96,13 @@ QVariantList ProfileSettingsModel::blockedUsers() const
         // A time the service sent in another shape is shown as it came.
         const QDateTime at = QDateTime::fromString(blocked.blockedAt, Qt::ISODateWithMs);
         const QString when = at.isValid() ? m_locale.formatDate(at) : blocked.blockedAt;
-        list.append(QVariantMap{{QStringLiteral("userId"), blocked.userId},
-                                {QStringLiteral("username"), blocked.username},
-                                {QStringLiteral("displayName"), name},
-                                {QStringLiteral("avatarUrl"), blocked.avatarUrl.value_or(QString())},
-                                {QStringLiteral("letter"), firstLetter(name)},
-                                {QStringLiteral("blockedAt"), when}});
+        list.append(
+            QVariantMap{{QStringLiteral("userId"), blocked.userId},
+                        {QStringLiteral("username"), blocked.username},
+                        {QStringLiteral("displayName"), name},
+                        {QStringLiteral("avatarUrl"), blocked.avatarUrl.value_or(QString())},
+                        {QStringLiteral("letter"), firstLetter(name)},
+                        {QStringLiteral("blockedAt"), when}});
     }
     return list;
 }
@@ -129,19 +130,19 @@ void ProfileSettingsModel::save()
     if (!canSave())
         return;
     setBusy(m_saving, true);
-    whenFinished(m_catalogue.userApi.updateDisplayName(m_displayNameField.trimmed()), this,
-                 [this](std::optional<api::ApiResult<User>> answer) {
-                     setBusy(m_saving, false);
-                     if (!answer || !answer->ok()) {
-                         m_stores.toast.error(l10n::errorMessage(
-                             m_locale.language(),
-                             answer ? std::optional(answer->error()) : std::nullopt,
-                             QStringLiteral("settings.toast.profileUpdateFailed")));
-                         return;
-                     }
-                     takeUser(answer->value());
-                     m_stores.toast.success(m_locale.t(QStringLiteral("settings.toast.profileUpdated")));
-                 });
+    whenFinished(
+        m_catalogue.userApi.updateDisplayName(m_displayNameField.trimmed()), this,
+        [this](std::optional<api::ApiResult<User>> answer) {
+            setBusy(m_saving, false);
+            if (!answer || !answer->ok()) {
+                m_stores.toast.error(l10n::errorMessage(
+                    m_locale.language(), answer ? std::optional(answer->error()) : std::nullopt,
+                    QStringLiteral("settings.toast.profileUpdateFailed")));
+                return;
+            }
+            takeUser(answer->value());
+            m_stores.toast.success(m_locale.t(QStringLiteral("settings.toast.profileUpdated")));
+        });
 }
 
 void ProfileSettingsModel::toggleDirectMessages()
@@ -150,24 +151,24 @@ void ProfileSettingsModel::toggleDirectMessages()
         return;
     const bool allow = !allowDirectMessages();
     setBusy(m_directMessagesBusy, true);
-    whenFinished(m_catalogue.userApi.updateAllowDirectMessagesFromNonFriends(allow), this,
-                 [this](std::optional<api::ApiResult<User>> answer) {
-                     setBusy(m_directMessagesBusy, false);
-                     if (!answer || !answer->ok()) {
-                         m_stores.toast.error(l10n::errorMessage(
-                             m_locale.language(),
-                             answer ? std::optional(answer->error()) : std::nullopt,
-                             QStringLiteral("settings.toast.directMessagesFailed")));
-                         return;
-                     }
-                     // The switch shows what the service stored, not what was asked.
-                     const bool stored = answer->value().allowDirectMessagesFromNonFriends;
-                     m_stores.auth.updateUser(
-                         QJsonObject{{QStringLiteral("allowDirectMessagesFromNonFriends"), stored}});
-                     m_stores.toast.success(m_locale.t(
-                         stored ? QStringLiteral("settings.toast.directMessagesEnabled")
-                                : QStringLiteral("settings.toast.directMessagesDisabled")));
-                 });
+    whenFinished(
+        m_catalogue.userApi.updateAllowDirectMessagesFromNonFriends(allow), this,
+        [this](std::optional<api::ApiResult<User>> answer) {
+            setBusy(m_directMessagesBusy, false);
+            if (!answer || !answer->ok()) {
+                m_stores.toast.error(l10n::errorMessage(
+                    m_locale.language(), answer ? std::optional(answer->error()) : std::nullopt,
+                    QStringLiteral("settings.toast.directMessagesFailed")));
+                return;
+            }
+            // The switch shows what the service stored, not what was asked.
+            const bool stored = answer->value().allowDirectMessagesFromNonFriends;
+            m_stores.auth.updateUser(
+                QJsonObject{{QStringLiteral("allowDirectMessagesFromNonFriends"), stored}});
+            m_stores.toast.success(
+                m_locale.t(stored ? QStringLiteral("settings.toast.directMessagesEnabled")
+                                  : QStringLiteral("settings.toast.directMessagesDisabled")));
+        });
 }
 
 void ProfileSettingsModel::removeAvatar()
@@ -175,19 +176,19 @@ void ProfileSettingsModel::removeAvatar()
     if (m_avatarBusy || avatarUrl().isEmpty())
         return;
     setBusy(m_avatarBusy, true);
-    whenFinished(m_catalogue.userApi.deleteAvatar(), this,
-                 [this](std::optional<api::ApiResult<User>> answer) {
-                     setBusy(m_avatarBusy, false);
-                     if (!answer || !answer->ok()) {
-                         m_stores.toast.error(l10n::errorMessage(
-                             m_locale.language(),
-                             answer ? std::optional(answer->error()) : std::nullopt,
-                             QStringLiteral("settings.toast.avatarRemoveFailed")));
-                         return;
-                     }
-                     takeUser(answer->value());
-                     m_stores.toast.success(m_locale.t(QStringLiteral("settings.toast.avatarRemoved")));
-                 });
+    whenFinished(
+        m_catalogue.userApi.deleteAvatar(), this,
+        [this](std::optional<api::ApiResult<User>> answer) {
+            setBusy(m_avatarBusy, false);
+            if (!answer || !answer->ok()) {
+                m_stores.toast.error(l10n::errorMessage(
+                    m_locale.language(), answer ? std::optional(answer->error()) : std::nullopt,
+                    QStringLiteral("settings.toast.avatarRemoveFailed")));
+                return;
+            }
+            takeUser(answer->value());
+            m_stores.toast.success(m_locale.t(QStringLiteral("settings.toast.avatarRemoved")));
+        });
 }
 
 void ProfileSettingsModel::unblock(const QString &userId)

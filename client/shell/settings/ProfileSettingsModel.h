@@ -29,8 +29,8 @@ class ProfileSettingsModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
 
-    Q_PROPERTY(QString displayNameField READ displayNameField WRITE setDisplayNameField NOTIFY
-                   changed)
+    Q_PROPERTY(
+        QString displayNameField READ displayNameField WRITE setDisplayNameField NOTIFY changed)
     Q_PROPERTY(QString shownName READ shownName NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)

@@ -56,22 +56,23 @@ void ServerPreferencesModel::toggleMentions()
     m_busy = true;
     m_stores.server.updateMemberMentionsEnabled(serverId, userId, !previous);
     emit changed();
-    whenFinished(
-        m_catalogue.serverApi.updateOwnMentionPreference(serverId, !previous), this,
-        [this, serverId, userId, previous](std::optional<api::ApiResult<api::MentionPreference>> answer) {
-            m_busy = false;
-            if (answer && answer->ok()) {
-                const api::MentionPreference &stored = answer->value();
-                m_stores.server.updateMemberMentionsEnabled(serverId, stored.userId,
-                                                            stored.mentionsEnabled);
-            } else {
-                m_stores.server.updateMemberMentionsEnabled(serverId, userId, previous);
-                m_stores.toast.error(l10n::errorMessage(
-                    m_locale.language(), answer ? std::optional(answer->error()) : std::nullopt,
-                    QStringLiteral("settings.toast.serverMentionsFailed")));
-            }
-            emit changed();
-        });
+    whenFinished(m_catalogue.serverApi.updateOwnMentionPreference(serverId, !previous), this,
+                 [this, serverId, userId,
+                  previous](std::optional<api::ApiResult<api::MentionPreference>> answer) {
+                     m_busy = false;
+                     if (answer && answer->ok()) {
+                         const api::MentionPreference &stored = answer->value();
+                         m_stores.server.updateMemberMentionsEnabled(serverId, stored.userId,
+                                                                     stored.mentionsEnabled);
+                     } else {
+                         m_stores.server.updateMemberMentionsEnabled(serverId, userId, previous);
+                         m_stores.toast.error(l10n::errorMessage(
+                             m_locale.language(),
+                             answer ? std::optional(answer->error()) : std::nullopt,
+                             QStringLiteral("settings.toast.serverMentionsFailed")));
+                     }
+                     emit changed();
+                 });
 }
 
 } // namespace corvane::shell

@@ -21,8 +21,8 @@ class VoiceSettingsModel : public QObject
     QML_UNCREATABLE("Created by the application")
 
     // "system", "tr" or "en".
-    Q_PROPERTY(QString localePreference READ localePreference WRITE setLocalePreference NOTIFY
-                   changed)
+    Q_PROPERTY(
+        QString localePreference READ localePreference WRITE setLocalePreference NOTIFY changed)
     // "open-mic" or "push-to-talk".
     Q_PROPERTY(QString voiceActivationMode READ voiceActivationMode WRITE setVoiceActivationMode
                    NOTIFY changed)

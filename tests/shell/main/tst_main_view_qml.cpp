@@ -82,7 +82,13 @@ private:
             object.reset(component.createWithInitialProperties(
                 {{QStringLiteral("model"), QVariant::fromValue(&f.main)},
                  {QStringLiteral("dock"), QVariant::fromValue(&f.dock)},
-                 {QStringLiteral("userPanel"), QVariant::fromValue(&f.userPanel)},
+                 {QStringLiteral("userPanel"), QVariant::fromValue(f.context.userPanel())},
+                 {QStringLiteral("settings"), QVariant::fromValue(f.context.settings())},
+                 {QStringLiteral("profileSettings"),
+                  QVariant::fromValue(f.context.profileSettings())},
+                 {QStringLiteral("serverPreferences"),
+                  QVariant::fromValue(f.context.serverPreferences())},
+                 {QStringLiteral("voiceSettings"), QVariant::fromValue(f.context.voiceSettings())},
                  {QStringLiteral("locale"), QVariant::fromValue(&f.locale)},
                  {QStringLiteral("createOrJoin"), QVariant::fromValue(f.context.createOrJoin())},
                  {QStringLiteral("serverRemoval"), QVariant::fromValue(f.context.serverRemoval())},
@@ -270,6 +276,44 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!f.context.serverRemoval()->isOpen());
         QCOMPARE(f.dock.rowCount(), 2);
+    }
+
+    void settingsFromTheUserPanel()
+    {
+        LiveMain f;
+        QVERIFY(f.service.isRunning());
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        LoadedView loaded(f);
+        QVERIFY2(loaded.view, qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(finishes(f.main.start(), 30000));
+        QTRY_VERIFY(!f.main.loading());
+        QQuickItem *root = window.contentItem();
+
+        // The gear opens the voice and language page.
+        QVERIFY(click(window, QStringLiteral("settingsTool")));
+        QTRY_VERIFY(shown(root, QStringLiteral("audioPage")));
+        QVERIFY(!shown(root, QStringLiteral("profilePage")));
+        QVERIFY(shoot(window, QStringLiteral("settings_audio")));
+
+        // Picking Turkish turns the interface's texts at once.
+        QVERIFY(click(window, QStringLiteral("choice:tr")));
+        QTRY_COMPARE(f.locale.language(), QStringLiteral("tr"));
+        QCOMPARE(f.stores.settings.state().localePreference, QStringLiteral("tr"));
+        QVERIFY(click(window, QStringLiteral("choice:en")));
+        QTRY_COMPARE(f.locale.language(), QStringLiteral("en"));
+
+        QVERIFY(click(window, QStringLiteral("settingsTab:profile")));
+        QTRY_VERIFY(shown(root, QStringLiteral("profilePage")));
+        QVERIFY(shoot(window, QStringLiteral("settings_profile")));
+        QVERIFY(click(window, QStringLiteral("settingsTab:server")));
+        QTRY_VERIFY(shown(root, QStringLiteral("serverPage")));
+        QVERIFY(shown(root, QStringLiteral("mentionsToggle")));
+        QVERIFY(shoot(window, QStringLiteral("settings_server")));
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!f.context.settings()->isOpen());
     }
 };
 

@@ -251,6 +251,8 @@ Popup {
     component QuietButton: Button {
         id: quiet
         hoverEnabled: true
+        leftPadding: Theme.gap + 4
+        rightPadding: Theme.gap + 4
         contentItem: Text {
             text: quiet.text
             color: quiet.enabled ? Theme.text : Theme.faintText
@@ -442,6 +444,7 @@ Popup {
                         }
                         AccentButton {
                             objectName: "saveProfile"
+                            width: 180
                             busy: dialog.profile.saving
                             enabled: dialog.profile.canSave
                             text: dialog.profile.saving ? dialog.phrase("settings.profile.saving")
