@@ -197,6 +197,10 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
             &CreateOrJoinModel::show);
     connect(m_dock.get(), &ServerDockModel::removalRequested, m_serverRemoval.get(),
             &ServerRemovalModel::show);
+    m_serverSettings =
+        std::make_unique<ServerSettingsModel>(*m_stores, *m_catalogue, *m_navigator, *m_locale);
+    connect(m_dock.get(), &ServerDockModel::serverSettingsRequested, m_serverSettings.get(),
+            &ServerSettingsModel::show);
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(*m_stores, *m_catalogue, *m_locale,
                                                                QString::fromLatin1(build::version));
@@ -276,6 +280,7 @@ void AppContext::followSignIn(bool signedIn)
         m_createOrJoin->close();
         m_serverRemoval->close();
         m_settings->close();
+        m_serverSettings->close();
     }
     if (signedIn && m_config.desktopNotifications) {
         m_internals->removeClickHandler =

@@ -11,6 +11,7 @@
 #include "ServerDockModel.h"
 #include "ServerPreferencesModel.h"
 #include "ServerRemovalModel.h"
+#include "ServerSettingsModel.h"
 #include "ServiceEndpoints.h"
 #include "SettingsDialogModel.h"
 #include "SignInViewModel.h"
@@ -93,6 +94,7 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::PeopleActions *people READ people CONSTANT)
     Q_PROPERTY(corvane::shell::CreateOrJoinModel *createOrJoin READ createOrJoin CONSTANT)
     Q_PROPERTY(corvane::shell::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
+    Q_PROPERTY(corvane::shell::ServerSettingsModel *serverSettings READ serverSettings CONSTANT)
     Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
     Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
     Q_PROPERTY(
@@ -134,6 +136,7 @@ public:
     PeopleActions *people() const { return m_people.get(); }
     CreateOrJoinModel *createOrJoin() const { return m_createOrJoin.get(); }
     ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
+    ServerSettingsModel *serverSettings() const { return m_serverSettings.get(); }
     SettingsDialogModel *settings() const { return m_settings.get(); }
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
@@ -175,6 +178,7 @@ private:
     std::unique_ptr<PeopleActions> m_people;
     std::unique_ptr<CreateOrJoinModel> m_createOrJoin;
     std::unique_ptr<ServerRemovalModel> m_serverRemoval;
+    std::unique_ptr<ServerSettingsModel> m_serverSettings;
     std::unique_ptr<SettingsDialogModel> m_settings;
     std::unique_ptr<ProfileSettingsModel> m_profileSettings;
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;

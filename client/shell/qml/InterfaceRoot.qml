@@ -51,6 +51,7 @@ Rectangle {
                     userPanel: root.app.userPanel
                     createOrJoin: root.app.createOrJoin
                     serverRemoval: root.app.serverRemoval
+                    serverSettings: root.app.serverSettings
                     settings: root.app.settings
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences

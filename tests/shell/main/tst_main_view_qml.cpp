@@ -84,6 +84,8 @@ private:
                  {QStringLiteral("dock"), QVariant::fromValue(&f.dock)},
                  {QStringLiteral("userPanel"), QVariant::fromValue(f.context.userPanel())},
                  {QStringLiteral("settings"), QVariant::fromValue(f.context.settings())},
+                 {QStringLiteral("serverSettings"),
+                  QVariant::fromValue(f.context.serverSettings())},
                  {QStringLiteral("profileSettings"),
                   QVariant::fromValue(f.context.profileSettings())},
                  {QStringLiteral("serverPreferences"),
@@ -122,7 +124,14 @@ private:
         QQuickItem *item = findItem(window.contentItem(), name);
         if (!item || !item->isVisible())
             return false;
-        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        // A popup that just opened may still be placed: click once the item stays put.
+        QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        for (int settled = 0; settled < 3;) {
+            QTest::qWait(20);
+            const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            settled = now == at ? settled + 1 : 0;
+            at = now;
+        }
         QTest::mouseClick(&window, button, {}, at.toPoint());
         return true;
     }
@@ -250,6 +259,18 @@ private slots:
         QVERIFY(shoot(window, QStringLiteral("join_dialog")));
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!f.context.createOrJoin()->isOpen());
+
+        // The owner's menu opens the server's settings on the General page.
+        const QString studioId = f.service.serverId(QStringLiteral("Corvane Studio"));
+        QVERIFY(click(window, QStringLiteral("server:") + studioId, Qt::RightButton));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("menu:settings")));
+        QVERIFY(click(window, QStringLiteral("menu:settings")));
+        QTRY_VERIFY(f.context.serverSettings()->isOpen());
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("generalPage")));
+        QVERIFY(shown(window.contentItem(), QStringLiteral("serverSettingsTab:invites")));
+        QVERIFY(shoot(window, QStringLiteral("server_settings")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!f.context.serverSettings()->isOpen());
 
         // Game Night's menu offers ada leaving; the confirmation removes it from the dock.
         const QString games = f.service.serverId(QStringLiteral("Game Night"));

@@ -2,7 +2,9 @@
 #include "InviteCode.h"
 #include "LiveMain.h"
 #include "ServerRemovalModel.h"
+#include "ServerSettingsModel.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace corvane;
@@ -225,6 +227,87 @@ private slots:
         // It was on screen, so the first remaining server takes its place.
         QCOMPARE(serverNames(f.stores), QStringList{QStringLiteral("Game Night")});
         QTRY_COMPARE(f.stores.server.state().activeServerId, std::optional(games));
+    }
+
+    void serverSettingsForTheOwner()
+    {
+        LiveMain f;
+        QVERIFY(started(f));
+        const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
+        shell::ServerSettingsModel &settings = *f.context.serverSettings();
+
+        f.dock.triggerMenuItem(studio, QStringLiteral("settings"));
+        QVERIFY(settings.isOpen());
+        QCOMPARE(settings.tab(), QStringLiteral("general"));
+        QCOMPARE(settings.tabs().size(), 7); // the owner may use every tab
+        QVERIFY(settings.canEdit());
+        QCOMPARE(settings.nameField(), QStringLiteral("Corvane Studio"));
+        QCOMPARE(settings.initials(), QStringLiteral("CS"));
+        const QVariantMap summary = settings.summary();
+        QCOMPARE(summary.value(QStringLiteral("chip")).toString(), QStringLiteral("Owner"));
+        QCOMPARE(summary.value(QStringLiteral("members")).toString(), QStringLiteral("5"));
+        QCOMPARE(summary.value(QStringLiteral("ownership")).toString(), QStringLiteral("You"));
+        QCOMPARE(summary.value(QStringLiteral("appearance")).toString(), QStringLiteral("Default"));
+        const QString created = summary.value(QStringLiteral("createdAt")).toString();
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d{2} \\w+ \\d{4}$")).match(created).hasMatch(),
+            qPrintable(created));
+
+        settings.setNameField(QString(101, u'n'));
+        QCOMPARE(settings.nameField().size(), 100);
+        settings.setNameField(QStringLiteral("  "));
+        QVERIFY(!settings.canSave());
+        settings.setNameField(QStringLiteral("  Studio Two "));
+        settings.save();
+        QVERIFY(settings.saving());
+        QVERIFY(QTest::qWaitFor([&] { return !settings.saving(); }, 15000));
+        QVERIFY(!settings.isOpen());
+        QCOMPARE(serverNames(f.stores).first(), QStringLiteral("Studio Two"));
+        QCOMPARE(toastsOf(f.stores, QStringLiteral("success")),
+                 QStringList{QStringLiteral("Server settings updated")});
+
+        // Without the service the dialog stays with what was typed.
+        settings.show(studio);
+        settings.setNameField(QStringLiteral("Studio Three"));
+        f.service.stop();
+        settings.save();
+        QVERIFY(QTest::qWaitFor([&] { return !settings.saving(); }, 15000));
+        QVERIFY(settings.isOpen());
+        QCOMPARE(settings.nameField(), QStringLiteral("Studio Three"));
+        QCOMPARE(serverNames(f.stores).first(), QStringLiteral("Studio Two"));
+        QCOMPARE(toastsOf(f.stores, QStringLiteral("error")).size(), 1);
+    }
+
+    void serverSettingsForAPlainMember()
+    {
+        LiveMain f;
+        QVERIFY(started(f));
+        // ada holds no management right in bora's Game Night.
+        const QString games = f.service.serverId(QStringLiteral("Game Night"));
+        const QVariantList items = f.dock.menuItems(games);
+        QVERIFY(std::none_of(items.cbegin(), items.cend(), [](const QVariant &item) {
+            return item.toMap().value(QStringLiteral("action")) == QStringLiteral("settings");
+        }));
+        shell::ServerSettingsModel &settings = *f.context.serverSettings();
+        settings.show(games);
+        // Inviting is everyone's right there, so the dialog opens on the invites tab.
+        QCOMPARE(settings.tab(), QStringLiteral("invites"));
+        QCOMPARE(settings.tabs().size(), 1);
+        settings.setTab(QStringLiteral("general")); // not offered
+        QCOMPARE(settings.tab(), QStringLiteral("invites"));
+        QVERIFY(!settings.canEdit());
+        QCOMPARE(settings.summary().value(QStringLiteral("chip")).toString(),
+                 QStringLiteral("Admin"));
+        QCOMPARE(settings.summary().value(QStringLiteral("ownership")).toString(),
+                 QStringLiteral("Another user"));
+        settings.setNameField(QStringLiteral("Mine now"));
+        QVERIFY(!settings.canSave());
+        settings.save();
+        QVERIFY(!settings.saving());
+
+        // A server that goes away takes its dialog with it.
+        f.stores.server.removeServer(games);
+        QVERIFY(!settings.isOpen());
     }
 
     void aRefusedDeletionKeepsTheDialog()

@@ -19,6 +19,7 @@ Rectangle {
     // The dialogs behind the dock's add button and its leave/delete items.
     property CreateOrJoinModel createOrJoin
     property ServerRemovalModel serverRemoval
+    property ServerSettingsModel serverSettings
     // The user settings and its tab models.
     property SettingsDialogModel settings
     property ProfileSettingsModel profileSettings
@@ -712,6 +713,13 @@ Rectangle {
             profile: view.profileSettings
             serverPreferences: view.serverPreferences
             voice: view.voiceSettings
+            l10n: view.locale
+        }
+    }
+    Loader {
+        active: view.serverSettings !== null
+        sourceComponent: ServerSettingsDialog {
+            model: view.serverSettings
             l10n: view.locale
         }
     }

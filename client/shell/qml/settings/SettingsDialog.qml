@@ -56,77 +56,6 @@ Popup {
 
     // ---- small parts shared by the pages -------------------------------------------------
 
-    component Heading: Column {
-        property string kicker
-        property string title
-        property string subtitle
-        width: parent ? parent.width : 0
-        spacing: Theme.spacing / 2
-        Text {
-            text: parent.kicker.toUpperCase()
-            color: Theme.accent
-            font.pixelSize: Theme.smallFontSize
-            font.letterSpacing: 1.2
-            font.weight: Font.DemiBold
-        }
-        Text {
-            width: parent.width
-            text: parent.title
-            color: Theme.text
-            font.pixelSize: Theme.titleFontSize
-            font.weight: Font.DemiBold
-            wrapMode: Text.Wrap
-        }
-        Text {
-            width: parent.width
-            visible: text !== ""
-            text: parent.subtitle
-            color: Theme.mutedText
-            font.pixelSize: Theme.fontSize
-            lineHeight: 1.3
-            wrapMode: Text.Wrap
-        }
-    }
-
-    component Section: Rectangle {
-        default property alias content: body.data
-        width: parent ? parent.width : 0
-        height: body.implicitHeight + 2 * Theme.gap + 4
-        radius: Theme.radius
-        color: Theme.panel
-        border.color: Theme.border
-        Column {
-            id: body
-            anchors.fill: parent
-            anchors.margins: Theme.gap + 2
-            spacing: Theme.spacing
-        }
-    }
-
-    component SectionTitle: Column {
-        property string title
-        property string subtitle
-        width: parent ? parent.width : 0
-        spacing: 2
-        Text {
-            width: parent.width
-            text: parent.title
-            color: Theme.text
-            font.pixelSize: Theme.fontSize
-            font.weight: Font.DemiBold
-            wrapMode: Text.Wrap
-        }
-        Text {
-            width: parent.width
-            visible: text !== ""
-            text: parent.subtitle
-            color: Theme.mutedText
-            font.pixelSize: Theme.smallFontSize
-            wrapMode: Text.Wrap
-        }
-    }
-
-    // A switch: the track and knob are drawn here so they follow the theme.
     component Toggle: AbstractButton {
         id: toggle
         property bool on: false
@@ -248,28 +177,6 @@ Popup {
         }
     }
 
-    component QuietButton: Button {
-        id: quiet
-        hoverEnabled: true
-        leftPadding: Theme.gap + 4
-        rightPadding: Theme.gap + 4
-        contentItem: Text {
-            text: quiet.text
-            color: quiet.enabled ? Theme.text : Theme.faintText
-            font.pixelSize: Theme.fontSize
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            implicitWidth: 120
-            implicitHeight: 34
-            radius: Theme.radius
-            color: quiet.down ? Theme.pressed : quiet.hovered ? Theme.hover : "transparent"
-            border.width: quiet.visualFocus ? Theme.focusRingWidth : 1
-            border.color: quiet.visualFocus ? Theme.focusRing : Theme.border
-        }
-    }
-
     // ---- the frame --------------------------------------------------------------------------
 
     contentItem: Item {
@@ -290,7 +197,7 @@ Popup {
                 anchors.margins: Theme.gapLarge
                 spacing: Theme.gap
 
-                Heading {
+                PageHeading {
                     kicker: dialog.phrase("settings.kicker")
                     title: dialog.phrase("settings.title")
                     subtitle: dialog.phrase("settings.subtitle")
@@ -376,13 +283,13 @@ Popup {
                     width: parent.width
                     spacing: Theme.gap
 
-                    Heading {
+                    PageHeading {
                         kicker: dialog.phrase("settings.profile.kicker")
                         title: dialog.phrase("settings.profile.title")
                         subtitle: dialog.phrase("settings.profile.subtitle")
                     }
 
-                    Section {
+                    PanelSection {
                         Row {
                             spacing: Theme.gap
                             Rectangle {
@@ -453,7 +360,7 @@ Popup {
                         }
                     }
 
-                    Section {
+                    PanelSection {
                         Item {
                             width: parent.width
                             height: Math.max(dmTitle.implicitHeight, dmToggle.height)
@@ -476,7 +383,7 @@ Popup {
                         }
                     }
 
-                    Section {
+                    PanelSection {
                         Item {
                             width: parent.width
                             height: blockedTitle.implicitHeight
@@ -569,7 +476,7 @@ Popup {
                         }
                     }
 
-                    Section {
+                    PanelSection {
                         SectionTitle {
                             title: dialog.phrase("settings.profile.updatesTitle")
                             subtitle: dialog.phrase("settings.profile.currentVersion",
@@ -593,12 +500,12 @@ Popup {
                     width: parent.width
                     spacing: Theme.gap
 
-                    Heading {
+                    PageHeading {
                         kicker: dialog.phrase("settings.server.kicker")
                         title: dialog.serverPreferences.serverName
                         subtitle: dialog.phrase("settings.server.mentionsSubtitle")
                     }
-                    Section {
+                    PanelSection {
                         visible: dialog.serverPreferences.available
                         Item {
                             width: parent.width
@@ -630,12 +537,12 @@ Popup {
                     width: parent.width
                     spacing: Theme.gap
 
-                    Heading {
+                    PageHeading {
                         kicker: dialog.phrase("settings.audio.kicker")
                         title: dialog.phrase("settings.audio.title")
                         subtitle: dialog.phrase("settings.audio.subtitle")
                     }
-                    Section {
+                    PanelSection {
                         SectionTitle {
                             title: dialog.phrase("settings.audio.localeTitle")
                             subtitle: dialog.phrase("settings.audio.localeSubtitle")
@@ -651,7 +558,7 @@ Popup {
                             onPicked: value => dialog.voice.localePreference = value
                         }
                     }
-                    Section {
+                    PanelSection {
                         SectionTitle {
                             title: dialog.phrase("settings.audio.voiceModeTitle")
                             subtitle: dialog.phrase("settings.audio.voiceModeSubtitle")
@@ -665,7 +572,7 @@ Popup {
                             onPicked: value => dialog.voice.voiceActivationMode = value
                         }
                     }
-                    Section {
+                    PanelSection {
                         SectionTitle {
                             title: dialog.phrase("settings.audio.inputTitle")
                         }
@@ -678,7 +585,7 @@ Popup {
                             onMoved: value => dialog.voice.inputGain = value
                         }
                     }
-                    Section {
+                    PanelSection {
                         SectionTitle {
                             title: dialog.phrase("settings.audio.outputTitle")
                             subtitle: dialog.phrase("settings.audio.outputSubtitle")
@@ -692,7 +599,7 @@ Popup {
                             onMoved: value => dialog.voice.outputVolume = value
                         }
                     }
-                    Section {
+                    PanelSection {
                         Item {
                             width: parent.width
                             height: Math.max(noiseTitle.implicitHeight, noiseToggle.height)
