@@ -202,8 +202,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     connect(m_dock.get(), &ServerDockModel::serverSettingsRequested, m_serverSettings.get(),
             &ServerSettingsModel::show);
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
-    m_profileSettings = std::make_unique<ProfileSettingsModel>(*m_stores, *m_catalogue, *m_locale,
-                                                               QString::fromLatin1(build::version));
+    m_profileSettings = std::make_unique<ProfileSettingsModel>(
+        *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));
     m_serverPreferences =
         std::make_unique<ServerPreferencesModel>(*m_stores, *m_catalogue, *m_locale);
     m_voiceSettings = std::make_unique<VoiceSettingsModel>(m_stores->settings);

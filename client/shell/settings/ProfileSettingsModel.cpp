@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "ErrorMessage.h"
 #include "FutureWatch.h"
+#include "ImageUpload.h"
 #include "LocaleController.h"
 #include "Stores.h"
 
@@ -20,12 +21,13 @@ QString firstLetter(const QString &name)
 } // namespace
 
 ProfileSettingsModel::ProfileSettingsModel(Stores &stores, api::Catalogue &catalogue,
-                                           l10n::LocaleController &locale, QString currentVersion,
-                                           QObject *parent)
+                                           l10n::LocaleController &locale, HostChannel *host,
+                                           QString currentVersion, QObject *parent)
     : QObject(parent)
     , m_stores(stores)
     , m_catalogue(catalogue)
     , m_locale(locale)
+    , m_host(host)
     , m_currentVersion(std::move(currentVersion))
 {
     if (const auto &user = m_stores.auth.state().user)
@@ -168,6 +170,54 @@ void ProfileSettingsModel::toggleDirectMessages()
             m_stores.toast.success(
                 m_locale.t(stored ? QStringLiteral("settings.toast.directMessagesEnabled")
                                   : QStringLiteral("settings.toast.directMessagesDisabled")));
+        });
+}
+
+void ProfileSettingsModel::avatarFailed(const std::optional<ApiError> &error)
+{
+    setBusy(m_avatarBusy, false);
+    m_stores.toast.error(l10n::errorMessage(m_locale.language(), error,
+                                            QStringLiteral("settings.toast.avatarUpdateFailed")));
+}
+
+void ProfileSettingsModel::uploadAvatar(const QUrl &file)
+{
+    if (m_avatarBusy)
+        return;
+    QString problem;
+    const std::optional<PickedImage> image = readPickedImage(file, &problem);
+    if (!image) {
+        qWarning("avatar not uploaded: %s", qPrintable(problem));
+        m_stores.toast.error(m_locale.t(QStringLiteral("settings.toast.avatarUpdateFailed")));
+        return;
+    }
+    setBusy(m_avatarBusy, true);
+    // Session, upload through the host, then the service takes the stored object as the avatar.
+    whenFinished(
+        m_catalogue.userApi.createAvatarUploadSession(image->file), this,
+        [this, image = *image](std::optional<api::ApiResult<api::UploadSession>> session) {
+            if (!session || !session->ok())
+                return avatarFailed(session ? std::optional(session->error()) : std::nullopt);
+            const QString objectKey = session->value().objectKey;
+            whenFinished(
+                uploadThroughHost(m_host, session->value(), image), this,
+                [this, objectKey](std::optional<std::optional<QString>> refused) {
+                    if (!refused || *refused) {
+                        qWarning("avatar upload refused: %s",
+                                 qPrintable(refused ? **refused : QStringLiteral("no answer")));
+                        return avatarFailed(std::nullopt);
+                    }
+                    whenFinished(m_catalogue.userApi.finalizeAvatarUpload(objectKey), this,
+                                 [this](std::optional<api::ApiResult<User>> user) {
+                                     if (!user || !user->ok())
+                                         return avatarFailed(user ? std::optional(user->error())
+                                                                  : std::nullopt);
+                                     setBusy(m_avatarBusy, false);
+                                     takeUser(user->value());
+                                     m_stores.toast.success(m_locale.t(
+                                         QStringLiteral("settings.toast.avatarUpdated")));
+                                 });
+                });
         });
 }
 

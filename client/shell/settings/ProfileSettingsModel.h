@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ApiClient.h"
 #include "Store.h"
 #include "UserRecords.h"
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQmlIntegration>
 
@@ -20,7 +22,9 @@ class LocaleController;
 
 namespace corvane::shell {
 
-// The profile tab of the user settings: the display name, removing the avatar, who may start
+class HostChannel;
+
+// The profile tab of the user settings: the display name, the avatar, who may start
 // a direct conversation, the blocked users, and the app's version with the update check.
 // Every change goes to the service first; the stores take the service's answer.
 class ProfileSettingsModel : public QObject
@@ -49,8 +53,9 @@ class ProfileSettingsModel : public QObject
 public:
     static constexpr int maxDisplayNameLength = 64;
 
+    // `host` uploads the avatar; without one (no desktop shell) uploads fail with a toast.
     ProfileSettingsModel(Stores &stores, api::Catalogue &catalogue, l10n::LocaleController &locale,
-                         QString currentVersion, QObject *parent = nullptr);
+                         HostChannel *host, QString currentVersion, QObject *parent = nullptr);
 
     QString displayNameField() const { return m_displayNameField; }
     void setDisplayNameField(const QString &text);
@@ -71,6 +76,8 @@ public:
 
     Q_INVOKABLE void save();
     Q_INVOKABLE void toggleDirectMessages();
+    // `file`: a local PNG, JPEG or WebP picked by the user.
+    Q_INVOKABLE void uploadAvatar(const QUrl &file);
     Q_INVOKABLE void removeAvatar();
     Q_INVOKABLE void unblock(const QString &userId);
     Q_INVOKABLE void checkForUpdates();
@@ -81,10 +88,12 @@ signals:
 private:
     void setBusy(bool &flag, bool busy);
     void takeUser(const User &user);
+    void avatarFailed(const std::optional<ApiError> &error);
 
     Stores &m_stores;
     api::Catalogue &m_catalogue;
     l10n::LocaleController &m_locale;
+    HostChannel *m_host;
     QString m_currentVersion;
     Subscription m_auth;
     Subscription m_friends;

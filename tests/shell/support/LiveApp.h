@@ -58,7 +58,7 @@ public:
     {
         shell::AppConfig config =
             memoryAppConfig(m_endpoints, credentials, localStorage, sessionStorage);
-        config.host = withHost ? &host : nullptr;
+        config.host = !withHost ? nullptr : realHost ? realHost : &host;
         config.voice = voice;
         context = std::make_unique<shell::AppContext>(config, reloader);
         context->locale().setLocalePreference(QStringLiteral("en"));
@@ -81,6 +81,7 @@ public:
     MemoryStorage localStorage;
     SessionStorage sessionStorage;
     RecordingHost host;
+    shell::HostChannel *realHost = nullptr; // set before build(): a host that really acts
     RecordingReloader reloader;
     shell::VoiceControl *voice = nullptr; // set before build(); none: no voice service
     std::unique_ptr<shell::AppContext> context;

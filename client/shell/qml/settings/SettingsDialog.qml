@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Corvane.Shell
 
 // The user settings: a sidebar with the tabs, and the profile, server or voice page beside it.
@@ -333,12 +334,27 @@ Popup {
                                 }
                             }
                         }
-                        QuietButton {
-                            objectName: "removeAvatar"
-                            text: dialog.profile.avatarBusy ? dialog.phrase("common.loading")
-                                                            : dialog.phrase("settings.profile.removeAvatar")
-                            enabled: dialog.profile.avatarUrl !== "" && !dialog.profile.avatarBusy
-                            onClicked: dialog.profile.removeAvatar()
+                        Row {
+                            spacing: Theme.spacing
+                            QuietButton {
+                                objectName: "uploadAvatar"
+                                text: dialog.profile.avatarBusy ? dialog.phrase("common.loading")
+                                                                : dialog.phrase("settings.profile.uploadAvatar")
+                                enabled: !dialog.profile.avatarBusy
+                                onClicked: avatarPicker.open()
+                            }
+                            QuietButton {
+                                objectName: "removeAvatar"
+                                text: dialog.profile.avatarBusy ? dialog.phrase("common.loading")
+                                                                : dialog.phrase("settings.profile.removeAvatar")
+                                enabled: dialog.profile.avatarUrl !== "" && !dialog.profile.avatarBusy
+                                onClicked: dialog.profile.removeAvatar()
+                            }
+                        }
+                        FileDialog {
+                            id: avatarPicker
+                            nameFilters: ["Images (*.png *.jpg *.jpeg *.webp)"]
+                            onAccepted: dialog.profile.uploadAvatar(selectedFile)
                         }
                         FormField {
                             objectName: "displayNameField"
