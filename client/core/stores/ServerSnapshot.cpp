@@ -4,7 +4,7 @@
 #include "UnreadStore.h"
 #include "VoiceStore.h"
 
-#include <QPointer>
+#include <QFutureWatcher>
 #include <QPromise>
 
 #include <exception>
@@ -38,24 +38,26 @@ template<class T>
 void collect(const std::shared_ptr<Gathering> &g, QFuture<T> future, std::optional<T> &slot,
              QObject *context, const std::function<void()> &finish)
 {
-    future
-        .then(context,
-              [g, &slot, finish](QFuture<T> done) {
-                  try {
-                      slot = done.result();
-                  } catch (...) {
-                      if (!g->failure)
-                          g->failure = std::current_exception();
-                  }
-                  if (--g->pending == 0)
-                      finish();
-              })
-        .onCanceled(context, [g, finish] {
+    // A watcher owned by the context: once the context is gone (the interface was dropped
+    // while loading), nothing of this load runs, and the stores it would write are never
+    // touched.
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, g, &slot, finish] {
+        watcher->deleteLater();
+        QFuture<T> done = watcher->future();
+        try {
+            done.waitForFinished(); // rethrows the failure of the request
+            if (done.resultCount() == 0)
+                throw QUnhandledException(); // cancelled
+            slot = done.result();
+        } catch (...) {
             if (!g->failure)
-                g->failure = std::make_exception_ptr(QUnhandledException());
-            if (--g->pending == 0)
-                finish();
-        });
+                g->failure = std::current_exception();
+        }
+        if (--g->pending == 0)
+            finish();
+    });
+    watcher->setFuture(future);
 }
 
 } // namespace
