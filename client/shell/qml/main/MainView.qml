@@ -699,15 +699,17 @@ Rectangle {
 
     // ---- dialogs -------------------------------------------------------------------------------
 
+    // Each dialog exists only while open: a closed one costs neither memory nor start-up time.
+
     Loader {
-        active: view.createOrJoin !== null
+        active: view.createOrJoin !== null && view.createOrJoin.isOpen
         sourceComponent: CreateOrJoinDialog {
             model: view.createOrJoin
             l10n: view.locale
         }
     }
     Loader {
-        active: view.settings !== null
+        active: view.settings !== null && view.settings.isOpen
         sourceComponent: SettingsDialog {
             model: view.settings
             profile: view.profileSettings
@@ -717,14 +719,14 @@ Rectangle {
         }
     }
     Loader {
-        active: view.serverSettings !== null
+        active: view.serverSettings !== null && view.serverSettings.isOpen
         sourceComponent: ServerSettingsDialog {
             model: view.serverSettings
             l10n: view.locale
         }
     }
     Loader {
-        active: view.serverRemoval !== null
+        active: view.serverRemoval !== null && view.serverRemoval.isOpen
         sourceComponent: ServerRemovalDialog {
             model: view.serverRemoval
             l10n: view.locale

@@ -54,6 +54,11 @@ Popup {
         }
     }
 
+    Component.onCompleted: {
+        if (dialog.model.isOpen)
+            dialog.open()
+    }
+
     Overlay.modal: Rectangle {
         color: Theme.scrim
     }
