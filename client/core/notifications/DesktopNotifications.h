@@ -63,6 +63,9 @@ public:
     bool isInBackground() const { return m_foreground.isBackground(); }
     // Whether the service's action signal is followed, so notifications carry the actions.
     bool actionsAvailable() const { return m_actionsAvailable; }
+    // Whether the notification the service numbered `id` is known here and can still be
+    // clicked (its number arrives with the service's reply to the request that showed it).
+    bool isClickable(uint id) const { return m_shown.contains(id); }
 
 private slots:
     void onActionInvoked(uint id, const QString &actionKey);

@@ -139,6 +139,9 @@ void EndToEndTest::aDayWithTheWindow()
     // The main view shows her servers in the dock, and the hub is up.
     QTRY_VERIFY_WITH_TIMEOUT(findItem(window, u"mainView"_s), kPatience);
     QTRY_COMPARE_WITH_TIMEOUT(app->stores().realtime.state().status, u"connected"_s, kPatience);
+    // The loading card has gone, as a person would wait for it: the start's own choice of the
+    // first server and channel is made by then.
+    QTRY_VERIFY_WITH_TIMEOUT(!app->mainView()->loading(), kPatience);
     const QString studioButton = u"server:"_s + service.serverId(u"Corvane Studio"_s);
     QTRY_VERIFY_WITH_TIMEOUT(findItem(window, studioButton), kPatience);
     QVERIFY(findItem(window, u"server:"_s + service.serverId(u"Game Night"_s)));
@@ -164,10 +167,21 @@ void EndToEndTest::aDayWithTheWindow()
     QVERIFY(!app->stores().notification.state().notifications.isEmpty());
 
     // Clicking "Aç" brings the window forward and opens the channel.
+    // The service has shown it; a click can only follow once its number is back with Corvane.
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.isClickable(notificationServer.lastId()), kPatience);
     const int before = hostChannel.calls.size();
     emit notificationServer.ActionInvoked(notificationServer.lastId(), u"open-notification"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(app->stores().server.state().activeChannelId.value_or(QString()),
-                              design, kPatience);
+    const auto shownChannel = [&] {
+        const ServerState &state = app->stores().server.state();
+        for (const QList<Channel> &channels : state.channels) {
+            for (const Channel &channel : channels) {
+                if (channel.id == state.activeChannelId)
+                    return channel.name;
+            }
+        }
+        return state.activeChannelId.value_or(u"none"_s);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shownChannel(), u"design"_s, kPatience);
     QCOMPARE(app->stores().workspace.state().activeWorkspace, u"server"_s);
     QStringList windowCalls;
     for (qsizetype i = before; i < hostChannel.calls.size(); ++i)
