@@ -17,20 +17,6 @@
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
-QStringList toastsOf(const Stores &stores, const QString &type)
-{
-    QStringList texts;
-    for (const Toast &toast : stores.toast.state().toasts) {
-        if (toast.type == type)
-            texts.append(toast.message);
-    }
-    return texts;
-}
-
-} // namespace
-
 // A new avatar goes from a file on disk through the host's presigned upload (the real command
 // bridge and transfer code of the program) into the service's object storage.
 class TestAvatarUpload : public QObject

@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -33,6 +34,16 @@ public:
 private:
     std::variant<T, ApiError> m_state;
 };
+
+// What went wrong with an answer watched to its end (none when the request was cancelled and
+// gave nothing, or when it succeeded): the service's error to turn into a text.
+template<typename T>
+std::optional<ApiError> failureOf(const std::optional<ApiResult<T>> &answer)
+{
+    if (!answer || answer->ok())
+        return std::nullopt;
+    return answer->error();
+}
 
 // Operations whose answer the client does not read.
 struct Done

@@ -2,7 +2,9 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPromise>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -41,6 +43,15 @@ void whenCancelled(const QFuture<T> &future, QObject *context, Handler handler)
     QObject::connect(watcher, &QFutureWatcherBase::canceled, context, std::move(handler));
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(future);
+}
+
+// A started promise shared by the handlers that will fulfil it.
+template<typename T>
+std::shared_ptr<QPromise<T>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise;
 }
 
 } // namespace corvane

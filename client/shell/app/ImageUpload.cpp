@@ -68,8 +68,7 @@ uploadThroughHost(HostChannel *host, const api::UploadSession &session, const Pi
                            {QStringLiteral("fields"), fields},
                            {QStringLiteral("fileName"), image.file.fileName},
                            {QStringLiteral("fileBytes"), bytes}};
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
+    auto promise = startedPromise<std::optional<QString>>();
     whenFinished(host->invoke(QStringLiteral("upload_presigned_post"), args), host,
                  [promise](std::optional<HostAnswer> answer) {
                      promise->addResult(!answer        ? std::optional(QStringLiteral("no answer"))

@@ -271,8 +271,7 @@ QVariantMap MainViewModel::columnsFor(int windowWidth) const
 
 QFuture<void> MainViewModel::loadFriends()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    auto promise = startedPromise<void>();
     m_stores.friends.setOverviewLoading(true);
     whenFinished(m_catalogue.friendsApi.getOverview(), this,
                  [this, promise](const std::optional<api::ApiResult<FriendsOverview>> &answer) {
@@ -286,8 +285,7 @@ QFuture<void> MainViewModel::loadFriends()
 
 QFuture<void> MainViewModel::loadConversations()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    auto promise = startedPromise<void>();
     whenFinished(
         m_catalogue.conversationApi.getAll(), this,
         [this, promise](const std::optional<api::ApiResult<QList<Conversation>>> &answer) {
@@ -333,8 +331,7 @@ QFuture<void> MainViewModel::loadConversations()
 
 QFuture<void> MainViewModel::start()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    auto promise = startedPromise<void>();
     if (m_started) {
         promise->finish();
         return promise->future();

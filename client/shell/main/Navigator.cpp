@@ -47,14 +47,6 @@ QFuture<void> finishedFuture()
     return QtFuture::makeReadyFuture();
 }
 
-template<class T>
-std::shared_ptr<QPromise<T>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
 } // namespace
 
 Navigator::Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotApi &snapshots,

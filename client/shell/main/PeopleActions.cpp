@@ -15,24 +15,17 @@ namespace corvane::shell {
 
 namespace {
 
-template<class T>
-std::shared_ptr<QPromise<T>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
 void settle(const std::shared_ptr<QPromise<api::ApiStatus>> &promise, api::ApiStatus status)
 {
     promise->addResult(std::move(status));
     promise->finish();
 }
 
-// A future that never produced a result counts as a request that got no answer.
-ApiError unanswered()
+// The error of a failed answer; one that never came counts as a request with no answer.
+template<typename T>
+ApiError errorOf(const std::optional<api::ApiResult<T>> &answer)
 {
-    return ApiError{};
+    return api::failureOf(answer).value_or(ApiError{});
 }
 
 } // namespace
@@ -98,7 +91,7 @@ QFuture<api::ApiStatus> PeopleActions::inviteUserToServer(const DirectContact &u
             [this, user, names, promise,
              fail](std::optional<api::ApiResult<api::DirectInviteAnswer>> answer) {
                 if (!answer || !answer->ok())
-                    return fail(answer ? answer->error() : unanswered());
+                    return fail(errorOf(answer));
                 const QString conversationId = answer->value().conversationId;
                 whenFinished(
                     reloadFriends(), this, [this, user, conversationId, names, promise](bool) {
@@ -121,7 +114,7 @@ QFuture<api::ApiStatus> PeopleActions::inviteUserToServer(const DirectContact &u
         m_catalogue.serverApi.getMembers(serverId), this,
         [this, serverId, send, fail](std::optional<api::ApiResult<QList<ServerMember>>> answer) {
             if (!answer || !answer->ok())
-                return fail(answer ? answer->error() : unanswered());
+                return fail(errorOf(answer));
             m_stores.server.setMembers(serverId, answer->value());
             send(m_stores.server.state().members.value(serverId));
         });
@@ -174,7 +167,7 @@ QFuture<api::ApiStatus> PeopleActions::setUserBlocked(const DirectContact &user,
     whenFinished(
         request, this, [this, user, blocked, promise](std::optional<api::ApiStatus> answer) {
             if (!answer || !answer->ok()) {
-                const ApiError error = answer ? answer->error() : unanswered();
+                const ApiError error = errorOf(answer);
                 m_stores.toast.error(
                     l10n::errorMessage(m_locale.language(), error,
                                        blocked ? QStringLiteral("social.userBlockFailed")
@@ -230,7 +223,7 @@ QFuture<void> PeopleActions::loadNextMemberPage()
             } else {
                 m_stores.server.setMemberDirectoryLoading(serverId, false);
                 m_stores.toast.error(
-                    l10n::errorMessage(m_locale.language(), page ? page->error() : unanswered(),
+                    l10n::errorMessage(m_locale.language(), errorOf(page),
                                        QStringLiteral("social.memberDirectoryLoadFailed")));
             }
             promise->finish();
@@ -256,7 +249,7 @@ QFuture<api::ApiStatus> PeopleActions::createGroup(const QStringList &userIds, c
             userIds, trimmed.isEmpty() ? std::nullopt : std::optional(trimmed)),
         this, [this, promise](std::optional<api::ApiResult<Conversation>> answer) {
             if (!answer || !answer->ok()) {
-                const ApiError error = answer ? answer->error() : unanswered();
+                const ApiError error = errorOf(answer);
                 m_stores.toast.error(l10n::errorMessage(
                     m_locale.language(), error, QStringLiteral("social.groupCreateFailed")));
                 setCreatingGroup(false);

@@ -96,32 +96,30 @@ void CreateOrJoinModel::submit()
     emit changed();
     // The server is added even when the dialog was closed and opened again meanwhile; only
     // the dialog it came from hears of the outcome.
-    whenFinished(request, this,
-                 [this, creating, shown = m_shown](std::optional<api::ApiResult<Server>> answer) {
-                     const bool current = shown == m_shown;
-                     if (answer && answer->ok()) {
-                         const Server &server = answer->value();
-                         // A join may name a server the list already has (joined elsewhere
-                         // meanwhile).
-                         const QList<Server> &known = m_servers.state().servers;
-                         if (std::any_of(known.cbegin(), known.cend(),
-                                         [&](const Server &s) { return s.id == server.id; }))
-                             m_servers.updateServer(server);
-                         else
-                             m_servers.addServer(server);
-                         if (current)
-                             finish({});
-                         return;
-                     }
-                     if (!current)
-                         return;
-                     const QString fallback =
-                         creating ? QStringLiteral("createServer.error.generic")
-                                  : QStringLiteral("createServer.error.invalidInvite");
-                     finish(l10n::errorMessage(
-                         m_locale.language(),
-                         answer ? std::optional(answer->error()) : std::nullopt, fallback));
-                 });
+    whenFinished(
+        request, this,
+        [this, creating, shown = m_shown](std::optional<api::ApiResult<Server>> answer) {
+            const bool current = shown == m_shown;
+            if (answer && answer->ok()) {
+                const Server &server = answer->value();
+                // A join may name a server the list already has (joined elsewhere
+                // meanwhile).
+                const QList<Server> &known = m_servers.state().servers;
+                if (std::any_of(known.cbegin(), known.cend(),
+                                [&](const Server &s) { return s.id == server.id; }))
+                    m_servers.updateServer(server);
+                else
+                    m_servers.addServer(server);
+                if (current)
+                    finish({});
+                return;
+            }
+            if (!current)
+                return;
+            const QString fallback = creating ? QStringLiteral("createServer.error.generic")
+                                              : QStringLiteral("createServer.error.invalidInvite");
+            finish(l10n::errorMessage(m_locale.language(), api::failureOf(answer), fallback));
+        });
 }
 
 } // namespace corvane::shell

@@ -227,10 +227,9 @@ void ServerSettingsModel::save()
                  [this](std::optional<api::ApiResult<Server>> answer) {
                      setFlag(m_saving, false);
                      if (!answer || !answer->ok()) {
-                         m_stores.toast.error(l10n::errorMessage(
-                             m_locale.language(),
-                             answer ? std::optional(answer->error()) : std::nullopt,
-                             QStringLiteral("serverSettings.updateFailed")));
+                         m_stores.toast.error(
+                             l10n::errorMessage(m_locale.language(), api::failureOf(answer),
+                                                QStringLiteral("serverSettings.updateFailed")));
                          return;
                      }
                      takeServer(answer->value());
@@ -249,9 +248,8 @@ void ServerSettingsModel::replaceImage(bool &busy, QFuture<api::ApiResult<Server
         [this, &busy, failureKey, successKey](std::optional<api::ApiResult<Server>> answer) {
             setFlag(busy, false);
             if (!answer || !answer->ok()) {
-                m_stores.toast.error(l10n::errorMessage(
-                    m_locale.language(), answer ? std::optional(answer->error()) : std::nullopt,
-                    failureKey));
+                m_stores.toast.error(
+                    l10n::errorMessage(m_locale.language(), api::failureOf(answer), failureKey));
                 return;
             }
             takeServer(answer->value());

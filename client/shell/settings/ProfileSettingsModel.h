@@ -88,6 +88,7 @@ signals:
 private:
     void setBusy(bool &flag, bool busy);
     void takeUser(const User &user);
+    void toastFailure(const std::optional<ApiError> &failure, const QString &fallbackKey);
     void avatarFailed(const std::optional<ApiError> &error);
 
     Stores &m_stores;

@@ -15,13 +15,33 @@ ServerPreferencesModel::ServerPreferencesModel(Stores &stores, api::Catalogue &c
     , m_catalogue(catalogue)
     , m_locale(locale)
 {
-    m_servers = m_stores.server.subscribe(
-        [this](const ServerState &, const ServerState &) { emit changed(); });
+    // Presence bursts rewrite member entries all the time; only what the tab shows counts.
+    m_servers =
+        m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
+            if (shownIn(next) != shownIn(previous))
+                emit changed();
+        });
+}
+
+ServerPreferencesModel::Shown ServerPreferencesModel::shownIn(const ServerState &state) const
+{
+    const ServerMember *entry = ownEntryIn(state);
+    QString name;
+    for (const Server &server : state.servers) {
+        if (server.id == state.activeServerId)
+            name = server.name;
+    }
+    return {state.activeServerId, name,
+            entry ? std::optional(entry->mentionsEnabled) : std::nullopt};
 }
 
 const ServerMember *ServerPreferencesModel::ownEntry() const
 {
-    const ServerState &state = m_stores.server.state();
+    return ownEntryIn(m_stores.server.state());
+}
+
+const ServerMember *ServerPreferencesModel::ownEntryIn(const ServerState &state) const
+{
     const auto &user = m_stores.auth.state().user;
     if (!state.activeServerId || !user)
         return nullptr;
@@ -31,12 +51,7 @@ const ServerMember *ServerPreferencesModel::ownEntry() const
 
 QString ServerPreferencesModel::serverName() const
 {
-    const ServerState &state = m_stores.server.state();
-    for (const Server &server : state.servers) {
-        if (server.id == state.activeServerId)
-            return server.name;
-    }
-    return {};
+    return shownIn(m_stores.server.state()).serverName;
 }
 
 bool ServerPreferencesModel::mentionsEnabled() const
@@ -67,8 +82,7 @@ void ServerPreferencesModel::toggleMentions()
                      } else {
                          m_stores.server.updateMemberMentionsEnabled(serverId, userId, previous);
                          m_stores.toast.error(l10n::errorMessage(
-                             m_locale.language(),
-                             answer ? std::optional(answer->error()) : std::nullopt,
+                             m_locale.language(), api::failureOf(answer),
                              QStringLiteral("settings.toast.serverMentionsFailed")));
                      }
                      emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerRecords.h"
+#include "ServerStore.h"
 #include "Store.h"
 
 #include <QObject>
@@ -48,7 +49,17 @@ signals:
     void changed();
 
 private:
+    // What the tab shows of a server state.
+    struct Shown
+    {
+        std::optional<QString> serverId;
+        QString serverName;
+        std::optional<bool> mentionsEnabled; // none: the user's entry is not loaded
+        friend bool operator==(const Shown &, const Shown &) = default;
+    };
+    Shown shownIn(const ServerState &state) const;
     const ServerMember *ownEntry() const;
+    const ServerMember *ownEntryIn(const ServerState &state) const;
 
     Stores &m_stores;
     api::Catalogue &m_catalogue;

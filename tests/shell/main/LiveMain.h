@@ -53,6 +53,12 @@ bool finishes(const QFuture<T> &future, int timeoutMs = 15000)
     return QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs);
 }
 
+// Waits until a view model's busy flag (a bool property) is down again.
+inline bool settles(const QObject &model, const char *busyProperty = "busy")
+{
+    return QTest::qWaitFor([&] { return !model.property(busyProperty).toBool(); }, 15000);
+}
+
 // One REST answer of a direct call.
 struct Reply
 {
@@ -68,6 +74,11 @@ struct LiveMain
     ~LiveMain() { main.stop(); }
 
     bool signIn(const QString &username) { return app.signIn(username); }
+    // Signs `user` in and runs the main view's start to its end.
+    bool startAs(const QString &user = QStringLiteral("ada"))
+    {
+        return service.isRunning() && signIn(user) && finishes(main.start(), 30000);
+    }
     bool signIn(const QString &username, const QString &password)
     {
         auto login = app.context->catalogue().authApi.login(username, password);

@@ -57,15 +57,6 @@ class TestMainNavigation : public QObject
 {
     Q_OBJECT
 
-private:
-    // Signs `user` in and runs the main view's start to its end.
-    static bool started(LiveMain &f, const QString &user = QStringLiteral("ada"))
-    {
-        if (!f.service.isRunning() || !f.signIn(user))
-            return false;
-        return finishes(f.main.start(), 30000);
-    }
-
 private slots:
     void startLoadsEverythingAndOpensTheFirstServer()
     {
@@ -73,7 +64,7 @@ private slots:
         QAbstractItemModelTester tester(&f.dock,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy loading(&f.main, &shell::MainViewModel::loadingChanged);
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         QCOMPARE(loading.count(), 2); // shown, then hidden
         QVERIFY(!f.main.loading());
 
@@ -121,7 +112,7 @@ private slots:
     void selectServerLoadsItsSnapshotAndPicksTheFirstTextChannel()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString games =
             idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
         QVERIFY(!games.isEmpty());
@@ -159,7 +150,7 @@ private slots:
     void selectChannelClearsUnreadAndMarksItsNotificationsRead()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString studio = f.stores.server.state().activeServerId.value_or(QString());
         const QString design =
             channelNamed(f.stores.server.state(), studio, QStringLiteral("design"));
@@ -224,7 +215,7 @@ private slots:
         LiveMain f;
         QAbstractItemModelTester tester(&f.dock,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString studio = f.stores.server.state().activeServerId.value_or(QString());
         QCOMPARE(f.stores.server.state().servers.first().name, QStringLiteral("Corvane Studio"));
 
@@ -279,7 +270,7 @@ private slots:
         QVERIFY(!party.isEmpty());
         f.voice.record = shell::VoiceResume{QStringLiteral("channel"), party, games};
 
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         QCOMPARE(f.stores.server.state().activeServerId, std::optional(games));
         QCOMPARE(f.stores.server.state().activeChannelId, std::optional(party));
         QCOMPARE(f.voice.calls, QStringList{QStringLiteral("join:") + party});
@@ -296,7 +287,7 @@ private slots:
     void openingANotificationEntryGoesToItsChannelAndMessage()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString games =
             idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
         const QJsonArray channels = f.callAs(QStringLiteral("ada"), "GET",
@@ -350,7 +341,7 @@ private slots:
     void directMessagesSelectTheConversationOrTheContact()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const Friend bora = f.stores.friends.state().friends.first();
         f.navigator.openDirectMessage(
             QVariantMap{{QStringLiteral("userId"), bora.userId},
@@ -381,7 +372,7 @@ private slots:
     void dockMenuFollowsOwnershipAndPermissions()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString studio =
             idNamed(f.stores.server.state().servers, QStringLiteral("Corvane Studio"));
         const QString games =
@@ -402,7 +393,7 @@ private slots:
     void userPanelShowsPresenceAndSavesAChoice()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         QCOMPARE(f.userPanel.avatarLetter(),
                  f.stores.auth.state().user->displayName.left(1).toUpper());
         QCOMPARE(f.userPanel.handle(), QStringLiteral("@ada"));

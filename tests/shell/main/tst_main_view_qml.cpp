@@ -108,6 +108,9 @@ private:
             window.show();
         }
 
+        // Whether the view loaded and its window is on screen.
+        bool shown() { return view && QTest::qWaitForWindowExposed(&window); }
+
         QQmlEngine engine;
         shell::NotificationCentreModel notifications;
         QQmlComponent launcher{&engine};
@@ -229,14 +232,10 @@ private slots:
     void addsAndLeavesServersThroughTheDialogs()
     {
         LiveMain f;
-        QVERIFY(f.service.isRunning());
-        QVERIFY(f.signIn(QStringLiteral("ada")));
+        QVERIFY(f.startAs());
         LoadedView loaded(f);
-        QVERIFY2(loaded.view, qPrintable(loaded.errors));
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
         QQuickWindow &window = loaded.window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(finishes(f.main.start(), 30000));
-        QTRY_VERIFY(!f.main.loading());
 
         // "+" in the dock, a name typed, Enter: the server joins the dock.
         QVERIFY(click(window, QStringLiteral("addServerButton")));
@@ -302,14 +301,10 @@ private slots:
     void settingsFromTheUserPanel()
     {
         LiveMain f;
-        QVERIFY(f.service.isRunning());
-        QVERIFY(f.signIn(QStringLiteral("ada")));
+        QVERIFY(f.startAs());
         LoadedView loaded(f);
-        QVERIFY2(loaded.view, qPrintable(loaded.errors));
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
         QQuickWindow &window = loaded.window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(finishes(f.main.start(), 30000));
-        QTRY_VERIFY(!f.main.loading());
         QQuickItem *root = window.contentItem();
 
         // The gear opens the voice and language page.

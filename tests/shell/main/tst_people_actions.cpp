@@ -8,16 +8,6 @@ using namespace corvane::test;
 
 namespace {
 
-QStringList toastsOf(const Stores &stores, const QString &type)
-{
-    QStringList texts;
-    for (const Toast &toast : stores.toast.state().toasts) {
-        if (toast.type == type)
-            texts.append(toast.message);
-    }
-    return texts;
-}
-
 DirectContact contact(const LiveService &service, const QString &username,
                       const QString &displayName)
 {
@@ -40,18 +30,11 @@ class TestPeopleActions : public QObject
 {
     Q_OBJECT
 
-private:
-    static bool started(LiveMain &f)
-    {
-        return f.service.isRunning() && f.signIn(QStringLiteral("ada")) &&
-               finishes(f.main.start(), 30000);
-    }
-
 private slots:
     void inviteSendsOnceAndOpensTheConversation()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::PeopleActions &people = *f.context.people();
         // A fresh server of ada's where nobody else is a member yet.
         const std::optional<Server> lab =
@@ -104,7 +87,7 @@ private slots:
     void refusedInviteShowsTheErrorAndFailsTheCaller()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         // Game Night's member list is loaded in the background for the invite menus; eli is
         // not a member, but has blocked ada.
         const QString games = f.service.serverId(QStringLiteral("Game Night"));
@@ -134,7 +117,7 @@ private slots:
     void blockAndUnblockReloadTheOverview()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::PeopleActions &people = *f.context.people();
         const DirectContact bora =
             contact(f.service, QStringLiteral("bora"), QStringLiteral("Bora Kaya"));
@@ -170,7 +153,7 @@ private slots:
     void memberDirectoryPagesAppendUntilTheEnd()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
         QCOMPARE(f.stores.server.state().activeServerId, std::optional(studio));
         // The first page as a panel would have asked for it, two members long.
@@ -205,7 +188,7 @@ private slots:
     void groupCreationSelectsTheNewGroup()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::PeopleActions &people = *f.context.people();
         QSignalSpy busy(&people, &shell::PeopleActions::creatingGroupChanged);
         const QStringList friends{f.service.userId(QStringLiteral("bora")),

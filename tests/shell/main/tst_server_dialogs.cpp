@@ -12,16 +12,6 @@ using namespace corvane::test;
 
 namespace {
 
-QStringList toastsOf(const Stores &stores, const QString &type)
-{
-    QStringList texts;
-    for (const Toast &toast : stores.toast.state().toasts) {
-        if (toast.type == type)
-            texts.append(toast.message);
-    }
-    return texts;
-}
-
 QStringList serverNames(const Stores &stores)
 {
     QStringList names;
@@ -30,23 +20,11 @@ QStringList serverNames(const Stores &stores)
     return names;
 }
 
-bool idle(const QObject &model)
-{
-    return QTest::qWaitFor([&] { return !model.property("busy").toBool(); }, 15000);
-}
-
 } // namespace
 
 class TestServerDialogs : public QObject
 {
     Q_OBJECT
-
-private:
-    static bool started(LiveMain &f)
-    {
-        return f.service.isRunning() && f.signIn(QStringLiteral("ada")) &&
-               finishes(f.main.start(), 30000);
-    }
 
 private slots:
     void inviteCodes_data()
@@ -80,7 +58,7 @@ private slots:
     void createAddsTheServerWithoutShowingIt()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::CreateOrJoinModel &dialog = *f.context.createOrJoin();
         const std::optional<QString> shownBefore = f.stores.server.state().activeServerId;
 
@@ -98,7 +76,7 @@ private slots:
         dialog.submit();
         QVERIFY(dialog.busy());
         QVERIFY(!dialog.canSubmit());
-        QVERIFY(idle(dialog));
+        QVERIFY(settles(dialog));
         QVERIFY(!dialog.isOpen());
         QCOMPARE(dialog.error(), QString());
         QCOMPARE(serverNames(f.stores).last(), QStringLiteral("Night Lab"));
@@ -113,7 +91,7 @@ private slots:
     void joinByLinkAndRefusedCodes()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         // bora opens a server of his own and shares an invite link to it.
         const QString den = f.callAs(QStringLiteral("bora"), "POST", QStringLiteral("/servers"),
                                      QJsonObject{{QStringLiteral("name"), QStringLiteral("Den")}})
@@ -136,14 +114,14 @@ private slots:
         // A code the service does not know: the error stays in the dialog with the input.
         dialog.setInviteText(QStringLiteral("nope-nope"));
         dialog.submit();
-        QVERIFY(idle(dialog));
+        QVERIFY(settles(dialog));
         QVERIFY(dialog.isOpen());
         QCOMPARE(dialog.error(), QStringLiteral("Invite not found."));
         QCOMPARE(dialog.inviteText(), QStringLiteral("nope-nope"));
 
         dialog.setInviteText(QStringLiteral(" corvane://invite/") + code + QStringLiteral(" "));
         dialog.submit();
-        QVERIFY(idle(dialog));
+        QVERIFY(settles(dialog));
         QVERIFY(!dialog.isOpen());
         QCOMPARE(serverNames(f.stores).last(), QStringLiteral("Den"));
         QCOMPARE(f.stores.server.state().servers.last().id, den);
@@ -154,7 +132,7 @@ private slots:
         dialog.setInviteText(code);
         f.service.stop();
         dialog.submit();
-        QVERIFY(idle(dialog));
+        QVERIFY(settles(dialog));
         QVERIFY(dialog.isOpen());
         QVERIFY(!dialog.error().isEmpty());
     }
@@ -162,7 +140,7 @@ private slots:
     void leavingAServerOffScreen()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
         const QString games = f.service.serverId(QStringLiteral("Game Night"));
         QCOMPARE(f.stores.server.state().activeServerId, std::optional(studio));
@@ -179,7 +157,7 @@ private slots:
         QVERIFY(dialog.canConfirm()); // leaving needs no typing
 
         dialog.confirm();
-        QVERIFY(idle(dialog));
+        QVERIFY(settles(dialog));
         QVERIFY(!dialog.isOpen());
         QCOMPARE(serverNames(f.stores), QStringList{QStringLiteral("Corvane Studio")});
         QCOMPARE(toastsOf(f.stores, QStringLiteral("success")),
@@ -195,7 +173,7 @@ private slots:
     void deletingNeedsTheExactNameAndLeavesVoiceFirst()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
         const QString games = f.service.serverId(QStringLiteral("Game Night"));
         shell::ServerRemovalModel &dialog = *f.context.serverRemoval();
@@ -220,7 +198,7 @@ private slots:
         // The room is left before the request goes out.
         QCOMPARE(f.voice.calls, QStringList{QStringLiteral("leave")});
         QVERIFY(dialog.busy());
-        QVERIFY(idle(dialog));
+        QVERIFY(settles(dialog));
         QVERIFY(!dialog.isOpen());
         QCOMPARE(toastsOf(f.stores, QStringLiteral("success")),
                  QStringList{QStringLiteral("Server deleted")});
@@ -232,7 +210,7 @@ private slots:
     void serverSettingsForTheOwner()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
         shell::ServerSettingsModel &settings = *f.context.serverSettings();
 
@@ -281,7 +259,7 @@ private slots:
     void serverSettingsForAPlainMember()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         // ada holds no management right in bora's Game Night.
         const QString games = f.service.serverId(QStringLiteral("Game Night"));
         const QVariantList items = f.dock.menuItems(games);
@@ -313,14 +291,14 @@ private slots:
     void aRefusedDeletionKeepsTheDialog()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         const QString games = f.service.serverId(QStringLiteral("Game Night"));
         shell::ServerRemovalModel &dialog = *f.context.serverRemoval();
         // Only the owner may delete; the service says no to anyone else.
         dialog.show(games, QStringLiteral("delete"));
         dialog.setConfirmation(QStringLiteral("Game Night"));
         dialog.confirm();
-        QVERIFY(idle(dialog));
+        QVERIFY(settles(dialog));
         QVERIFY(dialog.isOpen());
         QCOMPARE(dialog.confirmation(), QStringLiteral("Game Night"));
         QCOMPARE(toastsOf(f.stores, QStringLiteral("error")),

@@ -9,41 +9,15 @@
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
-QStringList toastsOf(const Stores &stores, const QString &type)
-{
-    QStringList texts;
-    for (const Toast &toast : stores.toast.state().toasts) {
-        if (toast.type == type)
-            texts.append(toast.message);
-    }
-    return texts;
-}
-
-bool settles(const QObject &model, const char *busyProperty)
-{
-    return QTest::qWaitFor([&] { return !model.property(busyProperty).toBool(); }, 15000);
-}
-
-} // namespace
-
 class TestUserSettings : public QObject
 {
     Q_OBJECT
-
-private:
-    static bool started(LiveMain &f)
-    {
-        return f.service.isRunning() && f.signIn(QStringLiteral("ada")) &&
-               finishes(f.main.start(), 30000);
-    }
 
 private slots:
     void opensOnTheAskedTab()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::SettingsDialogModel &dialog = *f.context.settings();
 
         // The user panel's buttons open it through the application's wiring.
@@ -71,7 +45,7 @@ private slots:
     void profileChangesGoThroughTheService()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::ProfileSettingsModel &profile = *f.context.profileSettings();
         QCOMPARE(profile.displayNameField(), QStringLiteral("Ada Quill"));
         QCOMPARE(profile.username(), QStringLiteral("ada"));
@@ -120,7 +94,7 @@ private slots:
     void blockedUsersAreListedAndUnblocked()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::ProfileSettingsModel &profile = *f.context.profileSettings();
         QVERIFY(profile.blockedUsers().isEmpty());
         const QString eli = f.service.userId(QStringLiteral("eli"));
@@ -148,7 +122,7 @@ private slots:
     void mentionSwitchFlipsAtOnceAndComesBackOnFailure()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::ServerPreferencesModel &server = *f.context.serverPreferences();
         QVERIFY(server.available());
         QCOMPARE(server.serverName(), QStringLiteral("Corvane Studio"));
@@ -171,7 +145,7 @@ private slots:
     void voicePreferencesAreKeptInRange()
     {
         LiveMain f;
-        QVERIFY(started(f));
+        QVERIFY(f.startAs());
         shell::VoiceSettingsModel &voice = *f.context.voiceSettings();
 
         voice.setLocalePreference(QStringLiteral("tr"));

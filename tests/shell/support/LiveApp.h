@@ -40,6 +40,17 @@ inline shell::AppConfig memoryAppConfig(const ServiceEndpoints &endpoints,
     return config;
 }
 
+// The texts of the toasts of one type ("success", "error", "info") on the stack, oldest first.
+inline QStringList toastsOf(const Stores &stores, const QString &type)
+{
+    QStringList texts;
+    for (const Toast &toast : stores.toast.state().toasts) {
+        if (toast.type == type)
+            texts.append(toast.message);
+    }
+    return texts;
+}
+
 // An interface instance of one person against a LiveService.
 class LiveApp
 {
