@@ -1,0 +1,159 @@
+#include "Async.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <memory>
+
+using namespace corvane::async;
+
+// Continuations bound to an owner: they run on the owner's thread with the value, never once
+// the owner is gone, and an owner that owned the work cancels it on its way out.
+class TstAsync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handlerGetsTheValueOnTheOwnersThread()
+    {
+        QObject owner;
+        std::optional<int> seen;
+        QThread *ranOn = nullptr;
+        whenFinished(QtConcurrent::run([] { return 42; }), &owner, [&](std::optional<int> value) {
+            seen = value;
+            ranOn = QThread::currentThread();
+        });
+        QTRY_VERIFY(seen.has_value());
+        QCOMPARE(*seen, 42);
+        QCOMPARE(ranOn, owner.thread());
+    }
+
+    void cancelledWorkGivesNoValue()
+    {
+        QObject owner;
+        QPromise<int> promise;
+        promise.start();
+        bool ran = false;
+        std::optional<int> seen = 1;
+        whenFinished(promise.future(), &owner, [&](std::optional<int> value) {
+            ran = true;
+            seen = value;
+        });
+        promise.future().cancel();
+        promise.finish();
+        QTRY_VERIFY(ran);
+        QVERIFY(!seen.has_value());
+    }
+
+    void ownerGoneFirstRunsNothing_data()
+    {
+        QTest::addColumn<bool>("owned");
+        QTest::newRow("shared work is left running") << false;
+        QTest::newRow("owned work is cancelled") << true;
+    }
+
+    void ownerGoneFirstRunsNothing()
+    {
+        QFETCH(bool, owned);
+        QPromise<int> promise;
+        promise.start();
+        bool ran = false;
+        {
+            QObject owner;
+            whenFinished(
+                promise.future(), &owner, [&](std::optional<int>) { ran = true; },
+                owned ? WhenOwnerGone::Cancel : WhenOwnerGone::LeaveRunning);
+            auto chained = continueWith(promise.future(), &owner, [&](int) {
+                ran = true;
+                return 1;
+            });
+            Q_UNUSED(chained);
+        }
+        QCOMPARE(promise.future().isCanceled(), owned);
+        promise.addResult(7);
+        promise.finish();
+        // Another watcher, created after the owner went, proves the finish was delivered.
+        QObject witness;
+        bool delivered = false;
+        whenFinished(promise.future(), &witness, [&](std::optional<int>) { delivered = true; });
+        QTRY_VERIFY(delivered);
+        QVERIFY(!ran);
+    }
+
+    void chainEndsCancelledWhenItsOwnerGoes()
+    {
+        QPromise<int> promise;
+        promise.start();
+        QFuture<QString> chained;
+        {
+            QObject owner;
+            chained = continueWith(promise.future(), &owner,
+                                   [](int value) { return QString::number(value); });
+        }
+        QVERIFY(chained.isFinished());
+        QVERIFY(chained.isCanceled());
+        promise.addResult(1);
+        promise.finish();
+    }
+
+    void chainsAndFlattens()
+    {
+        QObject owner;
+        QPromise<int> first;
+        first.start();
+        auto second = std::make_shared<QPromise<QString>>();
+        second->start();
+        QFuture<QString> chained =
+            continueWith(first.future(), &owner, [second](int) { return second->future(); });
+        QFuture<int> length =
+            continueWith(chained, &owner, [](const QString &text) { return int(text.size()); });
+        QFuture<void> done = continueWith(length, &owner, [](int) {});
+        first.addResult(1);
+        first.finish();
+        QTest::qWait(0);
+        QVERIFY(!chained.isFinished());
+        second->addResult(QStringLiteral("four"));
+        second->finish();
+        QTRY_VERIFY(done.isFinished());
+        QCOMPARE(chained.result(), QStringLiteral("four"));
+        QCOMPARE(length.result(), 4);
+        QVERIFY(!done.isCanceled());
+    }
+
+    void cancelledInputCancelsTheChain()
+    {
+        QObject owner;
+        QPromise<void> promise;
+        promise.start();
+        bool ran = false;
+        QFuture<int> chained = continueWith(promise.future(), &owner, [&] {
+            ran = true;
+            return 1;
+        });
+        promise.future().cancel();
+        promise.finish();
+        QTRY_VERIFY(chained.isFinished());
+        QVERIFY(chained.isCanceled());
+        QVERIFY(!ran);
+    }
+
+    void handlerMayDropItsOwner()
+    {
+        auto *owner = new QObject;
+        QPromise<int> promise;
+        promise.start();
+        bool ran = false;
+        whenFinished(promise.future(), owner, [&](std::optional<int>) {
+            ran = true;
+            delete owner;
+        });
+        promise.addResult(3);
+        promise.finish();
+        QTRY_VERIFY(ran);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAsync)
+#include "tst_async.moc"
