@@ -7,6 +7,8 @@ option(CORVANE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 option(CORVANE_BUILD_TESTS "Build the test suite" ON)
 option(CORVANE_BUILD_BENCH "Build the benchmarks" ON)
 option(CORVANE_BUILD_FUZZERS "Build libFuzzer targets (needs clang)" OFF)
+option(CORVANE_PCH "Precompile the common Qt and standard headers once per tree" ON)
+option(CORVANE_UNITY "Compile each library in a few unity translation units" ON)
 
 # A release build talks to https origins only and gets the production network policy;
 # anything else (the local service on loopback) is a development build.
@@ -24,6 +26,12 @@ if(CORVANE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(CMAKE_C_COMPILER_LAUNCHER "${CORVANE_CCACHE}")
 endif()
 
+# mold links the many test programs in a fraction of the time of the default linker.
+find_program(CORVANE_MOLD mold)
+if(CORVANE_MOLD AND NOT CORVANE_BUILD_FUZZERS)
+    add_link_options(-fuse-ld=mold)
+endif()
+
 add_library(corvane_build_flags INTERFACE)
 target_compile_options(corvane_build_flags INTERFACE -Wall -Wextra -Wpedantic)
 if(CORVANE_WARNINGS_AS_ERRORS)
@@ -37,12 +45,50 @@ if(CORVANE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# One precompiled header per tree, reused by every target of the same kind: a library's code is
+# position independent, an executable's is not, and the compiler takes a header only from the
+# same kind. A target whose own definitions change what the header means compiles without it.
+if(CORVANE_PCH)
+    add_library(corvane_pch_lib STATIC ${PROJECT_SOURCE_DIR}/cmake/CorvanePchLib.cpp)
+    add_executable(corvane_pch_exe ${PROJECT_SOURCE_DIR}/cmake/CorvanePchExe.cpp)
+    foreach(pch IN ITEMS corvane_pch_lib corvane_pch_exe)
+        # Qt Network's headers without its definition: every target defines QT_CORE_LIB, and
+        # the compiler refuses a header made with a definition the target lacks.
+        target_link_libraries(${pch} PRIVATE Qt6::Core corvane_build_flags)
+        target_include_directories(${pch} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:Qt6::Network,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_precompile_headers(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/CorvanePch.h)
+    endforeach()
+endif()
+
+# corvane_use_pch(target): the tree's precompiled header for one of the project's targets.
+function(corvane_use_pch target)
+    if(NOT CORVANE_PCH)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        target_precompile_headers(${target} REUSE_FROM corvane_pch_exe)
+    else()
+        target_precompile_headers(${target} REUSE_FROM corvane_pch_lib)
+    endif()
+endfunction()
+
+# corvane_speed_up(target): precompiled header and unity batches for a library of the project.
+function(corvane_speed_up target)
+    corvane_use_pch(${target})
+    if(CORVANE_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    endif()
+endfunction()
+
 # corvane_add_library(name SOURCES ...): a static library of one area, with the project's flags.
 function(corvane_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE corvane_build_flags)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    corvane_speed_up(${name})
 endfunction()
 
 # corvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [XVFB]): a QtTest executable registered with CTest.
@@ -51,6 +97,7 @@ function(corvane_add_test name)
     cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} corvane_build_flags)
+    corvane_use_pch(${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
