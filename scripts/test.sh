@@ -7,13 +7,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 export QT_QPA_PLATFORM=offscreen
 export QT_QUICK_BACKEND=software
 jobs=$(nproc)
 
-bash scripts/build.sh build
-(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)
+# Optimised with line tables: enough for every stack trace, and a third of the link time that
+# full debug information costs across the test programs.
+bash scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+python3 scripts/check-structure.py build
+(cd build && ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 300)
 
 if [ "${1:-}" != "--quick" ]; then
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
@@ -22,7 +26,7 @@ if [ "${1:-}" != "--quick" ]; then
     # compiles in a third of the time an optimised one with full debug information takes.
     bash scripts/build.sh build-sanitize -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
-    (cd build-sanitize && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+    (cd build-sanitize && ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 600)
 fi
 
 # libFuzzer targets for the parsers of outside input, each run briefly over its seed corpus.
@@ -30,5 +34,5 @@ if [ "${1:-}" != "--quick" ] && command -v clang++ >/dev/null; then
     CC=clang CXX=clang++ bash scripts/build-targets.sh build-fuzz "fuzz_token_expiry fuzz_api_answers" \
         -DCORVANE_BUILD_FUZZERS=ON -DCORVANE_BUILD_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
-    (cd build-fuzz && ctest --output-on-failure -R '^fuzz_' --timeout 300)
+    (cd build-fuzz && ctest --no-tests=error --output-on-failure -R '^fuzz_' --timeout 300)
 fi
