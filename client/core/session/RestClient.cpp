@@ -2,7 +2,6 @@
 
 #include "FutureWatch.h"
 #include "HttpTransport.h"
-#include "InterfaceReloader.h"
 #include "Session.h"
 #include "SessionLog.h"
 

@@ -70,7 +70,6 @@ public:
     StoredSession &storage() const { return m_storage; }
     QNetworkAccessManager &network() const { return m_network; }
     const Clock &clock() const { return m_clock; }
-    InterfaceReloader &reloader() const { return m_reloader; }
 
 signals:
     // A session was stored: the auth store sets this user and counts as signed in.

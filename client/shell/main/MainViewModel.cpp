@@ -76,8 +76,8 @@ QList<ChannelListModel::Row> ChannelListModel::currentRows() const
     return rows;
 }
 
-// Row by row even when another server's channels replace the list: a reset would drop the
-// view's delegates and scroll position on every unread count.
+// Row by row, also when another server's channels replace the list: the view animates the
+// change and keeps the delegates of what stays (a voice channel's state, the active row).
 void ChannelListModel::refresh()
 {
     models::KeyedRowSync::apply(

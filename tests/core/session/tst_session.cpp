@@ -548,11 +548,16 @@ void SessionTest::unauthorizedWithoutRenewalSignsOut()
     f.answer = [](const RecordedRequest &) {
         return ScriptedResponse::json(401, QJsonObject{});
     };
+    // The hub hears of the end while it can still tell whose presence to show offline.
+    std::optional<QString> userAtSigningOut;
+    connect(&f.session, &Session::signingOut, this,
+            [&] { userAtSigningOut = f.session.readStoredUserId(); });
 
     QList<QFuture<ApiReply>> replies;
     for (int i = 0; i < 3; ++i)
         replies.append(f.api.send(get(QStringLiteral("/auth/me"))));
     QTRY_COMPARE(f.reloader.reloads, 1);
+    QCOMPARE(userAtSigningOut, std::optional(QStringLiteral("user-1")));
     QTRY_VERIFY(std::all_of(replies.cbegin(), replies.cend(),
                             [](const auto &r) { return r.isCanceled(); }));
     QCOMPARE(f.realtime.stops, 1);
