@@ -15,7 +15,7 @@ namespace corvane::api {
 // through. The client must outlive the catalogue.
 struct Catalogue
 {
-    Catalogue(ApiClient &client, Translate translate)
+    explicit Catalogue(ApiClient &client)
         : authApi(client)
         , legalApi(client)
         , serverApi(client)
@@ -23,7 +23,7 @@ struct Catalogue
         , userApi(client)
         , friendsApi(client)
         , conversationApi(client)
-        , messageApi(client, std::move(translate))
+        , messageApi(client)
         , linkPreviewApi(client)
         , notificationApi(client)
         , channelVoice(client)

@@ -154,9 +154,9 @@ QList<NotificationItem> normalizeNotifications(const QJsonValue &answer)
     return items;
 }
 
-SearchResults normalizeSearchResults(const QJsonValue &answer, const Translate &translate)
+SearchResults normalizeSearchResults(const QJsonValue &answer)
 {
-    SearchResultsJson page = normalizeSearchResultsJson(answer, translate);
+    SearchResultsJson page = normalizeSearchResultsJson(answer);
     SearchResults results;
     results.nextCursor = page.nextCursor;
     for (const SearchResultJson &entry : page.results) {

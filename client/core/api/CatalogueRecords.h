@@ -55,7 +55,7 @@ struct VoiceJoinAnswer
 struct SearchResult
 {
     Message message;
-    QString excerpt;
+    std::optional<QString> excerpt; // the service's, when it sent one
 
     friend bool operator==(const SearchResult &, const SearchResult &) = default;
 };
@@ -99,7 +99,7 @@ std::optional<std::optional<Message>> parseOptionalMessage(const QJsonValue &val
 
 // Typed forms of the normalisers: the JSON-level step, then strict record parsing.
 QList<NotificationItem> normalizeNotifications(const QJsonValue &answer);
-SearchResults normalizeSearchResults(const QJsonValue &answer, const Translate &translate);
+SearchResults normalizeSearchResults(const QJsonValue &answer);
 std::optional<QList<Message>> parsePinnedMessages(const QJsonValue &answer, QString &problem);
 
 } // namespace corvane::api

@@ -215,8 +215,8 @@ QFuture<ApiResult<SearchResults>> MessageApi::search(const QString &channelId,
     return fetch<SearchResults>(
         m_client,
         {.pattern = u"/channels/{}/messages/search"_s, .params = {channelId}, .query = query},
-        [translate = m_translate](const QJsonValue &value, QString &) {
-            return std::optional<SearchResults>(normalizeSearchResults(value, translate));
+        [](const QJsonValue &value, QString &) {
+            return std::optional<SearchResults>(normalizeSearchResults(value));
         });
 }
 

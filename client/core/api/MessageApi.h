@@ -24,14 +24,12 @@ struct SearchQuery
     std::optional<int> limit = {};
 };
 
-// messageApi: messages of server text channels. Search excerpts need the localisation, which
-// the owner passes in.
+// messageApi: messages of server text channels.
 class MessageApi
 {
 public:
-    MessageApi(ApiClient &client, Translate translate)
+    explicit MessageApi(ApiClient &client)
         : m_client(client)
-        , m_translate(std::move(translate))
     {}
 
     QFuture<ApiResult<MessagePage>> getMessages(const QString &channelId,
@@ -84,7 +82,6 @@ public:
 
 private:
     ApiClient &m_client;
-    Translate m_translate;
 };
 
 } // namespace corvane::api

@@ -106,29 +106,7 @@ QJsonArray normalizePinnedMessages(const QJsonValue &answer)
     return {};
 }
 
-QString messageExcerpt(const QString &content, qsizetype attachmentCount, qsizetype limit,
-                       const Translate &translate)
-{
-    const QString text = content.trimmed();
-    if (text.isEmpty()) {
-        if (attachmentCount > 0) {
-            return translate(QStringLiteral("chat.attachmentCount"),
-                             {{QStringLiteral("count"), attachmentCount}});
-        }
-        return translate(QStringLiteral("chat.contentUnavailable"), {});
-    }
-    if (text.size() <= limit) {
-        return text;
-    }
-    qsizetype keep = std::max<qsizetype>(limit - 3, 0);
-    // Never cut a surrogate pair in half: the excerpt would end in a broken character.
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate()) {
-        --keep;
-    }
-    return text.left(keep) + QStringLiteral("...");
-}
-
-SearchResultsJson normalizeSearchResultsJson(const QJsonValue &answer, const Translate &translate)
+SearchResultsJson normalizeSearchResultsJson(const QJsonValue &answer)
 {
     SearchResultsJson page;
     QJsonArray elements;
@@ -170,10 +148,6 @@ SearchResultsJson normalizeSearchResultsJson(const QJsonValue &answer, const Tra
         const QJsonValue excerpt = entry.value(QStringLiteral("excerpt"));
         if (excerpt.isString() && !excerpt.toString().trimmed().isEmpty()) {
             result.excerpt = excerpt.toString();
-        } else {
-            result.excerpt = messageExcerpt(
-                message.value(QStringLiteral("content")).toString(),
-                message.value(QStringLiteral("attachments")).toArray().size(), 180, translate);
         }
         page.results.append(std::move(result));
     }

@@ -6,15 +6,10 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <QVariantMap>
 
-#include <functional>
 #include <optional>
 
 namespace corvane::api {
-
-// The localisation lookup: key plus named parameters to the finished text.
-using Translate = std::function<QString(const QString &key, const QVariantMap &params)>;
 
 // Channel id to a positive count of unseen mentions. Accepts the shapes the service has used
 // (a list of {channelId, count}, an object wrapping `channelTagCounts`, a plain map); anything
@@ -28,15 +23,12 @@ QJsonArray notificationElements(const QJsonValue &answer);
 // Pinned messages: a list as is, an object's `messages` or else `items`, otherwise empty.
 QJsonArray normalizePinnedMessages(const QJsonValue &answer);
 
-// The excerpt shown for a message without one from the service: trimmed content cut to `limit`
-// characters (with "..."), or an attachment count / "no content" text when it is empty.
-QString messageExcerpt(const QString &content, qsizetype attachmentCount, qsizetype limit,
-                       const Translate &translate);
-
 struct SearchResultJson
 {
     QJsonObject message;
-    QString excerpt;
+    // The service's excerpt when it sent one that is not blank; the view that shows the result
+    // builds its own from the message otherwise.
+    std::optional<QString> excerpt;
 };
 
 struct SearchResultsJson
@@ -46,7 +38,7 @@ struct SearchResultsJson
 };
 
 // Search answers in any of the service's shapes; elements whose message has no text `id` are
-// dropped and missing excerpts are built from the message (limit 180).
-SearchResultsJson normalizeSearchResultsJson(const QJsonValue &answer, const Translate &translate);
+// dropped.
+SearchResultsJson normalizeSearchResultsJson(const QJsonValue &answer);
 
 } // namespace corvane::api

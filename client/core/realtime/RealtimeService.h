@@ -1,6 +1,5 @@
 #pragma once
 
-#include "RealtimeControl.h"
 #include "hub/HubConnection.h"
 
 #include <QFuture>
@@ -23,7 +22,7 @@ namespace realtime {
 // reconnect callbacks, stopping and restarting, the wanted and joined hub groups and their
 // reconciliation, typing signals and the latency probe. Status and latency go to the realtime
 // store; the user's own member entries follow the connection state.
-class RealtimeService : public QObject, public RealtimeControl
+class RealtimeService : public QObject
 {
     Q_OBJECT
 
@@ -45,8 +44,9 @@ public:
     ~RealtimeService() override;
 
     QFuture<void> startSignalR();
-    QFuture<void> stopSignalR() override;
-    QFuture<void> restartSignalR() override;
+    QFuture<void> stopSignalR();
+    // Reconnects so the hub picks up a new access token; finishes once the restart is done.
+    QFuture<void> restartSignalR();
 
     QFuture<void> joinServer(const QString &serverId);
     QFuture<void> leaveServer(const QString &serverId);

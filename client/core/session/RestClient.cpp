@@ -2,8 +2,6 @@
 
 #include "FutureWatch.h"
 #include "HttpTransport.h"
-#include "InterfaceReloader.h"
-#include "RealtimeControl.h"
 #include "Session.h"
 #include "SessionLog.h"
 
@@ -186,12 +184,8 @@ void RestClient::retryAfterRefresh(const std::shared_ptr<Call> &call, ApiReply)
 void RestClient::revokePlatformAccess(const std::shared_ptr<Call> &call, ApiReply forbidden)
 {
     qCInfo(lcSession) << "platform access revoked; clearing the session";
-    whenFinished(m_session.realtime().stopSignalR(), this,
-                 [this, call, forbidden = std::move(forbidden)](bool) mutable {
-                     m_session.clearStoredSession();
-                     m_session.reloader().reloadInterface();
-                     finish(call, std::move(forbidden));
-                 });
+    m_session.endSession();
+    finish(call, std::move(forbidden));
 }
 
 void RestClient::finish(const std::shared_ptr<Call> &call, ApiReply reply)

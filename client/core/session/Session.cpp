@@ -4,7 +4,6 @@
 #include "FutureWatch.h"
 #include "HttpTransport.h"
 #include "InterfaceReloader.h"
-#include "RealtimeControl.h"
 #include "SessionLog.h"
 #include "StoredSession.h"
 #include "TokenExpiry.h"
@@ -15,14 +14,12 @@
 namespace corvane {
 
 Session::Session(ServiceEndpoints endpoints, StoredSession &storage, QNetworkAccessManager &network,
-                 const Clock &clock, RealtimeControl &realtime, InterfaceReloader &reloader,
-                 QObject *parent)
+                 const Clock &clock, InterfaceReloader &reloader, QObject *parent)
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
     , m_storage(storage)
     , m_network(network)
     , m_clock(clock)
-    , m_realtime(realtime)
     , m_reloader(reloader)
 {}
 
@@ -55,7 +52,7 @@ QFuture<std::optional<SessionAnswer>> Session::refreshSession(bool restartRealti
     if (!refreshToken)
         return QtFuture::makeReadyFuture(std::optional<SessionAnswer>());
     if (restartRealtime)
-        m_pendingRealtimeRestart = true;
+        m_reconnectAsked = true;
 
     auto waiter = std::make_shared<QPromise<std::optional<SessionAnswer>>>();
     waiter->start();
@@ -80,19 +77,13 @@ QFuture<std::optional<SessionAnswer>> Session::refreshSession(bool restartRealti
         if (!answer) {
             qCWarning(lcSession) << "session refresh failed with status"
                                  << (response ? response->status : 0);
-            m_pendingRealtimeRestart = false;
+            m_reconnectAsked = false;
             finishRefresh(std::nullopt);
             return;
         }
         storeSession(*answer);
-        const bool restart = std::exchange(m_pendingRealtimeRestart, false);
-        if (!restart) {
-            finishRefresh(answer);
-            return;
-        }
-        // Callers arriving during the restart still share this refresh's result.
-        whenFinished(m_realtime.restartSignalR(), this,
-                     [this, answer](bool) { finishRefresh(answer); });
+        emit accessTokenRefreshed(std::exchange(m_reconnectAsked, false));
+        finishRefresh(answer);
     });
     return waiter->future();
 }
@@ -115,11 +106,15 @@ QFuture<void> Session::forceSignOut()
     m_signOut = std::make_unique<QPromise<void>>();
     m_signOut->start();
     qCInfo(lcSession) << "signing out: the session could not be renewed";
-    whenFinished(m_realtime.stopSignalR(), this, [this](bool) {
-        clearStoredSession();
-        m_reloader.reloadInterface();
-    });
+    endSession();
     return m_signOut->future();
+}
+
+void Session::endSession()
+{
+    emit signingOut();
+    clearStoredSession();
+    m_reloader.reloadInterface();
 }
 
 void Session::storeSession(const SessionAnswer &answer)

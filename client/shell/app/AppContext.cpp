@@ -11,7 +11,6 @@
 #include "LocaleController.h"
 #include "PolicyNetworkAccessManager.h"
 #include "PresenceController.h"
-#include "RealtimeControl.h"
 #include "RealtimeEventHandlers.h"
 #include "RealtimeService.h"
 #include "RestClient.h"
@@ -31,24 +30,6 @@ namespace corvane::shell {
 Q_LOGGING_CATEGORY(lcApp, "corvane.app")
 
 namespace {
-
-// The session and the hub service need each other: the session stops and restarts the hub,
-// the hub asks the session for tokens. The session gets this forwarder, pointed at the hub
-// service once both exist.
-class RealtimeForwarder final : public RealtimeControl
-{
-public:
-    realtime::RealtimeService *target = nullptr;
-
-    QFuture<void> stopSignalR() override
-    {
-        return target ? target->stopSignalR() : QtFuture::makeReadyFuture();
-    }
-    QFuture<void> restartSignalR() override
-    {
-        return target ? target->restartSignalR() : QtFuture::makeReadyFuture();
-    }
-};
 
 class HubSubscriptions final : public realtime::RealtimeSubscriptions
 {
@@ -90,7 +71,6 @@ struct AppContext::Internals
 
     StoredSession stored;
     SessionAuthPersistence authPersistence;
-    RealtimeForwarder realtime;
     HubSubscriptions subscriptions;
     std::unique_ptr<ContextSignOut> signOut;
     std::unique_ptr<RestClient> rest;
@@ -113,13 +93,13 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     m_network = std::make_unique<net::PolicyNetworkAccessManager>(m_config.networkPolicy);
 
     m_session = std::make_unique<Session>(m_config.endpoints, m_internals->stored, *m_network,
-                                          Clock::system(), m_internals->realtime, reloader);
+                                          Clock::system(), reloader);
     m_internals->rest = std::make_unique<RestClient>(*m_session);
     const auto translate = [locale = m_locale.get()](const QString &key,
                                                      const QVariantMap &params) {
         return locale->t(key, params);
     };
-    m_catalogue = std::make_unique<api::Catalogue>(*m_internals->rest, translate);
+    m_catalogue = std::make_unique<api::Catalogue>(*m_internals->rest);
     m_snapshotApi = std::make_unique<CatalogueSnapshotApi>(m_catalogue->serverApi);
     m_stores = std::make_unique<Stores>(&m_internals->authPersistence, m_config.localStorage);
     m_session->setAuthStore(&m_stores->auth);
@@ -132,9 +112,9 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     presence::PresenceController::Options presence;
     presence.stores = m_stores.get();
     presence.localStorage = m_config.localStorage;
-    presence.updateMe = [rest = m_internals->rest.get()](const QJsonObject &body) {
-        return rest->send(ApiRequest{"PATCH", QStringLiteral("/users/me"), {}, body})
-            .then([](const ApiReply &reply) { return reply.ok(); });
+    presence.updateMe = [users = &m_catalogue->userApi](const QJsonObject &body) {
+        return users->updateStatus(body.value(QStringLiteral("status")).toString())
+            .then([](const api::ApiResult<User> &saved) { return saved.ok(); });
     };
     presence.fetch = fetch;
     presence.ownUserId = ownUserId;
@@ -168,7 +148,15 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         controller->publishPresence();
     };
     m_realtime = std::make_unique<realtime::RealtimeService>(*m_session, *m_stores, std::move(hub));
-    m_internals->realtime.target = m_realtime.get();
+    // The hub asks the session for tokens; the session tells the hub by signal when they change
+    // or go. Both die with this context, the hub first.
+    connect(m_session.get(), &Session::accessTokenRefreshed, m_realtime.get(),
+            [hub = m_realtime.get()](bool reconnectRealtime) {
+                if (reconnectRealtime)
+                    hub->restartSignalR();
+            });
+    connect(m_session.get(), &Session::signingOut, m_realtime.get(),
+            &realtime::RealtimeService::stopSignalR);
     m_internals->subscriptions.target = m_realtime.get();
 
     m_banner = std::make_unique<realtime::ConnectionBanner>(
@@ -240,7 +228,6 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
 AppContext::~AppContext()
 {
     // The hub goes first so that no event reaches handlers or stores being torn down.
-    m_internals->realtime.target = nullptr;
     m_internals->subscriptions.target = nullptr;
     m_internals->authWatch.reset();
     m_internals->settingsWatch.reset();
@@ -260,7 +247,7 @@ QFuture<void> AppContext::start()
 
 QFuture<void> AppContext::signOut()
 {
-    return corvane::signOut(*m_session, *m_stores, nullptr);
+    return shell::signOut(*m_session, *m_realtime, *m_stores, nullptr);
 }
 
 void AppContext::openNotificationItem(const NotificationItem &item)

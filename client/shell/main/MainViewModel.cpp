@@ -76,27 +76,12 @@ QList<ChannelListModel::Row> ChannelListModel::currentRows() const
     return rows;
 }
 
+// Row by row, also when another server's channels replace the list: the view animates the
+// change and keeps the delegates of what stays (a voice channel's state, the active row).
 void ChannelListModel::refresh()
 {
-    const QList<Row> rows = currentRows();
-    if (rows == m_rows)
-        return;
-    const bool sameChannels = rows.size() == m_rows.size() &&
-                              std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
-                                         [](const Row &a, const Row &b) { return a.id == b.id; });
-    if (!sameChannels) {
-        // Another server or another channel set: the list is short and rebuilt as a whole.
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
-        return;
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i) == m_rows.at(i))
-            continue;
-        m_rows[i] = rows.at(i);
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
+    models::KeyedRowSync::apply(
+        *this, m_rows, currentRows(), [](const Row &row) { return row.id; }, value);
 }
 
 int ChannelListModel::rowCount(const QModelIndex &parent) const
@@ -108,7 +93,11 @@ QVariant ChannelListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = m_rows.at(index.row());
+    return value(m_rows.at(index.row()), role);
+}
+
+QVariant ChannelListModel::value(const Row &row, int role)
+{
     switch (role) {
     case ChannelIdRole:
         return row.id;

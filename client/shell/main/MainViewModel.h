@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowSync.h"
 #include "Navigator.h"
 #include "Store.h"
 
@@ -33,6 +34,7 @@ class ChannelListModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the main view")
+    friend class models::KeyedRowSync;
 
 public:
     enum Role
@@ -61,6 +63,7 @@ private:
 
         friend bool operator==(const Row &, const Row &) = default;
     };
+    static QVariant value(const Row &row, int role);
     QList<Row> currentRows() const;
     void refresh();
 

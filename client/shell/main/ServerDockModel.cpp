@@ -55,47 +55,11 @@ QList<ServerDockModel::Row> ServerDockModel::currentRows() const
     return rows;
 }
 
-// Brings the rows in line with the store by removals, moves and inserts, so the dock's
-// buttons keep their state when one server changes.
+// Row by row, so the dock's buttons keep their state when one server changes.
 void ServerDockModel::syncRows()
 {
-    const QList<Row> next = currentRows();
-    QSet<QString> nextIds;
-    for (const Row &row : next)
-        nextIds.insert(row.id);
-
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (nextIds.contains(m_rows.at(i).id))
-            continue;
-        beginRemoveRows({}, int(i), int(i));
-        m_rows.removeAt(i);
-        endRemoveRows();
-    }
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        const Row &wanted = next.at(i);
-        qsizetype found = -1;
-        for (qsizetype j = i; j < m_rows.size(); ++j) {
-            if (m_rows.at(j).id == wanted.id) {
-                found = j;
-                break;
-            }
-        }
-        if (found < 0) {
-            beginInsertRows({}, int(i), int(i));
-            m_rows.insert(i, wanted);
-            endInsertRows();
-            continue;
-        }
-        if (found != i) {
-            beginMoveRows({}, int(found), int(found), {}, int(i));
-            m_rows.move(found, i);
-            endMoveRows();
-        }
-        if (!(m_rows.at(i) == wanted)) {
-            m_rows[i] = wanted;
-            emit dataChanged(index(int(i)), index(int(i)));
-        }
-    }
+    models::KeyedRowSync::apply(
+        *this, m_rows, currentRows(), [](const Row &row) { return row.id; }, value);
 }
 
 void ServerDockModel::refreshHome()
@@ -123,7 +87,11 @@ QVariant ServerDockModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = m_rows.at(index.row());
+    return value(m_rows.at(index.row()), role);
+}
+
+QVariant ServerDockModel::value(const Row &row, int role)
+{
     switch (role) {
     case ServerIdRole:
         return row.id;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowSync.h"
 #include "Store.h"
 
 #include <QAbstractListModel>
@@ -28,6 +29,7 @@ class ServerDockModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
+    friend class models::KeyedRowSync;
 
     Q_PROPERTY(bool homeActive READ homeActive NOTIFY homeChanged)
     Q_PROPERTY(QString homeBadge READ homeBadge NOTIFY homeChanged)
@@ -82,6 +84,7 @@ private:
 
         friend bool operator==(const Row &, const Row &) = default;
     };
+    static QVariant value(const Row &row, int role);
     QList<Row> currentRows() const;
     void syncRows();
     void refreshHome();

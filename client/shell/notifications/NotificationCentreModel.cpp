@@ -5,8 +5,6 @@
 #include "NotificationStore.h"
 #include "ServerStore.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace corvane::shell {
@@ -16,14 +14,6 @@ using notifications::NotificationTexts;
 namespace {
 
 constexpr int kClockIntervalMs = 60 * 1000;
-
-// Only the read state moved: the one role that shows it is enough.
-bool onlyReadStateDiffers(NotificationItem before, const NotificationItem &after)
-{
-    before.isRead = after.isRead;
-    before.readAt = after.readAt;
-    return before == after;
-}
 
 } // namespace
 
@@ -45,8 +35,12 @@ NotificationCentreModel::NotificationCentreModel(NotificationStore &notification
     m_summary = currentSummary();
     m_notificationSubscription = m_notifications.subscribe(
         [this](const NotificationState &next, const NotificationState &previous) {
-            if (next.notifications != previous.notifications)
-                sync(next.notifications);
+            if (next.notifications != previous.notifications) {
+                models::KeyedRowSync::apply(
+                    *this, m_items, next.notifications,
+                    [](const NotificationItem &item) { return item.id; },
+                    [this](const NotificationItem &item, int role) { return value(item, role); });
+            }
             refreshSummary();
         });
     m_serverSubscription =
@@ -75,7 +69,11 @@ QVariant NotificationCentreModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const NotificationItem &item = m_items.at(index.row());
+    return value(m_items.at(index.row()), role);
+}
+
+QVariant NotificationCentreModel::value(const NotificationItem &item, int role) const
+{
     switch (role) {
     case IdRole:
         return item.id;
@@ -114,57 +112,6 @@ QHash<int, QByteArray> NotificationCentreModel::roleNames() const
         {HeadlineRole, "headline"},   {PreviewRole, "preview"},   {ContextRole, "context"},
         {UnreadRole, "unread"},
     };
-}
-
-void NotificationCentreModel::sync(const QList<NotificationItem> &next)
-{
-    QSet<QString> wanted;
-    wanted.reserve(next.size());
-    for (const NotificationItem &item : next)
-        wanted.insert(item.id);
-
-    for (int row = int(m_items.size()) - 1; row >= 0; --row) {
-        if (!wanted.contains(m_items.at(row).id)) {
-            beginRemoveRows({}, row, row);
-            m_items.removeAt(row);
-            endRemoveRows();
-        }
-    }
-
-    for (int row = 0; row < next.size(); ++row) {
-        const NotificationItem &item = next.at(row);
-        if (row >= m_items.size() || m_items.at(row).id != item.id) {
-            int found = -1;
-            for (int later = row + 1; later < m_items.size(); ++later) {
-                if (m_items.at(later).id == item.id) {
-                    found = later;
-                    break;
-                }
-            }
-            if (found < 0) {
-                beginInsertRows({}, row, row);
-                m_items.insert(row, item);
-                endInsertRows();
-                continue;
-            }
-            beginMoveRows({}, found, found, {}, row);
-            m_items.move(found, row);
-            endMoveRows();
-        }
-        if (m_items.at(row) == item)
-            continue;
-        const QList<int> roles =
-            onlyReadStateDiffers(m_items.at(row), item) ? QList<int>{UnreadRole} : QList<int>{};
-        m_items[row] = item;
-        emit dataChanged(index(row), index(row), roles);
-    }
-
-    // Left over only when the old list held an id twice.
-    if (m_items.size() > next.size()) {
-        beginRemoveRows({}, int(next.size()), int(m_items.size()) - 1);
-        m_items.resize(next.size());
-        endRemoveRows();
-    }
 }
 
 void NotificationCentreModel::refreshAllRows(const QList<int> &roles)

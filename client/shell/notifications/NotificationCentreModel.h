@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowSync.h"
 #include "NotificationRecords.h"
 #include "NotificationTexts.h"
 #include "Store.h"
@@ -34,6 +35,7 @@ class NotificationCentreModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
+    friend class models::KeyedRowSync;
 
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY summaryChanged)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY summaryChanged)
@@ -99,7 +101,7 @@ private:
         friend bool operator==(const Summary &, const Summary &) = default;
     };
 
-    void sync(const QList<NotificationItem> &next);
+    QVariant value(const NotificationItem &item, int role) const;
     void refreshSummary();
     void refreshAllRows(const QList<int> &roles);
     Summary currentSummary() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowSync.h"
 #include "Store.h"
 #include "ToastStore.h"
 
@@ -17,6 +18,7 @@ class ToastListModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Toasts come from the application's toast store")
+    friend class models::KeyedRowSync;
 
 public:
     enum Role
@@ -38,7 +40,7 @@ public:
     Q_INVOKABLE void dismiss(const QString &id);
 
 private:
-    void follow(const QList<Toast> &next);
+    static QVariant value(const Toast &toast, int role);
 
     ToastStore &m_store;
     QList<Toast> m_rows;

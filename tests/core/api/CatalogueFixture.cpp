@@ -4,17 +4,6 @@ namespace corvane::test {
 
 using namespace Qt::StringLiterals;
 
-QString englishText(const QString &key, const QVariantMap &params)
-{
-    if (key == u"chat.attachmentCount"_s) {
-        return params.value(u"count"_s).toString() + u" attachment message"_s;
-    }
-    if (key == u"chat.contentUnavailable"_s) {
-        return u"No content available"_s;
-    }
-    return key;
-}
-
 CatalogueFixture::CatalogueFixture()
 {
     if (!listening) {

@@ -20,9 +20,6 @@
 
 namespace corvane::test {
 
-// English texts for the two localisation keys the catalogue uses.
-QString englishText(const QString &key, const QVariantMap &params);
-
 // The catalogue over the real REST client of the session, talking to a scripted server on
 // loopback. No one is signed in, so requests go out without a token.
 struct CatalogueFixture
@@ -38,16 +35,11 @@ struct CatalogueFixture
     SessionStorage sessionStorage;
     StoredSession stored{credentials, local, sessionStorage};
     QNetworkAccessManager network;
-    RecordingRealtime realtime;
     RecordingReloader reloader;
-    Session session{ServiceEndpoints{server.origin(), server.origin()},
-                    stored,
-                    network,
-                    clock,
-                    realtime,
+    Session session{ServiceEndpoints{server.origin(), server.origin()}, stored, network, clock,
                     reloader};
     RestClient client{session};
-    api::Catalogue api{client, englishText};
+    api::Catalogue api{client};
 };
 
 template<typename T>

@@ -70,7 +70,7 @@ private slots:
     void voiceJoinDefaults();
     void pinAnswers();
     void smallAnswers();
-    void searchUsesTranslation();
+    void searchLeavesMissingExcerptToTheView();
     void pinsInObjectForm();
     void unreadCountLeniency();
     void centerRunsInParallel();
@@ -373,7 +373,7 @@ void ApiAnswersTest::smallAnswers()
     QCOMPARE(reactions.value().at(0).count, 2);
 }
 
-void ApiAnswersTest::searchUsesTranslation()
+void ApiAnswersTest::searchLeavesMissingExcerptToTheView()
 {
     CatalogueFixture fixture;
     fixture.server.enqueueJson(200, R"({"messages":[{"id":"m1","content":"",
@@ -382,7 +382,7 @@ void ApiAnswersTest::searchUsesTranslation()
         await(fixture.api.messageApi.search(u"c1"_s, {.q = u"x"_s}));
     QVERIFY(result.ok());
     QCOMPARE(result.value().results.size(), 1);
-    QCOMPARE(result.value().results.at(0).excerpt, u"1 attachment message"_s);
+    QCOMPARE(result.value().results.at(0).excerpt, std::nullopt);
     QCOMPARE(result.value().nextCursor, std::nullopt);
 }
 

@@ -16,22 +16,6 @@ QJsonValue json(const QByteArray &text)
     return QJsonDocument::fromJson("[" + text + "]").array().at(0);
 }
 
-QString englishText(const QString &key, const QVariantMap &params)
-{
-    if (key == u"chat.attachmentCount"_s) {
-        return params.value(u"count"_s).toString() + u" attachment message"_s;
-    }
-    if (key == u"chat.contentUnavailable"_s) {
-        return u"No content available"_s;
-    }
-    return u"?"_s + key;
-}
-
-QString repeated(char c, int n)
-{
-    return QString(n, QChar::fromLatin1(c));
-}
-
 } // namespace
 
 class ApiNormalizersTest : public QObject
@@ -160,7 +144,7 @@ void ApiNormalizersTest::searchResults()
     QFETCH(QStringList, ids);
     QFETCH(QString, cursor);
 
-    const SearchResults page = normalizeSearchResults(json(answer), englishText);
+    const SearchResults page = normalizeSearchResults(json(answer));
     QStringList got;
     for (const SearchResult &result : page.results) {
         got.append(result.message.id);
@@ -173,7 +157,7 @@ void ApiNormalizersTest::searchDropsUnreadableMessages()
 {
     // A message with the right id but a broken field is not shown half-filled.
     const SearchResults page = normalizeSearchResults(
-        json(R"([{"id":"ok","content":"a"},{"id":"bad","attachments":"x"}])"), englishText);
+        json(R"([{"id":"ok","content":"a"},{"id":"bad","attachments":"x"}])"));
     QCOMPARE(page.results.size(), 1);
     QCOMPARE(page.results.at(0).message.id, u"ok"_s);
     QCOMPARE(page.results.at(0).message.content, u"a"_s);
@@ -182,45 +166,25 @@ void ApiNormalizersTest::searchDropsUnreadableMessages()
 void ApiNormalizersTest::excerpt_data()
 {
     QTest::addColumn<QByteArray>("element");
-    QTest::addColumn<QString>("excerpt");
+    QTest::addColumn<QString>("excerpt"); // "-" for none: the view builds one
 
-    const QString a200 = repeated('a', 200);
     QTest::newRow("excerpt from service") << QByteArray(R"({"message":{"id":"1","content":"body"},
                                                           "excerpt":"from <b>service</b>"})")
                                           << u"from <b>service</b>"_s;
-    QTest::newRow("blank excerpt is rebuilt")
-        << QByteArray(R"({"message":{"id":"1","content":"  body  "},"excerpt":"  "})") << u"body"_s;
-    QTest::newRow("200 characters cut to 177 plus dots")
-        << QByteArray(R"({"id":"1","content":")" + a200.toUtf8() + R"("})")
-        << repeated('a', 177) + u"..."_s;
-    QTest::newRow("180 characters kept whole")
-        << QByteArray(R"({"id":"1","content":")" + repeated('b', 180).toUtf8() + R"("})")
-        << repeated('b', 180);
-    QTest::newRow("181 characters cut")
-        << QByteArray(R"({"id":"1","content":")" + repeated('c', 181).toUtf8() + R"("})")
-        << repeated('c', 177) + u"..."_s;
-    QTest::newRow("trimmed before measuring")
-        << QByteArray(R"({"id":"1","content":"   )" + repeated('d', 180).toUtf8() + R"(   "})")
-        << repeated('d', 180);
-    QTest::newRow("attachments only") << QByteArray(R"({"id":"1","content":" ","attachments":[
-                         {"id":"x","fileName":"a.png","url":"u","contentType":"image/png"},
-                         {"id":"y","fileName":"b.png","url":"u","contentType":"image/png"}]})")
-                                      << u"2 attachment message"_s;
-    QTest::newRow("surrogate pair is not split")
-        << QByteArray(R"({"id":"1","content":")" + repeated('e', 176).toUtf8() +
-                      "\xF0\x9F\x98\x80" + repeated('e', 10).toUtf8() + R"("})")
-        << repeated('e', 176) + u"..."_s;
-    QTest::newRow("nothing at all") << QByteArray(R"({"id":"1"})") << u"No content available"_s;
+    QTest::newRow("blank excerpt is none")
+        << QByteArray(R"({"message":{"id":"1","content":"  body  "},"excerpt":"  "})") << u"-"_s;
+    QTest::newRow("excerpt that is not text is none")
+        << QByteArray(R"({"message":{"id":"1","content":"body"},"excerpt":3})") << u"-"_s;
+    QTest::newRow("plain message has none") << QByteArray(R"({"id":"1","content":"x"})") << u"-"_s;
 }
 
 void ApiNormalizersTest::excerpt()
 {
     QFETCH(QByteArray, element);
     QFETCH(QString, excerpt);
-    const SearchResultsJson page =
-        normalizeSearchResultsJson(json("[" + element + "]"), englishText);
+    const SearchResultsJson page = normalizeSearchResultsJson(json("[" + element + "]"));
     QCOMPARE(page.results.size(), 1);
-    QCOMPARE(page.results.at(0).excerpt, excerpt);
+    QCOMPARE(page.results.at(0).excerpt.value_or(u"-"_s), excerpt);
 }
 
 void ApiNormalizersTest::notificationShapes_data()

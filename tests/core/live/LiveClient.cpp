@@ -8,21 +8,12 @@
 
 namespace corvane::test {
 
-// The collaborators that exist before what they forward to: the session is built before the
-// realtime service that it restarts and stops, and the handlers leave groups through it.
-class LiveClient::Forwarders final : public RealtimeControl, public realtime::RealtimeSubscriptions
+// The handlers are built before the realtime service they leave groups through.
+class LiveClient::Forwarders final : public realtime::RealtimeSubscriptions
 {
 public:
     realtime::RealtimeService *target = nullptr;
 
-    QFuture<void> stopSignalR() override
-    {
-        return target ? target->stopSignalR() : QtFuture::makeReadyFuture();
-    }
-    QFuture<void> restartSignalR() override
-    {
-        return target ? target->restartSignalR() : QtFuture::makeReadyFuture();
-    }
     void leaveChannel(const QString &channelId) override
     {
         if (target)
@@ -50,10 +41,9 @@ LiveClient::LiveClient(const LiveService &service, Options options)
     stored.initialise();
     QObject::connect(&network, &QNetworkAccessManager::finished, &network,
                      [this](QNetworkReply *reply) { m_finished.append(reply->url()); });
-    session = std::make_unique<Session>(service.endpoints(), stored, network, clock, *m_forwarders,
-                                        reloader);
+    session = std::make_unique<Session>(service.endpoints(), stored, network, clock, reloader);
     rest = std::make_unique<RestClient>(*session);
-    api = std::make_unique<api::Catalogue>(*rest, english);
+    api = std::make_unique<api::Catalogue>(*rest);
     stores = std::make_unique<Stores>(&authPersistence, &localStorage);
     session->setAuthStore(&stores->auth);
 
@@ -99,6 +89,14 @@ LiveClient::LiveClient(const LiveService &service, Options options)
     };
     realtime = std::make_unique<realtime::RealtimeService>(*session, *stores, realtimeOptions);
     m_forwarders->target = realtime.get();
+    // As the application wires them: the session tells the hub when its tokens change or go.
+    QObject::connect(session.get(), &Session::accessTokenRefreshed, realtime.get(),
+                     [hub = realtime.get()](bool reconnectRealtime) {
+                         if (reconnectRealtime)
+                             hub->restartSignalR();
+                     });
+    QObject::connect(session.get(), &Session::signingOut, realtime.get(),
+                     &realtime::RealtimeService::stopSignalR);
 }
 
 LiveClient::~LiveClient()

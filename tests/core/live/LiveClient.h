@@ -72,7 +72,7 @@ public:
 
 private:
     class Forwarders;
-    // Before the session, which holds on to it.
+    // Before the event handlers, which hold on to it.
     std::unique_ptr<Forwarders> m_forwarders;
 
 public:

@@ -23,15 +23,6 @@ namespace {
 constexpr int invocationType = 1;
 const QString ownId = QStringLiteral("user-1");
 
-// The session is built before the realtime service it restarts; this forwards to it later.
-class LateRealtime final : public RealtimeControl
-{
-public:
-    RealtimeService *target = nullptr;
-    QFuture<void> stopSignalR() override { return target->stopSignalR(); }
-    QFuture<void> restartSignalR() override { return target->restartSignalR(); }
-};
-
 ServerMember member(const QString &userId, const QString &status)
 {
     ServerMember m;
@@ -59,7 +50,6 @@ private:
         SettingsFileStorage localStorage{dir.filePath(QStringLiteral("local.ini"))};
         SessionStorage sessionStorage;
         StoredSession stored{credentials, localStorage, sessionStorage};
-        LateRealtime late;
         test::RecordingReloader reloader;
         std::unique_ptr<Session> session;
         Stores stores{nullptr, nullptr};
@@ -75,7 +65,7 @@ private:
             ServiceEndpoints endpoints;
             endpoints.apiOrigin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(hub.port()));
             endpoints.webOrigin = endpoints.apiOrigin;
-            session = std::make_unique<Session>(endpoints, stored, network, clock, late, reloader);
+            session = std::make_unique<Session>(endpoints, stored, network, clock, reloader);
             stored.initialise();
             stored.write(test::jwtExpiringAt(clock.nowSeconds() + tokenExpiresInSeconds),
                          QStringLiteral("refresh-1"), QJsonObject{{QStringLiteral("id"), ownId}});
@@ -106,7 +96,13 @@ private:
                 return nowNs;
             };
             service = std::make_unique<RealtimeService>(*session, stores, options);
-            late.target = service.get();
+            QObject::connect(session.get(), &Session::accessTokenRefreshed, service.get(),
+                             [hub = service.get()](bool reconnectRealtime) {
+                                 if (reconnectRealtime)
+                                     hub->restartSignalR();
+                             });
+            QObject::connect(session.get(), &Session::signingOut, service.get(),
+                             &RealtimeService::stopSignalR);
 
             Server server;
             server.id = QStringLiteral("A");

@@ -7,7 +7,7 @@
 #include "Clock.h"
 #include "CredentialStore.h"
 #include "InterfaceReloader.h"
-#include "RealtimeControl.h"
+#include "Session.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -81,32 +81,26 @@ public:
     }
 };
 
-class RecordingRealtime final : public RealtimeControl
+// The hub as the composition root connects it to the session: stopped when the session ends,
+// restarted when a refresh asks for it.
+class RecordingRealtime final
 {
 public:
     int stops = 0;
     int restarts = 0;
     std::function<void()> onRestart; // runs when a restart is asked for
-    bool failStop = false;           // the stop's future finishes cancelled
 
-    QFuture<void> stopSignalR() override
+    void follow(Session &session)
     {
-        ++stops;
-        if (failStop) {
-            QPromise<void> promise;
-            promise.start();
-            promise.future().cancel();
-            promise.finish();
-            return promise.future();
-        }
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<void> restartSignalR() override
-    {
-        ++restarts;
-        if (onRestart)
-            onRestart();
-        return QtFuture::makeReadyFuture();
+        QObject::connect(&session, &Session::signingOut, &session, [this] { ++stops; });
+        QObject::connect(&session, &Session::accessTokenRefreshed, &session,
+                         [this](bool reconnect) {
+                             if (!reconnect)
+                                 return;
+                             ++restarts;
+                             if (onRestart)
+                                 onRestart();
+                         });
     }
 };
 

@@ -6,7 +6,6 @@
 #include "SessionAuthPersistence.h"
 #include "SessionDoubles.h"
 #include "SessionStorage.h"
-#include "SignOut.h"
 #include "StoredSession.h"
 #include "Stores.h"
 #include "TokenExpiry.h"
@@ -56,11 +55,7 @@ struct Fixture
     QNetworkAccessManager network;
     RecordingRealtime realtime;
     RecordingReloader reloader;
-    Session session{ServiceEndpoints{server.origin(), server.origin()},
-                    stored,
-                    network,
-                    clock,
-                    realtime,
+    Session session{ServiceEndpoints{server.origin(), server.origin()}, stored, network, clock,
                     reloader};
     RestClient api{session};
 
@@ -75,6 +70,7 @@ struct Fixture
     Fixture()
     {
         QVERIFY(listening);
+        realtime.follow(session);
         freshAccess = jwtExpiringAt(clock.nowSeconds() + 3600, "fresh");
         server.setHandler([this](
                               const RecordedRequest &request) -> std::optional<ScriptedResponse> {
@@ -133,7 +129,6 @@ private slots:
     void storingAndClearingTheSession();
     void sessionNotPersistentIsToldOnce();
     void authStoreFollowsTheStoredSession();
-    void signOutRunsEachStepInOrder();
 
     void restClientRenewsWithin45Seconds_data();
     void restClientRenewsWithin45Seconds();
@@ -391,45 +386,6 @@ void SessionTest::authStoreFollowsTheStoredSession()
     QCOMPARE(next.auth.state().user->id, QStringLiteral("user-1"));
 }
 
-void SessionTest::signOutRunsEachStepInOrder()
-{
-    struct RecordingVoice final : VoiceExit
-    {
-        RecordingRealtime *realtime = nullptr;
-        int leaves = 0;
-        int hubStopsBeforeLeaving = -1;
-        QFuture<void> leaveVoiceChannel() override
-        {
-            ++leaves;
-            hubStopsBeforeLeaving = realtime->stops;
-            return QtFuture::makeReadyFuture();
-        }
-    };
-    Fixture f;
-    SessionAuthPersistence persistence(f.stored);
-    Stores stores(&persistence, &f.local);
-    f.session.setAuthStore(&stores.auth);
-    f.session.storeSession(
-        *SessionAnswer::fromJson(sessionAnswer(f.expiringIn(600), QStringLiteral("r"))));
-    f.sessionStorage.setItem(StoredSession::voiceResumeEntry, QStringLiteral("{}"));
-    QVERIFY(stores.auth.state().isAuthenticated);
-    RecordingVoice voice;
-    voice.realtime = &f.realtime;
-    f.realtime.failStop = true; // a hub that fails to stop does not keep anyone signed in
-
-    const auto done = signOut(f.session, stores, &voice);
-    QTRY_VERIFY(finished(done));
-    QCOMPARE(voice.leaves, 1);
-    QCOMPARE(voice.hubStopsBeforeLeaving, 0);
-    QCOMPARE(f.realtime.stops, 1);
-    QVERIFY(!f.stored.readStoredToken(StoredSession::accessTokenEntry));
-    QVERIFY(!f.local.item(StoredSession::userEntry));
-    QVERIFY(!f.sessionStorage.item(StoredSession::voiceResumeEntry));
-    QVERIFY(!stores.auth.state().isAuthenticated);
-    QVERIFY(!stores.auth.state().user);
-    QCOMPARE(f.reloader.reloads, 0);
-}
-
 void SessionTest::concurrentRequestsShareOneRefresh()
 {
     Fixture f;
@@ -557,8 +513,8 @@ void SessionTest::unauthorizedCredentialExchangeGoesToCaller()
     f.signIn(f.expiringIn(3600));
     f.refreshStatus = 401;
     f.answer = [](const RecordedRequest &) {
-        return ScriptedResponse::json(401, QJsonObject{{QStringLiteral("code"),
-                                                        QStringLiteral("auth.invalid_credentials")}});
+        return ScriptedResponse::json(
+            401, QJsonObject{{QStringLiteral("code"), QStringLiteral("auth.invalid_credentials")}});
     };
     ApiRequest request = get(path);
     request.method = "POST";
@@ -574,16 +530,13 @@ void SessionTest::unauthorizedCredentialExchangeGoesToCaller()
 void SessionTest::unauthorizedWithoutRenewalSignsOut_data()
 {
     QTest::addColumn<bool>("hasRefreshToken");
-    QTest::addColumn<bool>("realtimeStopFails");
-    QTest::newRow("no refresh token") << false << false;
-    QTest::newRow("refresh rejected") << true << false;
-    QTest::newRow("realtime stop fails") << true << true;
+    QTest::newRow("no refresh token") << false;
+    QTest::newRow("refresh rejected") << true;
 }
 
 void SessionTest::unauthorizedWithoutRenewalSignsOut()
 {
     QFETCH(bool, hasRefreshToken);
-    QFETCH(bool, realtimeStopFails);
     Fixture f;
     f.credentials.entries.insert(StoredSession::accessTokenEntry, f.expiringIn(3600));
     if (hasRefreshToken)
@@ -592,15 +545,19 @@ void SessionTest::unauthorizedWithoutRenewalSignsOut()
     QTRY_VERIFY(init.isFinished());
     f.local.setItem(StoredSession::userEntry, QStringLiteral(R"({"id":"user-1"})"));
     f.refreshStatus = 401;
-    f.realtime.failStop = realtimeStopFails;
     f.answer = [](const RecordedRequest &) {
         return ScriptedResponse::json(401, QJsonObject{});
     };
+    // The hub hears of the end while it can still tell whose presence to show offline.
+    std::optional<QString> userAtSigningOut;
+    connect(&f.session, &Session::signingOut, this,
+            [&] { userAtSigningOut = f.session.readStoredUserId(); });
 
     QList<QFuture<ApiReply>> replies;
     for (int i = 0; i < 3; ++i)
         replies.append(f.api.send(get(QStringLiteral("/auth/me"))));
     QTRY_COMPARE(f.reloader.reloads, 1);
+    QCOMPARE(userAtSigningOut, std::optional(QStringLiteral("user-1")));
     QTRY_VERIFY(std::all_of(replies.cbegin(), replies.cend(),
                             [](const auto &r) { return r.isCanceled(); }));
     QCOMPARE(f.realtime.stops, 1);

@@ -3,6 +3,7 @@
 #include "RealtimeService.h"
 #include "RestClient.h"
 #include "Session.h"
+#include "SignOut.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,9 @@ class InterfaceHostTest : public QObject
 
 private slots:
     void instanceSignsInAndReachesTheService();
+    void signOutRunsEachStepInOrder();
+    void refreshReconnectsTheHubWhenAsked_data();
+    void refreshReconnectsTheHubWhenAsked();
     void withoutCredentialStoreTheUserIsToldOnce();
     void languageFollowsTheSavedPreference();
     void reloadRestoresTheStoredSession();
@@ -52,6 +56,86 @@ void InterfaceHostTest::instanceSignsInAndReachesTheService()
     QVERIFY(!app.context->isSignedIn());
     QVERIFY(app.credentials.entries.isEmpty());
     QCOMPARE(app.context->stores().realtime.state().status, QStringLiteral("disconnected"));
+}
+
+void InterfaceHostTest::signOutRunsEachStepInOrder()
+{
+    struct RecordingVoice final : shell::VoiceExit
+    {
+        const Stores *stores = nullptr;
+        int leaves = 0;
+        QString hubWhenLeaving;
+        QFuture<void> leaveVoiceChannel() override
+        {
+            ++leaves;
+            hubWhenLeaving = stores->realtime.state().status;
+            return QtFuture::makeReadyFuture();
+        }
+    };
+    LiveService service;
+    LiveApp app(service.endpoints());
+    QVERIFY(app.signIn(QStringLiteral("eli")));
+    shell::AppContext &context = *app.context;
+    const QFuture<void> hub = context.realtime().startSignalR();
+    QTRY_VERIFY_WITH_TIMEOUT(hub.isFinished(), 10000);
+    app.sessionStorage.setItem(StoredSession::voiceResumeEntry, QStringLiteral("{}"));
+    RecordingVoice voice;
+    voice.stores = &context.stores();
+
+    const QFuture<void> done =
+        shell::signOut(context.session(), context.realtime(), context.stores(), &voice);
+    QTRY_VERIFY(done.isFinished());
+    QVERIFY(!done.isCanceled());
+    QCOMPARE(voice.leaves, 1);
+    QCOMPARE(voice.hubWhenLeaving, QStringLiteral("connected")); // voice first, then the hub
+    QCOMPARE(context.stores().realtime.state().status, QStringLiteral("disconnected"));
+    QVERIFY(app.credentials.entries.isEmpty());
+    QVERIFY(!app.localStorage.item(StoredSession::userEntry));
+    QVERIFY(!app.sessionStorage.item(StoredSession::voiceResumeEntry));
+    QVERIFY(!context.stores().auth.state().isAuthenticated);
+    QVERIFY(!context.stores().auth.state().user);
+    QCOMPARE(app.reloader.reloads, 0); // the user's sign-out keeps the instance
+}
+
+// The session tells the hub of new tokens through the composition root: a refresh whose caller
+// asks for it reconnects the hub with the new token, any other leaves the connection alone.
+void InterfaceHostTest::refreshReconnectsTheHubWhenAsked_data()
+{
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("asked") << true;
+    QTest::newRow("not asked") << false;
+}
+
+void InterfaceHostTest::refreshReconnectsTheHubWhenAsked()
+{
+    QFETCH(bool, reconnect);
+    LiveService service;
+    LiveApp app(service.endpoints());
+    QVERIFY(app.signIn(QStringLiteral("deniz")));
+    shell::AppContext &context = *app.context;
+    const QFuture<void> hub = context.realtime().startSignalR();
+    QTRY_VERIFY_WITH_TIMEOUT(hub.isFinished(), 10000);
+    QStringList statuses;
+    const Subscription watch = context.stores().realtime.subscribe(
+        [&](const RealtimeState &next, const RealtimeState &previous) {
+            if (next.status != previous.status)
+                statuses.append(next.status);
+        });
+
+    const auto refreshed = context.session().refreshSession(reconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.isFinished(), 10000);
+    QVERIFY(refreshed.result().has_value());
+    if (reconnect) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            statuses, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected")}),
+            10000);
+    } else {
+        // A round trip to the service gives a queued restart every chance to show.
+        const auto me = context.catalogue().userApi.getMe();
+        QTRY_VERIFY_WITH_TIMEOUT(me.isFinished(), 10000);
+        QCOMPARE(statuses, QStringList());
+    }
+    QCOMPARE(context.stores().realtime.state().status, QStringLiteral("connected"));
 }
 
 void InterfaceHostTest::withoutCredentialStoreTheUserIsToldOnce()

@@ -117,6 +117,10 @@ private slots:
             idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
         QVERIFY(!games.isEmpty());
         QVERIFY(!f.stores.server.state().channels.contains(games));
+        QAbstractItemModel &channels = *f.main.channels();
+        QAbstractItemModelTester tester(&channels,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&channels, &QAbstractItemModel::modelReset);
 
         QVERIFY(finishes(f.navigator.showServer(games)));
         const ServerState &state = f.stores.server.state();
@@ -134,6 +138,7 @@ private slots:
         QVERIFY(
             !f.main.channels()->index(0, 0).data(shell::ChannelListModel::IsVoiceRole).toBool());
         QVERIFY(f.main.channels()->index(1, 0).data(shell::ChannelListModel::IsVoiceRole).toBool());
+        QCOMPARE(resets.size(), 0); // another server's channels came in row by row
 
         // Home keeps the server's selection for the way back; no server button is active there.
         f.navigator.selectHome();
@@ -171,8 +176,17 @@ private slots:
         QTRY_VERIFY(f.stores.unread.state().counts.value(design) > 0);
         QVERIFY(f.dock.homeBadge() != QString());
 
+        QSignalSpy changed(f.main.channels(), &QAbstractItemModel::dataChanged);
         f.navigator.selectChannel(design);
         QCOMPARE(f.stores.unread.state().counts.value(design), 0);
+        // The channel's row says what moved: it became active and lost its badge.
+        QVERIFY(!changed.isEmpty());
+        QSet<int> roles;
+        for (const QList<QVariant> &call : changed)
+            for (const int role : call.at(2).value<QList<int>>())
+                roles.insert(role);
+        QCOMPARE(roles, (QSet<int>{shell::ChannelListModel::ActiveRole,
+                                   shell::ChannelListModel::UnreadRole}));
         QCOMPARE(unreadMentions(), 0);
         QCOMPARE(f.stores.server.state().activeChannelId, std::optional(design));
         QCOMPARE(f.stores.server.state().activeTextChannelId, std::optional(design));

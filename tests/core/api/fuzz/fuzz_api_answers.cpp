@@ -18,11 +18,6 @@ using namespace corvane::api;
 
 namespace {
 
-QString translate(const QString &key, const QVariantMap &params)
-{
-    return key + params.value(QStringLiteral("count")).toString();
-}
-
 void parseAll(const QJsonValue &value)
 {
     QString problem;
@@ -41,7 +36,7 @@ void parseAll(const QJsonValue &value)
     (void)normalizeChannelTagCounts(value);
     (void)normalizeNotifications(value);
     (void)normalizePinnedMessages(value);
-    const SearchResults results = normalizeSearchResults(value, translate);
+    const SearchResults results = normalizeSearchResults(value);
     for (const SearchResult &result : results.results) {
         if (result.message.id.isEmpty()) {
             __builtin_trap(); // dropped earlier by contract

@@ -3,9 +3,14 @@
 #include <QFuture>
 
 namespace corvane {
-
 class Session;
 struct Stores;
+namespace realtime {
+class RealtimeService;
+}
+} // namespace corvane
+
+namespace corvane::shell {
 
 // Leaving the voice room, as the sign-out needs it. The voice service implements it.
 class VoiceExit
@@ -17,8 +22,9 @@ public:
 
 // The user's sign-out (also run when the hub reports the platform access revoked), each step
 // awaited: leave voice, stop the hub, clear the stored session, then the stores' reset, which
-// ends with nobody signed in. Failures of the first two are ignored: signing out always ends
-// signed out. `voice` may be null while no voice service exists.
-QFuture<void> signOut(Session &session, Stores &stores, VoiceExit *voice);
+// ends with nobody signed in. A failed voice exit is ignored: signing out always ends signed
+// out. `voice` may be null while no voice service exists.
+QFuture<void> signOut(Session &session, realtime::RealtimeService &hub, Stores &stores,
+                      VoiceExit *voice);
 
-} // namespace corvane
+} // namespace corvane::shell
