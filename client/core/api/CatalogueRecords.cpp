@@ -131,8 +131,8 @@ std::optional<SearchResults> normalizeSearchResults(const QJsonValue &answer,
         // An element that names a message but cannot be read as one (an empty id, a broken
         // field) makes the answer malformed: a half-read result list would look complete.
         QString messageProblem;
-        std::optional<Message> message = Message::fromJson(page.results.at(i).message,
-                                                           &messageProblem);
+        std::optional<Message> message =
+            Message::fromJson(page.results.at(i).message, &messageProblem);
         if (!message) {
             problem = QStringLiteral("search result [%1]: ").arg(i) + messageProblem;
             return std::nullopt;

@@ -179,9 +179,9 @@ void ApiNormalizersTest::searchRefusesUnreadableMessages_data()
     QTest::addColumn<QString>("problemPart");
 
     // A message with an id but a broken field is not shown half-filled, nor silently left out.
-    QTest::newRow("broken field") << QByteArray(
-        R"([{"id":"ok","content":"a"},{"id":"bad","attachments":"x"}])")
-                                  << u"Message.attachments"_s;
+    QTest::newRow("broken field")
+        << QByteArray(R"([{"id":"ok","content":"a"},{"id":"bad","attachments":"x"}])")
+        << u"Message.attachments"_s;
     // Found by the answer fuzzer: an empty id reached the results.
     QTest::newRow("empty id")
         << QByteArray(R"({"messages":[{"id":"","content":"hi","attaneld":"a","count":1},)"
