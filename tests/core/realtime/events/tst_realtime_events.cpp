@@ -202,6 +202,65 @@ private slots:
                  firstUnread);
     }
 
+    // Channels and conversations share one set of handlers: each event reaches its own
+    // timeline by its own id key, and never the other.
+    void bothTimelinesFollowTheirMessages_data()
+    {
+        QTest::addColumn<QStringList>("events"); // created, updated, reactions, deleted
+        QTest::addColumn<QString>("idKey");
+        QTest::newRow("channel") << QStringList{QStringLiteral("NewMessage"),
+                                                QStringLiteral("MessageUpdated"),
+                                                QStringLiteral("MessageReactionUpdated"),
+                                                QStringLiteral("MessageDeleted")}
+                                 << "channelId";
+        QTest::newRow("conversation")
+            << QStringList{QStringLiteral("ConversationMessageCreated"),
+                           QStringLiteral("ConversationMessageUpdated"),
+                           QStringLiteral("ConversationMessageReactionUpdated"),
+                           QStringLiteral("ConversationMessageDeleted")}
+            << "conversationId";
+    }
+    void bothTimelinesFollowTheirMessages()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QString, idKey);
+        Fixture f;
+        const QString id = QStringLiteral("t1");
+        const bool isChannel = idKey == QLatin1String("channelId");
+        const auto own = [&] {
+            return isChannel ? f.stores.message.state().messages.value(id)
+                             : f.stores.conversation.state().messages.value(id);
+        };
+        const auto other = [&] {
+            return isChannel ? f.stores.conversation.state().messages.value(id)
+                             : f.stores.message.state().messages.value(id);
+        };
+
+        QJsonObject created = message(QStringLiteral("m1"), id, QStringLiteral("ann"));
+        created.remove(QStringLiteral("channelId"));
+        created.insert(idKey, id);
+        f.send(events.at(0), created);
+        QCOMPARE(own().size(), 1);
+
+        created.insert(QStringLiteral("content"), QStringLiteral("edited"));
+        f.send(events.at(1), created);
+        QCOMPARE(own().first().content, QStringLiteral("edited"));
+
+        f.send(events.at(2),
+               QJsonObject{{idKey, id},
+                           {QStringLiteral("messageId"), QStringLiteral("m1")},
+                           {QStringLiteral("reactions"),
+                            QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("k")},
+                                                   {QStringLiteral("count"), 2}}}}});
+        QCOMPARE(own().first().reactions.size(), 1);
+        QCOMPARE(own().first().reactions.first().count, 2);
+        QVERIFY(other().isEmpty());
+
+        f.send(events.at(3),
+               QJsonObject{{idKey, id}, {QStringLiteral("messageId"), QStringLiteral("m1")}});
+        QVERIFY(own().isEmpty());
+    }
+
     void typingLastsThreeSecondsAfterTheLastEvent()
     {
         Fixture f;
