@@ -1,7 +1,7 @@
 #include "AuthApi.h"
 
 #include "ApiCall.h"
-#include "JsonFields.h"
+#include "JsonReader.h"
 
 #include <QJsonArray>
 
@@ -15,21 +15,17 @@ const Parser<SessionAnswer> sessionAnswer = parseSessionAnswer;
 
 std::optional<QJsonArray> parseLegalCatalog(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, u"legal catalog"_s);
-    const QJsonArray documents = json.requiredArray(u"documents"_s);
+    json::ObjectReader json(value, "legal catalog");
+    QJsonArray documents = json.requiredArray("documents");
     for (qsizetype i = 0; json.ok() && i < documents.size(); ++i) {
-        JsonFields document(documents.at(i), u"documents[%1]"_s.arg(i));
-        document.requiredString(u"slug"_s);
-        document.requiredString(u"version"_s);
+        json::ObjectReader document(documents.at(i), u"document"_s);
+        document.requiredText("slug");
+        document.requiredText("version");
         if (!document.ok()) {
-            json.fail(document.problem());
+            json.fail(u"documents[%1]"_s.arg(i), document.error());
         }
     }
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return documents;
+    return json.finish(std::move(documents), &problem);
 }
 
 } // namespace

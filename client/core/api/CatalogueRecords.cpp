@@ -1,60 +1,38 @@
 #include "CatalogueRecords.h"
 
-#include "JsonFields.h"
 #include "JsonReader.h"
 #include "UserRecords.h"
 
 namespace corvane::api {
 
+using corvane::json::ObjectReader;
+
 namespace {
 
-// A list member of `json` parsed as records; a bad element is a problem of the whole answer.
+// Hands a reader's outcome to a parser of the catalogue, which reports problems by reference.
 template<typename T>
-QList<T> recordList(JsonFields &json, const QString &key, bool required)
+std::optional<T> finish(const ObjectReader &json, T &&value, QString &problem)
 {
-    const QJsonArray array = required ? json.requiredArray(key) : json.array(key);
-    if (!json.ok()) {
-        return {};
-    }
-    QString problem;
-    std::optional<QList<T>> items = corvane::json::parseList<T>(array, &problem);
-    if (!items) {
-        json.fail(QStringLiteral("`") + key + QStringLiteral("` ") + problem);
-        return {};
-    }
-    return *items;
-}
-
-template<typename T>
-std::optional<T> finish(const JsonFields &json, T &&value, QString &problem)
-{
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return std::optional<T>(std::move(value));
+    return json.finish(std::move(value), &problem);
 }
 
 } // namespace
 
 std::optional<SessionAnswer> parseSessionAnswer(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("SessionAnswer"));
-    json.requiredString(QStringLiteral("accessToken"));
-    json.requiredString(QStringLiteral("refreshToken"));
-    QString userProblem;
-    if (json.ok() && !User::fromJson(json.object().value(QStringLiteral("user")), &userProblem)) {
-        json.fail(QStringLiteral("`user` ") + userProblem);
-    }
+    ObjectReader json(value, "SessionAnswer");
+    json.requiredText("accessToken");
+    json.requiredText("refreshToken");
+    json.requiredObject<User>("user");
     std::optional<SessionAnswer> answer;
     if (json.ok()) {
         answer = SessionAnswer::fromJson(value);
         if (!answer) {
-            json.fail(QStringLiteral("empty token"));
+            json.fail(QStringLiteral("accessToken"), QStringLiteral("empty token"));
         }
     }
     if (!json.ok()) {
-        problem = json.problem();
+        problem = json.error();
         return std::nullopt;
     }
     return answer;
@@ -62,70 +40,59 @@ std::optional<SessionAnswer> parseSessionAnswer(const QJsonValue &value, QString
 
 std::optional<MessagePage> parseMessagePage(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("MessagePage"));
+    ObjectReader json(value, "MessagePage");
     MessagePage page;
-    page.messages = recordList<Message>(json, QStringLiteral("messages"), true);
-    page.hasMore = json.boolean(QStringLiteral("hasMore"), false);
-    page.oldestId = json.optionalString(QStringLiteral("oldestId"));
+    page.messages = json.requiredList<Message>("messages");
+    page.hasMore = json.boolean("hasMore", false);
+    page.oldestId = json.nullableId("oldestId");
     return finish(json, std::move(page), problem);
 }
 
 std::optional<MessageContext> parseMessageContext(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("MessageContext"));
+    ObjectReader json(value, "MessageContext");
     MessageContext context;
-    context.messages = recordList<Message>(json, QStringLiteral("messages"), true);
-    context.hasOlder = json.boolean(QStringLiteral("hasOlder"), false);
-    context.messageId = json.requiredString(QStringLiteral("messageId"));
+    context.messages = json.requiredList<Message>("messages");
+    context.hasOlder = json.boolean("hasOlder", false);
+    context.messageId = json.id("messageId");
     return finish(json, std::move(context), problem);
 }
 
 std::optional<VoiceJoinAnswer> parseVoiceJoinAnswer(const QJsonValue &value, VoiceScope scope,
                                                     QString &problem)
 {
-    JsonFields json(value, QStringLiteral("VoiceJoinAnswer"));
+    ObjectReader json(value, "VoiceJoinAnswer");
     VoiceJoinAnswer answer;
-    answer.url = json.requiredString(QStringLiteral("url"));
-    answer.token = json.requiredString(QStringLiteral("token"));
-    answer.participants = recordList<VoiceParticipant>(json, QStringLiteral("participants"), false);
-    answer.canPublishMicrophone = json.boolean(QStringLiteral("canPublishMicrophone"), true);
-    answer.canShareScreen =
-        json.boolean(QStringLiteral("canShareScreen"), scope == VoiceScope::Channel);
+    answer.url = json.requiredText("url");
+    answer.token = json.requiredText("token");
+    answer.participants = json.list<VoiceParticipant>("participants");
+    answer.canPublishMicrophone = json.boolean("canPublishMicrophone", true);
+    answer.canShareScreen = json.boolean("canShareScreen", scope == VoiceScope::Channel);
     return finish(json, std::move(answer), problem);
 }
 
 std::optional<MentionPreference> parseMentionPreference(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("MentionPreference"));
+    ObjectReader json(value, "MentionPreference");
     MentionPreference preference;
-    preference.userId = json.requiredString(QStringLiteral("userId"));
-    preference.mentionsEnabled = json.requiredBoolean(QStringLiteral("mentionsEnabled"));
+    preference.userId = json.id("userId");
+    preference.mentionsEnabled = json.requiredBoolean("mentionsEnabled");
     return finish(json, std::move(preference), problem);
 }
 
 std::optional<DirectInviteAnswer> parseDirectInviteAnswer(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("DirectInviteAnswer"));
+    ObjectReader json(value, "DirectInviteAnswer");
     DirectInviteAnswer answer;
-    answer.conversationId = json.requiredString(QStringLiteral("conversationId"));
-    if (json.ok()) {
-        QString inviteProblem;
-        std::optional<Invite> invite =
-            Invite::fromJson(json.object().value(QStringLiteral("invite")), &inviteProblem);
-        if (invite) {
-            answer.invite = std::move(*invite);
-        } else {
-            json.fail(QStringLiteral("`invite` ") + inviteProblem);
-        }
-    }
+    answer.conversationId = json.id("conversationId");
+    answer.invite = json.requiredObject<Invite>("invite");
     return finish(json, std::move(answer), problem);
 }
 
 std::optional<QList<MessageReaction>> parseReactions(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("reactions answer"));
-    QList<MessageReaction> reactions =
-        recordList<MessageReaction>(json, QStringLiteral("reactions"), true);
+    ObjectReader json(value, "reactions answer");
+    QList<MessageReaction> reactions = json.requiredList<MessageReaction>("reactions");
     return finish(json, std::move(reactions), problem);
 }
 
@@ -154,15 +121,22 @@ QList<NotificationItem> normalizeNotifications(const QJsonValue &answer)
     return items;
 }
 
-SearchResults normalizeSearchResults(const QJsonValue &answer)
+std::optional<SearchResults> normalizeSearchResults(const QJsonValue &answer, QString &problem)
 {
     SearchResultsJson page = normalizeSearchResultsJson(answer);
     SearchResults results;
     results.nextCursor = page.nextCursor;
-    for (const SearchResultJson &entry : page.results) {
-        if (std::optional<Message> message = Message::fromJson(entry.message)) {
-            results.results.append(SearchResult{std::move(*message), entry.excerpt});
+    for (qsizetype i = 0; i < page.results.size(); ++i) {
+        // An element that names a message but cannot be read as one (an empty id, a broken
+        // field) makes the answer malformed: a half-read result list would look complete.
+        QString messageProblem;
+        std::optional<Message> message =
+            Message::fromJson(page.results.at(i).message, &messageProblem);
+        if (!message) {
+            problem = QStringLiteral("search result [%1]: ").arg(i) + messageProblem;
+            return std::nullopt;
         }
+        results.results.append(SearchResult{std::move(*message), page.results.at(i).excerpt});
     }
     return results;
 }

@@ -97,9 +97,10 @@ std::optional<QList<MessageReaction>> parseReactions(const QJsonValue &value, QS
 std::optional<std::optional<Message>> parseOptionalMessage(const QJsonValue &value,
                                                            QString &problem);
 
-// Typed forms of the normalisers: the JSON-level step, then strict record parsing.
+// Typed forms of the normalisers: the JSON-level step, then strict record parsing. A search
+// element that names a message which does not parse makes the whole answer malformed.
 QList<NotificationItem> normalizeNotifications(const QJsonValue &answer);
-SearchResults normalizeSearchResults(const QJsonValue &answer);
+std::optional<SearchResults> normalizeSearchResults(const QJsonValue &answer, QString &problem);
 std::optional<QList<Message>> parsePinnedMessages(const QJsonValue &answer, QString &problem);
 
 } // namespace corvane::api

@@ -1,7 +1,7 @@
 #include "ConversationApi.h"
 
 #include "ApiCall.h"
-#include "JsonFields.h"
+#include "JsonReader.h"
 #include "RecordParsers.h"
 
 namespace corvane::api {
@@ -10,13 +10,9 @@ using namespace Qt::StringLiterals;
 
 std::optional<QJsonArray> parseReactionDetails(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, u"reaction details"_s);
-    const QJsonArray reactions = json.requiredArray(u"reactions"_s);
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return reactions;
+    json::ObjectReader json(value, "reaction details");
+    QJsonArray reactions = json.requiredArray("reactions");
+    return json.finish(std::move(reactions), &problem);
 }
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ApiCall.h"
 #include "ConversationApi.h"
-#include "JsonFields.h"
+#include "JsonReader.h"
 #include "RecordParsers.h"
 
 namespace corvane::api {
@@ -13,13 +13,9 @@ namespace {
 
 std::optional<QString> parseAccessUrl(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, u"attachment access"_s);
-    const QString url = json.requiredString(u"url"_s);
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return url;
+    json::ObjectReader json(value, "attachment access");
+    QString url = json.requiredText("url");
+    return json.finish(std::move(url), &problem);
 }
 
 } // namespace
@@ -215,8 +211,8 @@ QFuture<ApiResult<SearchResults>> MessageApi::search(const QString &channelId,
     return fetch<SearchResults>(
         m_client,
         {.pattern = u"/channels/{}/messages/search"_s, .params = {channelId}, .query = query},
-        [](const QJsonValue &value, QString &) {
-            return std::optional<SearchResults>(normalizeSearchResults(value));
+        [](const QJsonValue &value, QString &problem) {
+            return normalizeSearchResults(value, problem);
         });
 }
 

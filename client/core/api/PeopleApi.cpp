@@ -1,7 +1,7 @@
 #include "PeopleApi.h"
 
 #include "ApiCall.h"
-#include "JsonFields.h"
+#include "JsonReader.h"
 #include "RecordParsers.h"
 
 namespace corvane::api {
@@ -12,13 +12,9 @@ namespace {
 
 std::optional<std::optional<QString>> parseNote(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, u"note"_s);
-    std::optional<QString> content = json.optionalString(u"content"_s);
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return std::optional<std::optional<QString>>(content);
+    json::ObjectReader json(value, "note");
+    std::optional<QString> content = json.nullableText("content");
+    return json.finish(std::move(content), &problem);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "WireRecords.h"
 
-#include "JsonFields.h"
+#include "JsonReader.h"
 
 namespace corvane::api {
 
@@ -13,43 +13,35 @@ QJsonObject toJson(const UploadFile &file)
 
 std::optional<UploadSession> parseUploadSession(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("UploadSession"));
+    json::ObjectReader json(value, "UploadSession");
     UploadSession session;
-    session.uploadUrl = json.requiredString(QStringLiteral("uploadUrl"));
-    session.objectKey = json.requiredString(QStringLiteral("objectKey"));
-    session.publicUrl = json.optionalString(QStringLiteral("publicUrl"));
-    const QJsonObject fields = json.objectMember(QStringLiteral("fields"));
+    session.uploadUrl = json.requiredText("uploadUrl");
+    session.objectKey = json.requiredText("objectKey");
+    session.publicUrl = json.nullableText("publicUrl");
+    const QJsonObject fields = json.jsonObject("fields");
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         // The storage expects the form verbatim; a field that is not text cannot be posted.
         if (!it.value().isString()) {
-            json.fail(QStringLiteral("form field `") + it.key() + QStringLiteral("` is not text"));
+            json.fail(QStringLiteral("fields.") + it.key(), QStringLiteral("expected text"));
             break;
         }
         session.fields.insert(it.key(), it.value().toString());
     }
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return session;
+    return json.finish(std::move(session), &problem);
 }
 
 std::optional<InvitePreview> parseInvitePreview(const QJsonValue &value, QString &problem)
 {
-    JsonFields json(value, QStringLiteral("InvitePreview"));
+    json::ObjectReader json(value, "InvitePreview");
     InvitePreview preview;
-    preview.serverId = json.requiredString(QStringLiteral("serverId"));
-    preview.serverName = json.requiredString(QStringLiteral("serverName"));
-    preview.serverIconUrl = json.optionalString(QStringLiteral("serverIconUrl"));
-    preview.memberCount = json.integer(QStringLiteral("memberCount"), 0);
-    preview.useCount = json.integer(QStringLiteral("useCount"), 0);
-    preview.maxUses = json.optionalInteger(QStringLiteral("maxUses"));
-    preview.expiresAt = json.optionalString(QStringLiteral("expiresAt"));
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return preview;
+    preview.serverId = json.id("serverId");
+    preview.serverName = json.requiredText("serverName");
+    preview.serverIconUrl = json.nullableText("serverIconUrl");
+    preview.memberCount = json.integer64("memberCount");
+    preview.useCount = json.integer64("useCount");
+    preview.maxUses = json.nullableInteger64("maxUses");
+    preview.expiresAt = json.nullableText("expiresAt");
+    return json.finish(std::move(preview), &problem);
 }
 
 } // namespace corvane::api

@@ -1,14 +1,11 @@
 #include "PresenceController.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
+#include "PeopleApi.h"
 #include "Presence.h"
 #include "PresenceStore.h"
 #include "Stores.h"
 #include "Translate.h"
-
-#include <QPromise>
-
-#include <memory>
 
 namespace corvane::presence {
 
@@ -42,16 +39,17 @@ QFuture<void> PresenceController::setPresence(const QString &presence)
     m_stores.auth.updateUser(body);
     m_stores.server.updateMemberStatus(userId, shown);
 
-    if (!m_options.updateMe)
+    if (!m_options.userApi)
         return QtFuture::makeReadyFuture();
-    auto saved = std::make_shared<QPromise<void>>();
-    saved->start();
+    auto saved = async::startedPromise<void>();
     // The local display keeps the choice even when the service refuses it.
-    whenFinished(m_options.updateMe(body), this, [this, saved](std::optional<bool> accepted) {
-        if (!accepted || !*accepted)
-            m_stores.toast.error(text(QStringLiteral("presence.error.updateFailed")));
-        saved->finish();
-    });
+    async::whenFinished(m_options.userApi->updateStatus(shown), this,
+                        [this, saved](std::optional<api::ApiResult<User>> answer) {
+                            if (!answer || !answer->ok())
+                                m_stores.toast.error(
+                                    text(QStringLiteral("presence.error.updateFailed")));
+                            saved->finish();
+                        });
     return saved->future();
 }
 
@@ -63,10 +61,8 @@ void PresenceController::publishPresence()
     const QString preference =
         preferenceOrOnline(stored ? *stored : m_stores.presence.state().preference);
 
-    if (m_options.fetch)
-        m_options.fetch(jsonRequest("PATCH", QStringLiteral("/users/me"),
-                                    QJsonObject{{QStringLiteral("status"), preference}}),
-                        {});
+    if (m_options.userApi)
+        m_options.userApi->updateStatus(preference);
     if (m_options.ownUserId) {
         if (const auto own = m_options.ownUserId(); own && !own->isEmpty())
             m_stores.server.updateMemberStatus(*own, preference);

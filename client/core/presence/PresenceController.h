@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ApiFetch.h"
-
 #include <QFuture>
 #include <QJsonObject>
 #include <QObject>
@@ -13,6 +11,9 @@
 namespace corvane {
 struct Stores;
 class KeyValueStorage;
+namespace api {
+class UserApi;
+}
 } // namespace corvane
 
 namespace corvane::presence {
@@ -26,9 +27,8 @@ public:
     {
         Stores *stores = nullptr;                // required
         KeyValueStorage *localStorage = nullptr; // where the preference is read back from
-        // PATCH /users/me through the REST client; true when the service accepted it.
-        std::function<QFuture<bool>(const QJsonObject &body)> updateMe;
-        ApiFetch fetch; // the request made on every connection
+        // Where the status goes (the catalogue's account operations); none: nothing is sent.
+        api::UserApi *userApi = nullptr;
         // The signed-in user's id as the stored "user" record has it.
         std::function<std::optional<QString>()> ownUserId;
         std::function<QString(const QString &key, const QVariantMap &params)> translate;

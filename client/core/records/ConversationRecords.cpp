@@ -11,7 +11,7 @@ std::optional<ConversationMember> ConversationMember::fromJson(const QJsonValue 
 {
     ObjectReader r(value, "ConversationMember");
     ConversationMember m;
-    m.userId = r.requiredText("userId");
+    m.userId = r.id("userId");
     m.username = r.text("username");
     m.displayName = r.text("displayName");
     m.avatarUrl = r.nullableText("avatarUrl");
@@ -37,7 +37,7 @@ std::optional<ConversationLastMessage> ConversationLastMessage::fromJson(const Q
 {
     ObjectReader r(value, "ConversationLastMessage");
     ConversationLastMessage m;
-    m.authorId = r.text("authorId");
+    m.authorId = r.nullableId("authorId").value_or(QString());
     m.authorDisplayName = r.text("authorDisplayName");
     m.content = r.text("content");
     return r.finish(std::move(m), error);
@@ -56,7 +56,7 @@ std::optional<Conversation> Conversation::fromJson(const QJsonValue &value, QStr
 {
     ObjectReader r(value, "Conversation");
     Conversation c;
-    c.id = r.requiredText("id");
+    c.id = r.id("id");
     c.type = r.text("type", QStringLiteral("direct"));
     c.name = r.nullableText("name");
     c.members = r.list<ConversationMember>("members");

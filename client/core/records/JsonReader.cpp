@@ -1,9 +1,15 @@
 #include "JsonReader.h"
 
+#include <cmath>
+
 namespace corvane::json {
 
 ObjectReader::ObjectReader(const QJsonValue &value, const char *recordName)
-    : m_recordName(QString::fromLatin1(recordName))
+    : ObjectReader(value, QString::fromLatin1(recordName))
+{}
+
+ObjectReader::ObjectReader(const QJsonValue &value, QString recordName)
+    : m_recordName(std::move(recordName))
 {
     if (!value.isObject())
         m_error = m_recordName + QStringLiteral(": expected an object");
@@ -21,17 +27,33 @@ QJsonValue ObjectReader::field(const char *key) const
     return m_object.value(QLatin1String(key));
 }
 
-void ObjectReader::fail(const char *key, const char *what)
+void ObjectReader::failField(const char *key, const char *what)
 {
-    if (ok())
-        m_error =
-            m_recordName + u'.' + QLatin1String(key) + QStringLiteral(": ") + QLatin1String(what);
+    fail(QString::fromLatin1(key), QString::fromLatin1(what));
 }
 
-void ObjectReader::failNested(const QString &path, const QString &nested)
+void ObjectReader::fail(const QString &path, const QString &problem)
 {
     if (ok())
-        m_error = m_recordName + u'.' + path + QStringLiteral(": ") + nested;
+        m_error = m_recordName + u'.' + path + QStringLiteral(": ") + problem;
+}
+
+QString ObjectReader::id(const char *key)
+{
+    const QString value = requiredText(key);
+    if (ok() && value.isEmpty())
+        failField(key, "empty id");
+    return value;
+}
+
+std::optional<QString> ObjectReader::nullableId(const char *key)
+{
+    std::optional<QString> value = nullableText(key);
+    if (value && value->isEmpty()) {
+        failField(key, "empty id");
+        return std::nullopt;
+    }
+    return value;
 }
 
 QString ObjectReader::requiredText(const char *key)
@@ -40,11 +62,11 @@ QString ObjectReader::requiredText(const char *key)
     if (!ok())
         return {};
     if (value.isUndefined() || value.isNull()) {
-        fail(key, "missing");
+        failField(key, "missing");
         return {};
     }
     if (!value.isString()) {
-        fail(key, "expected text");
+        failField(key, "expected text");
         return {};
     }
     return value.toString();
@@ -61,7 +83,7 @@ std::optional<QString> ObjectReader::nullableText(const char *key)
     if (!ok() || value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString()) {
-        fail(key, "expected text");
+        failField(key, "expected text");
         return std::nullopt;
     }
     return value.toString();
@@ -73,22 +95,41 @@ bool ObjectReader::boolean(const char *key, bool fallback)
     if (!ok() || value.isUndefined() || value.isNull())
         return fallback;
     if (!value.isBool()) {
-        fail(key, "expected a boolean");
+        failField(key, "expected a boolean");
         return fallback;
     }
     return value.toBool();
 }
 
-qint64 ObjectReader::integer64(const char *key, qint64 fallback)
+bool ObjectReader::requiredBoolean(const char *key)
+{
+    const QJsonValue value = field(key);
+    if (ok() && (value.isUndefined() || value.isNull())) {
+        failField(key, "missing");
+        return false;
+    }
+    return boolean(key, false);
+}
+
+std::optional<double> ObjectReader::wholeNumber(const char *key, double min, double max)
 {
     const QJsonValue value = field(key);
     if (!ok() || value.isUndefined() || value.isNull())
-        return fallback;
+        return std::nullopt;
     if (!value.isDouble()) {
-        fail(key, "expected a number");
-        return fallback;
+        failField(key, "expected a number");
+        return std::nullopt;
     }
-    return value.toInteger(fallback);
+    const double number = value.toDouble();
+    if (!(number >= min && number <= max)) {
+        failField(key, "number out of range");
+        return std::nullopt;
+    }
+    if (std::trunc(number) != number) {
+        failField(key, "expected a whole number");
+        return std::nullopt;
+    }
+    return number;
 }
 
 int ObjectReader::integer(const char *key, int fallback)
@@ -96,38 +137,33 @@ int ObjectReader::integer(const char *key, int fallback)
     return nullableInteger(key).value_or(fallback);
 }
 
+qint64 ObjectReader::integer64(const char *key, qint64 fallback)
+{
+    return nullableInteger64(key).value_or(fallback);
+}
+
 std::optional<int> ObjectReader::nullableInteger(const char *key)
 {
-    const QJsonValue value = field(key);
-    if (!ok() || value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isDouble()) {
-        fail(key, "expected a number");
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (!(number >= -2147483648.0 && number <= 2147483647.0)) {
-        fail(key, "number out of range");
-        return std::nullopt;
-    }
-    return static_cast<int>(number);
+    const std::optional<double> number = wholeNumber(key, -2147483648.0, 2147483647.0);
+    return number ? std::optional<int>(static_cast<int>(*number)) : std::nullopt;
+}
+
+std::optional<qint64> ObjectReader::nullableInteger64(const char *key)
+{
+    // 2^53: beyond it a double no longer holds every whole number exactly.
+    constexpr double limit = 9007199254740992.0;
+    const std::optional<double> number = wholeNumber(key, -limit, limit);
+    return number ? std::optional<qint64>(static_cast<qint64>(*number)) : std::nullopt;
 }
 
 QStringList ObjectReader::textList(const char *key)
 {
-    const QJsonValue value = field(key);
-    if (!ok() || value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isArray()) {
-        fail(key, "expected a list");
-        return {};
-    }
+    const QJsonArray array = this->array(key);
     QStringList result;
-    const QJsonArray array = value.toArray();
     result.reserve(array.size());
     for (const QJsonValue &item : array) {
         if (!item.isString()) {
-            fail(key, "expected a list of text");
+            failField(key, "expected a list of text");
             return {};
         }
         result.append(item.toString());
@@ -141,10 +177,32 @@ QJsonObject ObjectReader::jsonObject(const char *key)
     if (!ok() || value.isUndefined() || value.isNull())
         return {};
     if (!value.isObject()) {
-        fail(key, "expected an object");
+        failField(key, "expected an object");
         return {};
     }
     return value.toObject();
+}
+
+QJsonArray ObjectReader::array(const char *key)
+{
+    const QJsonValue value = field(key);
+    if (!ok() || value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray()) {
+        failField(key, "expected a list");
+        return {};
+    }
+    return value.toArray();
+}
+
+QJsonArray ObjectReader::requiredArray(const char *key)
+{
+    const QJsonValue value = field(key);
+    if (ok() && (value.isUndefined() || value.isNull())) {
+        failField(key, "missing");
+        return {};
+    }
+    return array(key);
 }
 
 } // namespace corvane::json

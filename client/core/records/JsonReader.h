@@ -11,30 +11,45 @@
 
 namespace corvane::json {
 
-// Reads the fields of one JSON object into a record. The first problem found (missing
-// required field, wrong type, malformed nested record) is kept with its path and turns ok()
-// false; later reads then return defaults, so a record parser can read every field in a row
-// and check ok() once at the end. An optional field that is absent or null takes its
+// Reads the fields of one JSON object (a record, an answer, an event's payload). The first
+// problem found (missing required field, wrong type, malformed nested record) is kept with its
+// path and turns ok() false; later reads then return defaults, so a parser can read every field
+// in a row and check ok() once at the end. An optional field that is absent or null takes its
 // default; one that is present with the wrong type is a malformed record, not a default.
 class ObjectReader
 {
 public:
     ObjectReader(const QJsonValue &value, const char *recordName);
+    ObjectReader(const QJsonValue &value, QString recordName);
 
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
     const QJsonObject &object() const { return m_object; }
     bool has(const char *key) const;
 
+    // Ids: an empty id is no id, so "" is as wrong as a number. A required id must be there;
+    // an optional one (a reference to another record) may be absent or null.
+    QString id(const char *key);
+    std::optional<QString> nullableId(const char *key);
+
     QString requiredText(const char *key);
     QString text(const char *key, const QString &fallback = {});
     std::optional<QString> nullableText(const char *key);
     bool boolean(const char *key, bool fallback);
+    bool requiredBoolean(const char *key);
+    // Whole numbers only: a fraction is a malformed count, not a rounded one.
     int integer(const char *key, int fallback = 0);
     qint64 integer64(const char *key, qint64 fallback = 0);
     std::optional<int> nullableInteger(const char *key);
+    std::optional<qint64> nullableInteger64(const char *key);
     QStringList textList(const char *key);
     QJsonObject jsonObject(const char *key);
+    QJsonArray array(const char *key);
+    QJsonArray requiredArray(const char *key);
+
+    // Records a problem found outside the accessors (a nested value, a rule between fields),
+    // unless an earlier one is already kept.
+    void fail(const QString &path, const QString &problem);
 
     template<class T>
     QList<T> list(const char *key)
@@ -43,22 +58,18 @@ public:
         const QJsonValue value = field(key);
         if (!ok() || value.isUndefined() || value.isNull())
             return result;
-        if (!value.isArray()) {
-            fail(key, "expected a list");
-            return result;
+        return listOf<T>(key, value);
+    }
+
+    template<class T>
+    QList<T> requiredList(const char *key)
+    {
+        const QJsonValue value = field(key);
+        if (ok() && (value.isUndefined() || value.isNull())) {
+            failField(key, "missing");
+            return {};
         }
-        const QJsonArray array = value.toArray();
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            QString nested;
-            std::optional<T> item = T::fromJson(array.at(i), &nested);
-            if (!item) {
-                failNested(QString::fromLatin1(key) + u'[' + QString::number(i) + u']', nested);
-                return {};
-            }
-            result.append(std::move(*item));
-        }
-        return result;
+        return ok() ? listOf<T>(key, value) : QList<T>();
     }
 
     template<class T>
@@ -70,7 +81,7 @@ public:
         QString nested;
         std::optional<T> item = T::fromJson(value, &nested);
         if (!item)
-            failNested(QString::fromLatin1(key), nested);
+            fail(QString::fromLatin1(key), nested);
         return item;
     }
 
@@ -78,12 +89,12 @@ public:
     T requiredObject(const char *key)
     {
         if (ok() && !has(key)) {
-            fail(key, "missing");
+            failField(key, "missing");
             return T{};
         }
         std::optional<T> item = nullableObject<T>(key);
         if (ok() && !item)
-            fail(key, "missing");
+            failField(key, "missing");
         return item.value_or(T{});
     }
 
@@ -100,8 +111,30 @@ public:
 
 private:
     QJsonValue field(const char *key) const;
-    void fail(const char *key, const char *what);
-    void failNested(const QString &path, const QString &nested);
+    void failField(const char *key, const char *what);
+    std::optional<double> wholeNumber(const char *key, double min, double max);
+
+    template<class T>
+    QList<T> listOf(const char *key, const QJsonValue &value)
+    {
+        QList<T> result;
+        if (!value.isArray()) {
+            failField(key, "expected a list");
+            return result;
+        }
+        const QJsonArray array = value.toArray();
+        result.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            QString nested;
+            std::optional<T> item = T::fromJson(array.at(i), &nested);
+            if (!item) {
+                fail(QString::fromLatin1(key) + u'[' + QString::number(i) + u']', nested);
+                return {};
+            }
+            result.append(std::move(*item));
+        }
+        return result;
+    }
 
     QJsonObject m_object;
     QString m_recordName;

@@ -11,7 +11,7 @@ std::optional<MessageAttachment> MessageAttachment::fromJson(const QJsonValue &v
 {
     ObjectReader r(value, "MessageAttachment");
     MessageAttachment a;
-    a.id = r.requiredText("id");
+    a.id = r.id("id");
     a.fileName = r.text("fileName");
     a.url = r.text("url");
     a.contentType = r.text("contentType");
@@ -61,8 +61,8 @@ std::optional<MessageReply> MessageReply::fromJson(const QJsonValue &value, QStr
 {
     ObjectReader r(value, "MessageReply");
     MessageReply x;
-    x.id = r.requiredText("id");
-    x.authorId = r.text("authorId");
+    x.id = r.id("id");
+    x.authorId = r.nullableId("authorId").value_or(QString());
     x.authorDisplayName = r.text("authorDisplayName");
     x.authorAvatarUrl = r.nullableText("authorAvatarUrl");
     x.content = r.text("content");
@@ -109,10 +109,10 @@ std::optional<Message> Message::fromJson(const QJsonValue &value, QString *error
 {
     ObjectReader r(value, "Message");
     Message m;
-    m.id = r.requiredText("id");
-    m.channelId = r.text("channelId");
-    m.conversationId = r.text("conversationId");
-    m.authorId = r.text("authorId");
+    m.id = r.id("id");
+    m.channelId = r.nullableId("channelId").value_or(QString());
+    m.conversationId = r.nullableId("conversationId").value_or(QString());
+    m.authorId = r.nullableId("authorId").value_or(QString());
     m.authorUsername = r.text("authorUsername");
     m.authorDisplayName = r.text("authorDisplayName");
     m.authorAvatarUrl = r.nullableText("authorAvatarUrl");

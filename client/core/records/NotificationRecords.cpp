@@ -29,23 +29,23 @@ std::optional<NotificationItem> NotificationItem::fromJson(const QJsonValue &val
 {
     ObjectReader r(value, "NotificationItem");
     NotificationItem n;
-    n.id = r.requiredText("id");
+    n.id = r.id("id");
     // The client's own form carries the service text as `rawType`; the service's in `type`.
     n.rawType = r.has("rawType") ? r.text("rawType") : r.text("type");
     n.type = notificationKind(n.rawType);
-    n.friendshipId = r.nullableText("friendshipId");
-    n.serverId = r.nullableText("serverId");
+    n.friendshipId = r.nullableId("friendshipId");
+    n.serverId = r.nullableId("serverId");
     n.serverName = r.nullableText("serverName");
-    n.channelId = r.nullableText("channelId");
+    n.channelId = r.nullableId("channelId");
     n.channelName = r.nullableText("channelName");
-    n.messageId = r.nullableText("messageId");
-    n.conversationId = r.nullableText("conversationId");
+    n.messageId = r.nullableId("messageId");
+    n.conversationId = r.nullableId("conversationId");
     n.conversationName = r.nullableText("conversationName");
-    n.conversationMessageId = r.nullableText("conversationMessageId");
+    n.conversationMessageId = r.nullableId("conversationMessageId");
     if (r.has("actor")) {
         ObjectReader actor(r.object().value(QStringLiteral("actor")), "actor");
         if (!r.object().value(QStringLiteral("actor")).isNull()) {
-            n.actorId = actor.nullableText("userId");
+            n.actorId = actor.nullableId("userId");
             n.actorDisplayName = actor.nullableText("displayName");
             n.actorAvatarUrl = actor.nullableText("avatarUrl");
             if (!actor.ok()) {
@@ -55,7 +55,7 @@ std::optional<NotificationItem> NotificationItem::fromJson(const QJsonValue &val
             }
         }
     } else {
-        n.actorId = r.nullableText("actorId");
+        n.actorId = r.nullableId("actorId");
         n.actorDisplayName = r.nullableText("actorDisplayName");
         n.actorAvatarUrl = r.nullableText("actorAvatarUrl");
     }

@@ -10,12 +10,12 @@ std::optional<ChannelReadState> ChannelReadState::fromJson(const QJsonValue &val
 {
     ObjectReader r(value, "ChannelReadState");
     ChannelReadState s;
-    s.channelId = r.requiredText("channelId");
+    s.channelId = r.id("channelId");
     s.unreadCount = r.integer("unreadCount");
     s.firstUnreadAt = r.nullableText("firstUnreadAt");
-    s.firstUnreadMessageId = r.nullableText("firstUnreadMessageId");
+    s.firstUnreadMessageId = r.nullableId("firstUnreadMessageId");
     s.lastReadAt = r.nullableText("lastReadAt");
-    s.lastReadMessageId = r.nullableText("lastReadMessageId");
+    s.lastReadMessageId = r.nullableId("lastReadMessageId");
     return r.finish(std::move(s), error);
 }
 

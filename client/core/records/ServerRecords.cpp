@@ -10,11 +10,11 @@ std::optional<Server> Server::fromJson(const QJsonValue &value, QString *error)
 {
     ObjectReader r(value, "Server");
     Server s;
-    s.id = r.requiredText("id");
+    s.id = r.id("id");
     s.name = r.requiredText("name");
     s.iconUrl = r.nullableText("iconUrl");
     s.backgroundUrl = r.nullableText("backgroundUrl");
-    s.ownerId = r.text("ownerId");
+    s.ownerId = r.nullableId("ownerId").value_or(QString());
     s.currentUserPermissions = r.textList("currentUserPermissions");
     s.memberCount = r.integer("memberCount");
     s.createdAt = r.text("createdAt");
@@ -39,12 +39,12 @@ std::optional<Channel> Channel::fromJson(const QJsonValue &value, QString *error
 {
     ObjectReader r(value, "Channel");
     Channel c;
-    c.id = r.requiredText("id");
-    c.serverId = r.requiredText("serverId");
+    c.id = r.id("id");
+    c.serverId = r.id("serverId");
     c.name = r.requiredText("name");
     c.topic = r.nullableText("topic");
     c.type = r.text("type", QStringLiteral("text"));
-    c.categoryId = r.nullableText("categoryId");
+    c.categoryId = r.nullableId("categoryId");
     c.position = r.integer("position");
     c.effectivePermissions = r.textList("effectivePermissions");
     if (r.object().value(QLatin1String("currentUserPermissions")).isArray())
@@ -74,8 +74,8 @@ std::optional<ChannelCategory> ChannelCategory::fromJson(const QJsonValue &value
 {
     ObjectReader r(value, "ChannelCategory");
     ChannelCategory c;
-    c.id = r.requiredText("id");
-    c.serverId = r.requiredText("serverId");
+    c.id = r.id("id");
+    c.serverId = r.id("serverId");
     c.name = r.requiredText("name");
     c.position = r.integer("position");
     return r.finish(std::move(c), error);
@@ -95,7 +95,7 @@ std::optional<Role> Role::fromJson(const QJsonValue &value, QString *error)
 {
     ObjectReader r(value, "Role");
     Role x;
-    x.id = r.requiredText("id");
+    x.id = r.id("id");
     x.name = r.requiredText("name");
     x.position = r.integer("position");
     x.colorHex = r.nullableText("colorHex");
@@ -124,7 +124,7 @@ std::optional<ServerMember> ServerMember::fromJson(const QJsonValue &value, QStr
 {
     ObjectReader r(value, "ServerMember");
     ServerMember m;
-    m.userId = r.requiredText("userId");
+    m.userId = r.id("userId");
     m.username = r.text("username");
     m.displayName = r.text("displayName");
     m.nickname = r.nullableText("nickname");
@@ -163,7 +163,7 @@ std::optional<Invite> Invite::fromJson(const QJsonValue &value, QString *error)
 {
     ObjectReader r(value, "Invite");
     Invite i;
-    i.id = r.requiredText("id");
+    i.id = r.id("id");
     i.code = r.requiredText("code");
     i.expiresAt = r.nullableText("expiresAt");
     i.maxUses = r.nullableInteger("maxUses");
@@ -191,10 +191,10 @@ std::optional<PermissionOverwrite> PermissionOverwrite::fromJson(const QJsonValu
 {
     ObjectReader r(value, "PermissionOverwrite");
     PermissionOverwrite o;
-    o.id = r.requiredText("id");
+    o.id = r.id("id");
     o.targetType = r.requiredText("targetType");
-    o.targetRoleId = r.nullableText("targetRoleId");
-    o.targetUserId = r.nullableText("targetUserId");
+    o.targetRoleId = r.nullableId("targetRoleId");
+    o.targetUserId = r.nullableId("targetUserId");
     o.allowPermissions = r.textList("allowPermissions");
     o.denyPermissions = r.textList("denyPermissions");
     return r.finish(std::move(o), error);
@@ -216,7 +216,7 @@ std::optional<CustomEmoji> CustomEmoji::fromJson(const QJsonValue &value, QStrin
 {
     ObjectReader r(value, "CustomEmoji");
     CustomEmoji e;
-    e.id = r.requiredText("id");
+    e.id = r.id("id");
     e.name = r.requiredText("name");
     e.imageUrl = r.text("imageUrl");
     e.isAnimated = r.boolean("isAnimated", false);
@@ -256,7 +256,7 @@ std::optional<SlashCommand> SlashCommand::fromJson(const QJsonValue &value, QStr
 {
     ObjectReader r(value, "SlashCommand");
     SlashCommand c;
-    c.id = r.requiredText("id");
+    c.id = r.id("id");
     c.name = r.requiredText("name");
     c.description = r.text("description");
     c.botDisplayName = r.text("botDisplayName");

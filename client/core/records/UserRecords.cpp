@@ -10,7 +10,7 @@ std::optional<User> User::fromJson(const QJsonValue &value, QString *error)
 {
     ObjectReader r(value, "User");
     User u;
-    u.id = r.requiredText("id");
+    u.id = r.id("id");
     u.username = r.text("username");
     u.displayName = r.text("displayName");
     u.email = r.text("email");
@@ -47,12 +47,12 @@ std::optional<Friend> Friend::fromJson(const QJsonValue &value, QString *error)
 {
     ObjectReader r(value, "Friend");
     Friend f;
-    f.userId = r.requiredText("userId");
+    f.userId = r.id("userId");
     f.username = r.text("username");
     f.displayName = r.text("displayName");
     f.avatarUrl = r.nullableText("avatarUrl");
     f.status = r.text("status", defaultStatus());
-    f.directConversationId = r.nullableText("directConversationId");
+    f.directConversationId = r.nullableId("directConversationId");
     f.friendsSince = r.text("friendsSince");
     return r.finish(std::move(f), error);
 }
@@ -75,7 +75,7 @@ std::optional<FriendRequestUser> FriendRequestUser::fromJson(const QJsonValue &v
 {
     ObjectReader r(value, "FriendRequestUser");
     FriendRequestUser u;
-    u.userId = r.requiredText("userId");
+    u.userId = r.id("userId");
     u.username = r.text("username");
     u.displayName = r.text("displayName");
     u.avatarUrl = r.nullableText("avatarUrl");
@@ -98,7 +98,7 @@ std::optional<FriendRequest> FriendRequest::fromJson(const QJsonValue &value, QS
 {
     ObjectReader r(value, "FriendRequest");
     FriendRequest f;
-    f.friendshipId = r.requiredText("friendshipId");
+    f.friendshipId = r.id("friendshipId");
     f.user = r.requiredObject<FriendRequestUser>("user");
     f.createdAt = r.text("createdAt");
     return r.finish(std::move(f), error);
@@ -117,7 +117,7 @@ std::optional<BlockedUser> BlockedUser::fromJson(const QJsonValue &value, QStrin
 {
     ObjectReader r(value, "BlockedUser");
     BlockedUser b;
-    b.userId = r.requiredText("userId");
+    b.userId = r.id("userId");
     b.username = r.text("username");
     b.displayName = r.text("displayName");
     b.avatarUrl = r.nullableText("avatarUrl");
@@ -140,13 +140,13 @@ std::optional<UserSearchResult> UserSearchResult::fromJson(const QJsonValue &val
 {
     ObjectReader r(value, "UserSearchResult");
     UserSearchResult u;
-    u.userId = r.requiredText("userId");
+    u.userId = r.id("userId");
     u.username = r.text("username");
     u.displayName = r.text("displayName");
     u.avatarUrl = r.nullableText("avatarUrl");
     u.status = r.text("status", defaultStatus());
     u.relationshipState = r.text("relationshipState", QStringLiteral("none"));
-    u.friendshipId = r.nullableText("friendshipId");
+    u.friendshipId = r.nullableId("friendshipId");
     return r.finish(std::move(u), error);
 }
 
@@ -167,12 +167,12 @@ std::optional<DirectContact> DirectContact::fromJson(const QJsonValue &value, QS
 {
     ObjectReader r(value, "DirectContact");
     DirectContact c;
-    c.userId = r.requiredText("userId");
+    c.userId = r.id("userId");
     c.username = r.text("username");
     c.displayName = r.text("displayName");
     c.avatarUrl = r.nullableText("avatarUrl");
     c.status = r.text("status", defaultStatus());
-    c.directConversationId = r.nullableText("directConversationId");
+    c.directConversationId = r.nullableId("directConversationId");
     return r.finish(std::move(c), error);
 }
 

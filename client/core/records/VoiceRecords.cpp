@@ -10,7 +10,7 @@ std::optional<VoiceParticipant> VoiceParticipant::fromJson(const QJsonValue &val
 {
     ObjectReader r(value, "VoiceParticipant");
     VoiceParticipant p;
-    p.userId = r.requiredText("userId");
+    p.userId = r.id("userId");
     p.displayName = r.text("displayName");
     p.avatarUrl = r.nullableText("avatarUrl");
     return r.finish(std::move(p), error);
@@ -34,7 +34,7 @@ std::optional<VoiceChannelState> VoiceChannelState::fromJson(const QJsonValue &v
 {
     ObjectReader r(value, "VoiceChannelState");
     VoiceChannelState s;
-    s.channelId = r.requiredText("channelId");
+    s.channelId = r.id("channelId");
     s.participants = r.list<VoiceParticipant>("participants");
     return r.finish(std::move(s), error);
 }

@@ -1,6 +1,5 @@
 #include "AppContext.h"
 
-#include "ApiFetch.h"
 #include "Catalogue.h"
 #include "CatalogueSnapshotApi.h"
 #include "Clock.h"
@@ -107,16 +106,11 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     const auto ownUserId = [stored = &m_internals->stored] {
         return stored->readStoredUserId();
     };
-    const ApiFetch fetch = sessionApiFetch(*m_session);
 
     presence::PresenceController::Options presence;
     presence.stores = m_stores.get();
     presence.localStorage = m_config.localStorage;
-    presence.updateMe = [users = &m_catalogue->userApi](const QJsonObject &body) {
-        return users->updateStatus(body.value(QStringLiteral("status")).toString())
-            .then([](const api::ApiResult<User> &saved) { return saved.ok(); });
-    };
-    presence.fetch = fetch;
+    presence.userApi = &m_catalogue->userApi;
     presence.ownUserId = ownUserId;
     presence.translate = translate;
     m_presence = std::make_unique<presence::PresenceController>(std::move(presence));
@@ -125,7 +119,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     realtime::RealtimeEventHandlers::Options events;
     events.stores = m_stores.get();
     events.ownUserId = ownUserId;
-    events.fetch = fetch;
+    events.catalogue = m_catalogue.get();
     events.snapshotApi = m_snapshotApi.get();
     events.translate = translate;
     events.timers = m_config.hubTimers;

@@ -2,7 +2,7 @@
 
 #include <QVariantList>
 
-#include <JsonFields.h>
+#include <JsonReader.h>
 
 namespace corvane::shell {
 
@@ -10,66 +10,41 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A list member whose every entry must be text; absent or null reads as empty.
-QStringList textList(api::JsonFields &fields, const QString &key)
+std::optional<LegalSection> parseSection(const QJsonValue &value, QString &problem)
 {
-    QStringList texts;
-    const QJsonArray array = fields.array(key);
-    for (qsizetype i = 0; fields.ok() && i < array.size(); ++i) {
-        if (!array.at(i).isString()) {
-            fields.fail(u"%1[%2] is not a text"_s.arg(key).arg(i));
-            break;
-        }
-        texts.append(array.at(i).toString());
-    }
-    return texts;
-}
-
-std::optional<LegalSection> parseSection(const QJsonValue &value, const QString &what,
-                                         QString &problem)
-{
-    api::JsonFields json(value, what);
+    json::ObjectReader json(value, "section");
     LegalSection section;
-    section.title = json.string(u"title"_s);
-    section.paragraphs = textList(json, u"paragraphs"_s);
-    section.bullets = textList(json, u"bullets"_s);
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return section;
+    section.title = json.text("title");
+    section.paragraphs = json.textList("paragraphs");
+    section.bullets = json.textList("bullets");
+    return json.finish(std::move(section), &problem);
 }
 
 std::optional<LegalDocument> parseDocument(const QJsonValue &value, const QString &what,
                                            QString &problem)
 {
-    api::JsonFields json(value, what);
+    json::ObjectReader json(value, what);
     LegalDocument document;
-    document.slug = json.requiredString(u"slug"_s);
-    document.version = json.requiredString(u"version"_s);
-    document.title = json.string(u"title"_s);
-    document.summary = json.string(u"summary"_s);
-    document.updatedAt = json.string(u"updatedAt"_s);
-    document.requiredForRegistration = json.boolean(u"requiredForRegistration"_s, false);
-    document.eyebrow = json.string(u"eyebrow"_s);
-    const QJsonArray sections = json.array(u"sections"_s);
+    document.slug = json.requiredText("slug");
+    document.version = json.requiredText("version");
+    document.title = json.text("title");
+    document.summary = json.text("summary");
+    document.updatedAt = json.text("updatedAt");
+    document.requiredForRegistration = json.boolean("requiredForRegistration", false);
+    document.eyebrow = json.text("eyebrow");
+    const QJsonArray sections = json.array("sections");
     if (json.ok() && (document.slug.isEmpty() || document.version.isEmpty()))
-        json.fail(what + u": empty slug or version"_s);
+        json.fail(u"slug"_s, u"empty slug or version"_s);
     for (qsizetype i = 0; json.ok() && i < sections.size(); ++i) {
         QString sectionProblem;
-        const auto section =
-            parseSection(sections.at(i), what + u".sections[%1]"_s.arg(i), sectionProblem);
+        const auto section = parseSection(sections.at(i), sectionProblem);
         if (!section) {
-            json.fail(sectionProblem);
+            json.fail(u"sections[%1]"_s.arg(i), sectionProblem);
             break;
         }
         document.sections.append(*section);
     }
-    if (!json.ok()) {
-        problem = json.problem();
-        return std::nullopt;
-    }
-    return document;
+    return json.finish(std::move(document), &problem);
 }
 
 } // namespace

@@ -160,7 +160,7 @@ void ApiAnswersTest::malformedAnswers_data()
         << upload << QByteArray(R"({"uploadUrl":"http://s","fields":{}})") << u"objectKey"_s;
     QTest::newRow("upload: field not text")
         << upload << QByteArray(R"({"uploadUrl":"http://s","objectKey":"k","fields":{"a":1}})")
-        << u"form field"_s;
+        << u"fields.a"_s;
     QTest::newRow("upload: fields not object")
         << upload << QByteArray(R"({"uploadUrl":"http://s","objectKey":"k","fields":[]})")
         << u"fields"_s;

@@ -29,7 +29,8 @@ private slots:
     void pinnedMessages();
     void searchResults_data();
     void searchResults();
-    void searchDropsUnreadableMessages();
+    void searchRefusesUnreadableMessages_data();
+    void searchRefusesUnreadableMessages();
     void excerpt_data();
     void excerpt();
     void notificationShapes_data();
@@ -144,23 +145,46 @@ void ApiNormalizersTest::searchResults()
     QFETCH(QStringList, ids);
     QFETCH(QString, cursor);
 
-    const SearchResults page = normalizeSearchResults(json(answer));
+    QString problem;
+    const std::optional<SearchResults> page =
+        normalizeSearchResults(json(answer), problem);
+    QVERIFY2(page, qPrintable(problem));
     QStringList got;
-    for (const SearchResult &result : page.results) {
+    for (const SearchResult &result : page->results) {
         got.append(result.message.id);
     }
     QCOMPARE(got, ids);
-    QCOMPARE(page.nextCursor.value_or(u"-"_s), cursor);
+    QCOMPARE(page->nextCursor.value_or(u"-"_s), cursor);
 }
 
-void ApiNormalizersTest::searchDropsUnreadableMessages()
+void ApiNormalizersTest::searchRefusesUnreadableMessages_data()
 {
-    // A message with the right id but a broken field is not shown half-filled.
-    const SearchResults page = normalizeSearchResults(
-        json(R"([{"id":"ok","content":"a"},{"id":"bad","attachments":"x"}])"));
-    QCOMPARE(page.results.size(), 1);
-    QCOMPARE(page.results.at(0).message.id, u"ok"_s);
-    QCOMPARE(page.results.at(0).message.content, u"a"_s);
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("problemPart");
+
+    // A message with an id but a broken field is not shown half-filled, nor silently left out.
+    QTest::newRow("broken field")
+        << QByteArray(R"([{"id":"ok","content":"a"},{"id":"bad","attachments":"x"}])")
+        << u"Message.attachments"_s;
+    // Found by the answer fuzzer: an empty id reached the results.
+    QTest::newRow("empty id")
+        << QByteArray(R"({"messages":[{"id":"","content":"hi","attaneld":"a","count":1},)"
+                      R"({"hnts":[]}],"behasOlder":false})")
+        << u"Message.id: empty id"_s;
+    QTest::newRow("empty id in a wrapped message")
+        << QByteArray(R"({"results":[{"message":{"id":""},"excerpt":"x"}]})")
+        << u"Message.id: empty id"_s;
+    QTest::newRow("empty reference")
+        << QByteArray(R"([{"id":"m1","channelId":""}])") << u"Message.channelId: empty id"_s;
+}
+
+void ApiNormalizersTest::searchRefusesUnreadableMessages()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, problemPart);
+    QString problem;
+    QVERIFY(!normalizeSearchResults(json(answer), problem));
+    QVERIFY2(problem.contains(problemPart), qPrintable(problem));
 }
 
 void ApiNormalizersTest::excerpt_data()

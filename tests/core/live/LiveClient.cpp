@@ -1,6 +1,5 @@
 #include "LiveClient.h"
 
-#include "ApiFetch.h"
 #include "LiveService.h"
 #include "Translate.h"
 
@@ -47,7 +46,6 @@ LiveClient::LiveClient(const LiveService &service, Options options)
     stores = std::make_unique<Stores>(&authPersistence, &localStorage);
     session->setAuthStore(&stores->auth);
 
-    const ApiFetch fetch = sessionApiFetch(*session);
     auto ownUserId = [this]() {
         return stored.readStoredUserId();
     };
@@ -55,7 +53,7 @@ LiveClient::LiveClient(const LiveService &service, Options options)
     realtime::RealtimeEventHandlers::Options handlerOptions;
     handlerOptions.stores = stores.get();
     handlerOptions.ownUserId = ownUserId;
-    handlerOptions.fetch = fetch;
+    handlerOptions.catalogue = api.get();
     handlerOptions.translate = english;
     handlerOptions.timers = options.timers;
     handlerOptions.subscriptions = m_forwarders.get();
@@ -64,13 +62,7 @@ LiveClient::LiveClient(const LiveService &service, Options options)
     presence::PresenceController::Options presenceOptions;
     presenceOptions.stores = stores.get();
     presenceOptions.localStorage = &localStorage;
-    presenceOptions.fetch = fetch;
-    presenceOptions.updateMe = [fetch](const QJsonObject &body) {
-        return fetch(jsonRequest("PATCH", QStringLiteral("/users/me"), body), {})
-            .then([](const std::optional<HttpResponse> &response) {
-                return response && response->isSuccess();
-            });
-    };
+    presenceOptions.userApi = &api->userApi;
     presenceOptions.ownUserId = ownUserId;
     presenceOptions.translate = english;
     presence = std::make_unique<presence::PresenceController>(presenceOptions);
@@ -122,6 +114,18 @@ bool LiveClient::signIn(const QString &username)
 QString LiveClient::accessToken() const
 {
     return stored.readStoredToken(StoredSession::accessTokenEntry).value_or(QString());
+}
+
+QFuture<std::optional<HttpResponse>> LiveClient::authorizedRequest(const QByteArray &method,
+                                                                   const QString &path)
+{
+    QUrl url = session->endpoints().restBaseUrl();
+    url.setPath(url.path() + path, QUrl::StrictMode);
+    HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers.append(HttpHeader("Accept", "application/json"));
+    return authorizedFetch(*session, std::move(request));
 }
 
 int LiveClient::requestsTo(const QString &pathSuffix) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AuthorizedFetch.h"
 #include "Catalogue.h"
 #include "EventDoubles.h"
 #include "PresenceController.h"
@@ -60,6 +61,10 @@ public:
     QString accessToken() const;
     // Requests this client sent to a path ending in `pathSuffix`, counted as they finished.
     int requestsTo(const QString &pathSuffix) const;
+    // A request outside the REST client, through authorizedFetch: `path` (already encoded)
+    // below the REST base, with the session's token.
+    QFuture<std::optional<HttpResponse>> authorizedRequest(const QByteArray &method,
+                                                           const QString &path);
 
     ShiftedClock clock;
     MemoryCredentialStore credentials;

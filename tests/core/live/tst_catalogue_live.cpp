@@ -2,7 +2,6 @@
 // that parse, refusals arrive as the service's error, ids stay inside their path segment and an
 // expired access token is renewed once on the real refresh route.
 
-#include "ApiFetch.h"
 #include "LiveClient.h"
 #include "LiveService.h"
 
@@ -612,12 +611,8 @@ private slots:
         // The same in the raw: what the service answers when "../" does reach it encoded.
         Demo d;
         QVERIFY(d.ready());
-        const ApiFetch fetch = sessionApiFetch(*d.ada.session);
-        const auto answer = await(
-            fetch(jsonRequest(
-                      "DELETE",
-                      QStringLiteral("/servers/%1/channels/..%2F..%2Fservers%2F%1").arg(d.studio)),
-                  {}));
+        const auto answer = await(d.ada.authorizedRequest(
+            "DELETE", QStringLiteral("/servers/%1/channels/..%2F..%2Fservers%2F%1").arg(d.studio)));
         QVERIFY(answer.has_value());
         QCOMPARE(answer->status, 404);
         const auto still = await(d.ada.api->serverApi.getServer(d.studio));
@@ -652,9 +647,7 @@ private slots:
 
         QString username;
         if (throughFetch) {
-            // sessionApiFetch: the path against the REST base, then authorizedFetch.
-            const auto answer = await(sessionApiFetch(*d.ada.session)(
-                jsonRequest("GET", QStringLiteral("/users/me")), {}));
+            const auto answer = await(d.ada.authorizedRequest("GET", QStringLiteral("/users/me")));
             QVERIFY(answer.has_value());
             QCOMPARE(answer->status, 200);
             username = QJsonDocument::fromJson(answer->body)

@@ -2,7 +2,6 @@
 // hub: group joins as the service records them, reconnects after a cut, giving up after the
 // five retries, the refused token at start, and what other users do landing in the stores.
 
-#include "ApiFetch.h"
 #include "LiveClient.h"
 #include "LiveService.h"
 #include "ManualHubTimers.h"
@@ -131,8 +130,7 @@ private slots:
         // The service's clock moves past the access token's life: the next fetch is refused,
         // refreshes, and a refresh asked for by a fetch restarts the hub on the new token.
         d.service.shiftClock(16 * 60);
-        const auto answer = await(
-            sessionApiFetch(*d.ada.session)(jsonRequest("GET", QStringLiteral("/users/me")), {}));
+        const auto answer = await(d.ada.authorizedRequest("GET", QStringLiteral("/users/me")));
         QVERIFY(answer && answer->status == 200);
         QCOMPARE(d.ada.requestsTo(QStringLiteral("/auth/refresh")), 1);
         QTRY_COMPARE(d.negotiations(), 2);
@@ -368,6 +366,37 @@ private slots:
         QCOMPARE(item.type, QStringLiteral("channelTag"));
         QCOMPARE(item.channelId, std::optional(d.general));
         QVERIFY(!item.isRead);
+    }
+
+    // What another user does to ada's friends and conversations is reloaded through the
+    // catalogue: a block moves bora out of the friends, a voice ping refreshes the conversation
+    // and says who calls.
+    void socialChangesReloadThroughTheCatalogue()
+    {
+        Demo d;
+        QVERIFY(d.ready());
+        LiveClient bora(d.service);
+        QVERIFY(bora.signIn(QStringLiteral("bora")));
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        const auto isBora = [&](const auto &entry) {
+            return entry.userId == bora.userId();
+        };
+
+        QVERIFY(await(bora.api->friendsApi.blockUser(d.ada.userId())).ok());
+        QTRY_COMPARE(d.ada.stores->friends.state().blockedByUsers.size(), 1);
+        QVERIFY(isBora(d.ada.stores->friends.state().blockedByUsers.first()));
+        const QList<Friend> friends = d.ada.stores->friends.state().friends;
+        QVERIFY(!friends.isEmpty());
+        QVERIFY(std::none_of(friends.cbegin(), friends.cend(), isBora));
+
+        QVERIFY(!d.ada.stores->conversation.state().summaries.contains(d.crew));
+        QVERIFY(await(bora.api->conversationApi.pingVoice(d.crew)).ok());
+        QTRY_VERIFY(d.ada.stores->conversation.state().summaries.contains(d.crew));
+        QCOMPARE(d.ada.stores->conversation.state().summaries.value(d.crew).name,
+                 std::optional(QStringLiteral("Release crew")));
+        QCOMPARE(d.ada.stores->toast.state().toasts.size(), 1);
+        QCOMPARE(d.ada.stores->toast.state().toasts.first().message,
+                 QStringLiteral("Bora Kaya is inviting you to voice chat for Release crew"));
     }
 };
 

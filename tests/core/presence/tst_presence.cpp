@@ -1,28 +1,25 @@
+#include "CatalogueFixture.h"
 #include "EventDoubles.h"
 #include "Presence.h"
 #include "PresenceController.h"
-#include "ScriptedHttpServer.h"
 #include "Stores.h"
 #include "Translate.h"
 
-#include <QNetworkAccessManager>
 #include <QTest>
 
 using namespace corvane;
 using namespace corvane::presence;
-using corvane::test::RecordedRequest;
 using corvane::test::ScriptedHttpServer;
-using corvane::test::ScriptedResponse;
 
 namespace {
 
+// The controller on fresh stores; its PATCH /users/me goes through the catalogue to a
+// scripted server, which answers each request with the next enqueued status.
 struct Fixture
 {
     test::MemoryStorage storage;
     std::unique_ptr<Stores> stores;
-    ScriptedHttpServer http;
-    QNetworkAccessManager network;
-    int patchStatus = 200;
+    test::CatalogueFixture rest;
     std::unique_ptr<PresenceController> controller;
 
     explicit Fixture(std::optional<QString> storedPreference = std::nullopt, bool signedIn = true)
@@ -30,10 +27,6 @@ struct Fixture
         if (storedPreference)
             storage.items.insert(PresenceStore::storageKey(), *storedPreference);
         stores = std::make_unique<Stores>(nullptr, &storage);
-        http.listen();
-        http.setHandler([this](const RecordedRequest &) {
-            return ScriptedResponse::json(patchStatus, QJsonObject{});
-        });
         if (signedIn) {
             User user;
             user.id = QStringLiteral("me");
@@ -51,20 +44,7 @@ struct Fixture
         PresenceController::Options options;
         options.stores = stores.get();
         options.localStorage = &storage;
-        options.fetch = [this](HttpRequest request, AuthorizedFetchOptions) {
-            QUrl url = http.origin();
-            url.setPath(QStringLiteral("/api") + request.url.path());
-            request.url = url;
-            return sendHttp(network, request).then([](HttpResponse response) {
-                return std::optional<HttpResponse>(std::move(response));
-            });
-        };
-        options.updateMe = [fetch = options.fetch](const QJsonObject &body) {
-            return fetch(jsonRequest("PATCH", QStringLiteral("/users/me"), body), {})
-                .then([](std::optional<HttpResponse> response) {
-                    return response && response->isSuccess();
-                });
-        };
+        options.userApi = &rest.api.userApi;
         options.ownUserId = [this]() -> std::optional<QString> {
             return signedInUser() ? std::optional(QStringLiteral("me")) : std::nullopt;
         };
@@ -73,6 +53,9 @@ struct Fixture
         };
         controller = std::make_unique<PresenceController>(options);
     }
+
+    // The service's answer to the next PATCH: the updated user, or a refusal.
+    void answerNext(int status) { rest.server.enqueueJson(status, R"({"id":"me"})"); }
 
     bool signedInUser() const { return stores->auth.state().user.has_value(); }
 
@@ -86,15 +69,21 @@ struct Fixture
 
     QStringList sentStatuses(int atLeast)
     {
-        (void)QTest::qWaitFor(
-            [&] { return http.requestsTo(QStringLiteral("/api/users/me")).size() >= atLeast; },
-            10000);
+        const auto patches = [this] {
+            QList<ScriptedHttpServer::Request> found;
+            for (const ScriptedHttpServer::Request &request : rest.server.requests()) {
+                if (request.method == "PATCH" && request.path().endsWith("/users/me"))
+                    found.append(request);
+            }
+            return found;
+        };
+        (void)QTest::qWaitFor([&] { return patches().size() >= atLeast; }, 10000);
         QStringList statuses;
-        for (const RecordedRequest &request : http.requestsTo(QStringLiteral("/api/users/me"))) {
-            if (request.method == "PATCH")
-                statuses.append(
-                    request.json().toObject().value(QStringLiteral("status")).toString());
-        }
+        for (const ScriptedHttpServer::Request &request : patches())
+            statuses.append(QJsonDocument::fromJson(request.body)
+                                .object()
+                                .value(QStringLiteral("status"))
+                                .toString());
         return statuses;
     }
 };
@@ -183,6 +172,8 @@ private slots:
     void dndWhileDisconnectedShowsOfflineAndPublishesDndLater()
     {
         Fixture f;
+        f.answerNext(200);
+        f.answerNext(200);
         f.stores->realtime.setStatus(QStringLiteral("disconnected"));
         f.controller->setPresence(QStringLiteral("dnd"));
         QCOMPARE(f.stores->presence.state().preference, QStringLiteral("dnd"));
@@ -203,6 +194,7 @@ private slots:
     void storedPreferenceOutsideTheFourReadsOnline()
     {
         Fixture f(QStringLiteral("busy"));
+        f.answerNext(200);
         QCOMPARE(f.stores->presence.state().preference, QStringLiteral("online"));
         f.controller->publishPresence();
         QCOMPARE(f.sentStatuses(1), QStringList{QStringLiteral("online")});
@@ -213,7 +205,8 @@ private slots:
     {
         Fixture f;
         f.stores->realtime.setStatus(QStringLiteral("connected"));
-        f.patchStatus = 500;
+        f.answerNext(500);
+        f.answerNext(500);
         f.controller->setPresence(QStringLiteral("idle"));
         QTRY_COMPARE(f.stores->toast.state().toasts.size(), 1);
         QCOMPARE(f.stores->toast.state().toasts.first().message,
@@ -236,7 +229,7 @@ private slots:
         f.controller->setPresence(QStringLiteral("away")); // not a presence: ignored
         QCOMPARE(f.stores->presence.state().preference, QStringLiteral("idle"));
         QTest::qWait(50);
-        QVERIFY(f.http.requests().isEmpty());
+        QVERIFY(f.rest.server.requests().isEmpty());
     }
 };
 

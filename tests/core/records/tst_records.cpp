@@ -172,6 +172,25 @@ private slots:
         QTest::newRow("numeric id") << "User"
                                     << R"({"id":5})"
                                     << "User.id: expected text";
+        // An empty id is no id, for a record's own id and for its references alike.
+        QTest::newRow("empty id") << "User"
+                                  << R"({"id":""})"
+                                  << "User.id: empty id";
+        QTest::newRow("empty reference") << "Message"
+                                         << R"({"id":"m","channelId":""})"
+                                         << "Message.channelId: empty id";
+        QTest::newRow("empty nullable reference") << "NotificationItem"
+                                                  << R"({"id":"n","conversationId":""})"
+                                                  << "NotificationItem.conversationId: empty id";
+        QTest::newRow("empty nested id") << "Message"
+                                         << R"({"id":"m","replyTo":{"id":""}})"
+                                         << "Message.replyTo: MessageReply.id: empty id";
+        QTest::newRow("empty actor id") << "NotificationItem"
+                                        << R"({"id":"n","actor":{"userId":""}})"
+                                        << "actor.userId: empty id";
+        QTest::newRow("fractional count") << "Server"
+                                          << R"({"id":"s","name":"n","memberCount":2.5})"
+                                          << "Server.memberCount: expected a whole number";
         QTest::newRow("bool as text") << "User"
                                       << R"({"id":"u","isPlatformAdmin":"yes"})"
                                       << "User.isPlatformAdmin: expected a boolean";

@@ -36,10 +36,11 @@ void parseAll(const QJsonValue &value)
     (void)normalizeChannelTagCounts(value);
     (void)normalizeNotifications(value);
     (void)normalizePinnedMessages(value);
-    const SearchResults results = normalizeSearchResults(value);
-    for (const SearchResult &result : results.results) {
-        if (result.message.id.isEmpty()) {
-            __builtin_trap(); // dropped earlier by contract
+    if (const auto results = normalizeSearchResults(value, problem)) {
+        for (const SearchResult &result : results->results) {
+            if (result.message.id.isEmpty()) {
+                __builtin_trap(); // refused as malformed by contract
+            }
         }
     }
 }

@@ -1,21 +1,19 @@
+#include "CatalogueFixture.h"
 #include "EventDoubles.h"
 #include "FakeHub.h"
 #include "ManualHubTimers.h"
 #include "RealtimeEventHandlers.h"
-#include "ScriptedHttpServer.h"
 #include "Stores.h"
 #include "Translate.h"
 #include "hub/HubConnection.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
+#include <QSet>
 #include <QTest>
 
 using namespace corvane;
 using namespace corvane::realtime;
-using corvane::test::RecordedRequest;
 using corvane::test::ScriptedHttpServer;
-using corvane::test::ScriptedResponse;
 
 namespace {
 
@@ -52,12 +50,13 @@ ServerMember member(const QString &userId)
                     {QStringLiteral("status"), QStringLiteral("online")}});
 }
 
+// The handlers on fresh stores. Their reloads and read marks go through the catalogue to a
+// scripted server, which answers what a test enqueues and 404 to anything else.
 struct Fixture
 {
     test::MemoryStorage storage;
     Stores stores{nullptr, &storage};
-    ScriptedHttpServer http;
-    QNetworkAccessManager network;
+    test::CatalogueFixture rest;
     std::shared_ptr<testing::ManualHubTimers> timers = std::make_shared<testing::ManualHubTimers>();
     test::MemorySnapshotApi snapshots;
     test::RecordingCollaborators collaborators;
@@ -66,8 +65,6 @@ struct Fixture
 
     Fixture()
     {
-        http.listen();
-        http.setHandler([](const RecordedRequest &) { return ScriptedResponse::json(500, {}); });
         User user;
         user.id = kMe;
         user.username = QStringLiteral("me_name");
@@ -79,15 +76,7 @@ struct Fixture
         options.ownUserId = [this] {
             return ownId;
         };
-        // The REST base of the scripted server; the bearer token is authorizedFetch's concern.
-        options.fetch = [this](HttpRequest request, AuthorizedFetchOptions) {
-            QUrl url = http.origin();
-            url.setPath(QStringLiteral("/api") + request.url.path());
-            request.url = url;
-            return sendHttp(network, request).then([](HttpResponse response) {
-                return std::optional<HttpResponse>(std::move(response));
-            });
-        };
+        options.catalogue = &rest.api;
         options.snapshotApi = &snapshots;
         options.translate = [](const QString &key, const QVariantMap &params) {
             return l10n::translate(QStringLiteral("en"), key, params);
@@ -128,10 +117,15 @@ struct Fixture
         stores.server.setActiveTextChannel(QStringLiteral("c2"));
     }
 
-    QList<RecordedRequest> waitForRequests(const QString &path, int count)
+    // The requests the scripted server received for a path ending in `suffix`, in order.
+    QList<ScriptedHttpServer::Request> requestsTo(const QByteArray &suffix) const
     {
-        (void)QTest::qWaitFor([&] { return http.requestsTo(path).size() >= count; }, 10000);
-        return http.requestsTo(path);
+        QList<ScriptedHttpServer::Request> found;
+        for (const ScriptedHttpServer::Request &request : rest.server.requests()) {
+            if (request.path().endsWith(suffix))
+                found.append(request);
+        }
+        return found;
     }
 };
 
@@ -154,7 +148,13 @@ class TestRealtimeEvents : public QObject
     Q_OBJECT
 
 private slots:
-    void handlesEveryEvent() { QCOMPARE(RealtimeEventHandlers::eventNames().size(), 33); }
+    void handlesEveryEventOnce()
+    {
+        Fixture f;
+        const QStringList names = f.handlers->eventNames();
+        QCOMPARE(names.size(), 33);
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), 33);
+    }
 
     void newMessageUnreadCounting_data()
     {
@@ -200,6 +200,65 @@ private slots:
         QCOMPARE(f.stores.unread.state().counts.value(QStringLiteral("c1")), count);
         QCOMPARE(f.stores.unread.state().firstUnreadMessageId.value(QStringLiteral("c1")),
                  firstUnread);
+    }
+
+    // Channels and conversations share one set of handlers: each event reaches its own
+    // timeline by its own id key, and never the other.
+    void bothTimelinesFollowTheirMessages_data()
+    {
+        QTest::addColumn<QStringList>("events"); // created, updated, reactions, deleted
+        QTest::addColumn<QString>("idKey");
+        QTest::newRow("channel") << QStringList{QStringLiteral("NewMessage"),
+                                                QStringLiteral("MessageUpdated"),
+                                                QStringLiteral("MessageReactionUpdated"),
+                                                QStringLiteral("MessageDeleted")}
+                                 << "channelId";
+        QTest::newRow("conversation")
+            << QStringList{QStringLiteral("ConversationMessageCreated"),
+                           QStringLiteral("ConversationMessageUpdated"),
+                           QStringLiteral("ConversationMessageReactionUpdated"),
+                           QStringLiteral("ConversationMessageDeleted")}
+            << "conversationId";
+    }
+    void bothTimelinesFollowTheirMessages()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QString, idKey);
+        Fixture f;
+        const QString id = QStringLiteral("t1");
+        const bool isChannel = idKey == QLatin1String("channelId");
+        const auto own = [&] {
+            return isChannel ? f.stores.message.state().messages.value(id)
+                             : f.stores.conversation.state().messages.value(id);
+        };
+        const auto other = [&] {
+            return isChannel ? f.stores.conversation.state().messages.value(id)
+                             : f.stores.message.state().messages.value(id);
+        };
+
+        QJsonObject created = message(QStringLiteral("m1"), id, QStringLiteral("ann"));
+        created.remove(QStringLiteral("channelId"));
+        created.insert(idKey, id);
+        f.send(events.at(0), created);
+        QCOMPARE(own().size(), 1);
+
+        created.insert(QStringLiteral("content"), QStringLiteral("edited"));
+        f.send(events.at(1), created);
+        QCOMPARE(own().first().content, QStringLiteral("edited"));
+
+        f.send(events.at(2),
+               QJsonObject{{idKey, id},
+                           {QStringLiteral("messageId"), QStringLiteral("m1")},
+                           {QStringLiteral("reactions"),
+                            QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("k")},
+                                                   {QStringLiteral("count"), 2}}}}});
+        QCOMPARE(own().first().reactions.size(), 1);
+        QCOMPARE(own().first().reactions.first().count, 2);
+        QVERIFY(other().isEmpty());
+
+        f.send(events.at(3),
+               QJsonObject{{idKey, id}, {QStringLiteral("messageId"), QStringLiteral("m1")}});
+        QVERIFY(own().isEmpty());
     }
 
     void typingLastsThreeSecondsAfterTheLastEvent()
@@ -357,13 +416,19 @@ private slots:
                     {QStringLiteral("actor"), QJsonObject{{QStringLiteral("userId"), kMe}}}}));
         QVERIFY(f.stores.notification.state().notifications.isEmpty());
         QVERIFY(f.collaborators.raised.isEmpty());
-        const auto reads = f.waitForRequests(QStringLiteral("/api/notifications/read"), 2);
-        QCOMPARE(reads.size(), 2);
-        QCOMPARE(reads.at(0).method, QByteArray("POST"));
-        QCOMPARE(reads.at(0).json().toObject().value(QStringLiteral("notificationIds")).toArray(),
-                 QJsonArray{QStringLiteral("n1")});
-        QCOMPARE(reads.at(1).json().toObject().value(QStringLiteral("notificationIds")).toArray(),
-                 QJsonArray{QStringLiteral("n2")});
+        QTRY_COMPARE(f.requestsTo("/notifications/read").size(), 2);
+        QStringList marked;
+        for (const auto &read : f.requestsTo("/notifications/read")) {
+            QCOMPARE(read.method, QByteArray("POST"));
+            const QJsonArray ids = QJsonDocument::fromJson(read.body)
+                                       .object()
+                                       .value(QStringLiteral("notificationIds"))
+                                       .toArray();
+            QCOMPARE(ids.size(), 1);
+            marked.append(ids.first().toString());
+        }
+        marked.sort(); // two requests may reach the server in either order
+        QCOMPARE(marked, (QStringList{QStringLiteral("n1"), QStringLiteral("n2")}));
 
         // Elsewhere: listed and raised; a friend request also reloads the friends.
         f.send(QStringLiteral("NotificationCreated"),
@@ -373,7 +438,7 @@ private slots:
         QCOMPARE(f.stores.notification.state().notifications.size(), 1);
         QCOMPARE(f.stores.notification.state().notifications.first().id, QStringLiteral("n4"));
         QCOMPARE(f.collaborators.raised.size(), 1);
-        QCOMPARE(f.waitForRequests(QStringLiteral("/api/friends"), 1).size(), 1);
+        QTRY_COMPARE(f.requestsTo("/friends").size(), 1);
 
         // Without an id nothing happens.
         f.send(QStringLiteral("NotificationCreated"),
@@ -505,28 +570,22 @@ private slots:
         QCOMPARE(f.stores.toast.state().toasts.size(), 1);
         QCOMPARE(f.stores.toast.state().toasts.first().message, toast);
         QCOMPARE(f.collaborators.calls, QStringList{QStringLiteral("refreshVoice:k1")});
-        QCOMPARE(f.waitForRequests(QStringLiteral("/api/conversations/k1"), 1).size(), 1);
+        QTRY_COMPARE(f.requestsTo("/conversations/k1").size(), 1);
     }
 
     void friendsReloadAppliesSuccessOnly()
     {
         Fixture f;
-        int status = 200;
-        f.http.setHandler([&](const RecordedRequest &) {
-            return ScriptedResponse::json(
-                status,
-                QJsonObject{
-                    {QStringLiteral("friends"),
-                     QJsonArray{QJsonObject{{QStringLiteral("userId"), QStringLiteral("ann")}}}}});
-        });
+        const QByteArray overview = R"({"friends":[{"userId":"ann"}]})";
+        f.rest.server.enqueueJson(200, overview);
         f.send(QStringLiteral("UserBlockUpdated"), QJsonObject{});
         QTRY_COMPARE(f.stores.friends.state().friends.size(), 1);
 
-        status = 500;
+        f.rest.server.enqueueJson(500, overview);
         f.send(QStringLiteral("FriendshipRemoved"),
                QJsonObject{{QStringLiteral("userId"), QStringLiteral("ann")}});
         QCOMPARE(f.stores.friends.state().friends.size(), 0); // removed at once
-        QCOMPARE(f.waitForRequests(QStringLiteral("/api/friends"), 2).size(), 2);
+        QTRY_COMPARE(f.requestsTo("/friends").size(), 2);
         QTest::qWait(50);
         QCOMPARE(f.stores.friends.state().friends.size(), 0); // the failed reload changes nothing
     }
@@ -575,7 +634,7 @@ private slots:
                                            QStringLiteral("PlatformAccessRevoked")};
         const ServerState servers = f.stores.server.state();
         const VoiceState voice = f.stores.voice.state();
-        for (const QString &event : RealtimeEventHandlers::eventNames()) {
+        for (const QString &event : f.handlers->eventNames()) {
             if (actWithoutFields.contains(event))
                 continue;
             for (const QJsonValue &payload :
@@ -604,7 +663,7 @@ private slots:
         testing::FakeHub hub;
         HubConnectionOptions options;
         options.hubUrl = hub.hubUrl();
-        options.network = &f.network;
+        options.network = &f.rest.network;
         options.timers = f.timers;
         options.accessTokenFactory = [] {
             return QtFuture::makeReadyFuture(QStringLiteral("t"));

@@ -1,0 +1,36 @@
+#include "EventReloads.h"
+
+#include "Async.h"
+#include "Catalogue.h"
+#include "EventContext.h"
+#include "Stores.h"
+
+namespace corvane::realtime {
+
+void reloadFriends(const EventScope &scope)
+{
+    api::Catalogue *catalogue = scope.context().catalogue;
+    if (!catalogue)
+        return;
+    async::whenFinishedOwned(
+        catalogue->friendsApi.getOverview(), scope.owner(),
+        [stores = &scope.stores()](std::optional<api::ApiResult<FriendsOverview>> answer) {
+            if (answer && answer->ok())
+                stores->friends.applyOverview(answer->value());
+        });
+}
+
+void reloadConversation(const EventScope &scope, const QString &conversationId)
+{
+    api::Catalogue *catalogue = scope.context().catalogue;
+    if (!catalogue)
+        return;
+    async::whenFinishedOwned(
+        catalogue->conversationApi.getConversation(conversationId), scope.owner(),
+        [stores = &scope.stores()](std::optional<api::ApiResult<Conversation>> answer) {
+            if (answer && answer->ok())
+                stores->conversation.upsertConversationSummary(answer->value());
+        });
+}
+
+} // namespace corvane::realtime
