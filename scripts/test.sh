@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite headless: once in a normal tree and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets with clang.
+# Sets up, builds, lints the QML views and runs the whole test suite headless: once in a normal
+# tree and once with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
+# with clang.
 # `--quick` skips the sanitizer and fuzz trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +14,8 @@ export QT_QUICK_BACKEND=software
 jobs=$(nproc)
 
 bash scripts/build.sh build
+# The views' static checks come before the tests: a failing lint stops the run.
+bash scripts/qmllint.sh build
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)
 
 if [ "${1:-}" != "--quick" ]; then
