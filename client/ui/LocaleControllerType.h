@@ -2,7 +2,7 @@
 
 #include "LocaleController.h"
 
-#include <QtQmlIntegration>
+#include <QtQml/qqml.h>
 
 namespace corvane::ui {
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 
 // The head of a dialog page: a kicker in the accent colour, the title and a line under it.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 
 // A framed group of controls on a dialog page.

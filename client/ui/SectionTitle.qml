@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 
 // The title of a group of controls with up to two optional lines under it.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Corvane.Ui
@@ -47,6 +48,7 @@ Popup {
     }
 
     component SummaryCard: Rectangle {
+        id: card
         property string label
         property string value
         width: (parent.width - Theme.spacing) / 2
@@ -58,14 +60,14 @@ Popup {
             anchors.margins: Theme.spacing + 2
             spacing: 2
             Text {
-                text: parent.parent.label
+                text: card.label
                 color: Theme.faintText
                 font.pixelSize: Theme.smallFontSize
             }
             Text {
                 width: parent.width
                 textFormat: Text.PlainText
-                text: parent.parent.value
+                text: card.value
                 color: Theme.text
                 font.pixelSize: Theme.fontSize
                 font.weight: Font.DemiBold
@@ -291,7 +293,7 @@ Popup {
                                 Text {
                                     id: chipText
                                     anchors.centerIn: parent
-                                    text: dialog.model.summary.chip || ""
+                                    text: dialog.model.summaryChip
                                     color: Theme.accent
                                     font.pixelSize: Theme.smallFontSize
                                     font.weight: Font.DemiBold
@@ -328,19 +330,19 @@ Popup {
                             spacing: Theme.spacing
                             SummaryCard {
                                 label: Tr.t("serverSettings.general.memberLabel")
-                                value: dialog.model.summary.members || ""
+                                value: dialog.model.summaryMembers
                             }
                             SummaryCard {
                                 label: Tr.t("serverSettings.general.ownershipLabel")
-                                value: dialog.model.summary.ownership || ""
+                                value: dialog.model.summaryOwnership
                             }
                             SummaryCard {
                                 label: Tr.t("serverSettings.general.createdAtLabel")
-                                value: dialog.model.summary.createdAt || ""
+                                value: dialog.model.summaryCreatedAt
                             }
                             SummaryCard {
                                 label: Tr.t("serverSettings.general.appearanceLabel")
-                                value: dialog.model.summary.appearance || ""
+                                value: dialog.model.summaryAppearance
                             }
                         }
                     }

@@ -51,6 +51,12 @@ class ServerSettingsModel : public QObject
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
     // The summary cards and the identity chip, as shown.
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY changed)
+    // The same entries one by one, typed for the view.
+    Q_PROPERTY(QString summaryChip READ summaryChip NOTIFY changed)
+    Q_PROPERTY(QString summaryMembers READ summaryMembers NOTIFY changed)
+    Q_PROPERTY(QString summaryOwnership READ summaryOwnership NOTIFY changed)
+    Q_PROPERTY(QString summaryCreatedAt READ summaryCreatedAt NOTIFY changed)
+    Q_PROPERTY(QString summaryAppearance READ summaryAppearance NOTIFY changed)
     // The open page's heading as dictionary keys: [kicker, title, text under it].
     Q_PROPERTY(QStringList headingKeys READ headingKeys NOTIFY changed)
     Q_PROPERTY(QString saveKey READ saveKey NOTIFY changed)
@@ -78,6 +84,11 @@ public:
     QString initials() const;
     QVariantMap summary() const;
     QStringList headingKeys() const;
+    QString summaryChip() const { return summaryEntry("chip"); }
+    QString summaryMembers() const { return summaryEntry("members"); }
+    QString summaryOwnership() const { return summaryEntry("ownership"); }
+    QString summaryCreatedAt() const { return summaryEntry("createdAt"); }
+    QString summaryAppearance() const { return summaryEntry("appearance"); }
     QString saveKey() const;
 
     // Opens on the first tab the user may use.
@@ -91,6 +102,10 @@ signals:
     void changed();
 
 private:
+    QString summaryEntry(const char *name) const
+    {
+        return summary().value(QLatin1String(name)).toString();
+    }
     const Server *server() const;
     QStringList allowedTabs() const;
     QString initialTab() const;

@@ -2,7 +2,7 @@
 
 #include "ConnectionBanner.h"
 
-#include <QtQmlIntegration>
+#include <QtQml/qqml.h>
 
 namespace corvane::shell {
 

@@ -315,12 +315,20 @@ private slots:
         QVERIFY(!shown(root, QStringLiteral("profilePage")));
         QVERIFY(shoot(window, QStringLiteral("settings_audio")));
 
-        // Picking Turkish turns the interface's texts at once.
+        // Picking Turkish turns the interface's texts at once, bindings already shown included.
+        const auto systemChoice = [root] {
+            return findItem(root, QStringLiteral("choice:system"))->property("text").toString();
+        };
+        const QString english = systemChoice();
+        QVERIFY(!english.isEmpty());
         QVERIFY(click(window, QStringLiteral("choice:tr")));
         QTRY_COMPARE(f.locale.language(), QStringLiteral("tr"));
         QCOMPARE(f.stores.settings.state().localePreference, QStringLiteral("tr"));
+        QTRY_COMPARE(systemChoice(), f.locale.t(QStringLiteral("settings.audio.locale.system")));
+        QVERIFY(systemChoice() != english);
         QVERIFY(click(window, QStringLiteral("choice:en")));
         QTRY_COMPARE(f.locale.language(), QStringLiteral("en"));
+        QTRY_COMPARE(systemChoice(), english);
 
         QVERIFY(click(window, QStringLiteral("settingsTab:profile")));
         QTRY_VERIFY(shown(root, QStringLiteral("profilePage")));
