@@ -1,9 +1,9 @@
 #include "HostApp.h"
+#include "InterfaceModules.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 int main(int argc, char *argv[])
 {

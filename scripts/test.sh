@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite headless: once in a normal tree and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets with clang.
+# Sets up, builds, lints the QML views and runs the whole test suite headless: once in a normal
+# tree and once with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
+# with clang.
 # `--quick` skips the sanitizer and fuzz trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +17,9 @@ jobs=$(nproc)
 # Optimised with line tables: enough for every stack trace, and a third of the link time that
 # full debug information costs across the test programs.
 bash scripts/build.sh build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# The static checks come before the tests: a failing one stops the run.
 python3 scripts/check-structure.py build
+bash scripts/qmllint.sh build
 (cd build && ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 300)
 
 if [ "${1:-}" != "--quick" ]; then

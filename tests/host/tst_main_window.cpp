@@ -1,4 +1,5 @@
 #include "HostConfig.h"
+#include "InterfaceModules.h"
 #include "bridge/HostBridge.h"
 #include "bridge/WindowCommands.h"
 #include "interface/InterfaceEngine.h"
@@ -13,7 +14,6 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 using namespace corvane::host;
 

@@ -172,17 +172,19 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                                              *m_locale);
     m_dock = std::make_unique<ServerDockModel>(*m_stores, *m_navigator, *m_locale);
     m_people = std::make_unique<PeopleActions>(*m_stores, *m_catalogue, *m_navigator, *m_locale);
-    m_createOrJoin = std::make_unique<CreateOrJoinModel>(m_stores->server, *m_catalogue, *m_locale);
-    m_serverRemoval = std::make_unique<ServerRemovalModel>(ServerRemovalModel::Collaborators{
-        *m_stores, *m_catalogue, *m_realtime, voice, *m_navigator, *m_locale});
+    m_createOrJoin =
+        std::make_unique<servers::CreateOrJoinModel>(m_stores->server, *m_catalogue, *m_locale);
+    m_serverRemoval =
+        std::make_unique<servers::ServerRemovalModel>(servers::ServerRemovalModel::Collaborators{
+            *m_stores, *m_catalogue, *m_realtime, *m_navigator, *m_locale});
     connect(m_dock.get(), &ServerDockModel::addServerRequested, m_createOrJoin.get(),
-            &CreateOrJoinModel::show);
+            &servers::CreateOrJoinModel::show);
     connect(m_dock.get(), &ServerDockModel::removalRequested, m_serverRemoval.get(),
-            &ServerRemovalModel::show);
-    m_serverSettings =
-        std::make_unique<ServerSettingsModel>(*m_stores, *m_catalogue, *m_navigator, *m_locale);
+            &servers::ServerRemovalModel::show);
+    m_serverSettings = std::make_unique<servers::ServerSettingsModel>(*m_stores, *m_catalogue,
+                                                                      *m_navigator, *m_locale);
     connect(m_dock.get(), &ServerDockModel::serverSettingsRequested, m_serverSettings.get(),
-            &ServerSettingsModel::show);
+            &servers::ServerSettingsModel::show);
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));

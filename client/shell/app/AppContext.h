@@ -92,9 +92,9 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::MainViewModel *main READ mainView CONSTANT)
     Q_PROPERTY(corvane::shell::ServerDockModel *dock READ dock CONSTANT)
     Q_PROPERTY(corvane::shell::PeopleActions *people READ people CONSTANT)
-    Q_PROPERTY(corvane::shell::CreateOrJoinModel *createOrJoin READ createOrJoin CONSTANT)
-    Q_PROPERTY(corvane::shell::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
-    Q_PROPERTY(corvane::shell::ServerSettingsModel *serverSettings READ serverSettings CONSTANT)
+    Q_PROPERTY(corvane::servers::CreateOrJoinModel *createOrJoin READ createOrJoin CONSTANT)
+    Q_PROPERTY(corvane::servers::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
+    Q_PROPERTY(corvane::servers::ServerSettingsModel *serverSettings READ serverSettings CONSTANT)
     Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
     Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
     Q_PROPERTY(
@@ -134,9 +134,9 @@ public:
     MainViewModel *mainView() const { return m_main.get(); }
     ServerDockModel *dock() const { return m_dock.get(); }
     PeopleActions *people() const { return m_people.get(); }
-    CreateOrJoinModel *createOrJoin() const { return m_createOrJoin.get(); }
-    ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
-    ServerSettingsModel *serverSettings() const { return m_serverSettings.get(); }
+    servers::CreateOrJoinModel *createOrJoin() const { return m_createOrJoin.get(); }
+    servers::ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
+    servers::ServerSettingsModel *serverSettings() const { return m_serverSettings.get(); }
     SettingsDialogModel *settings() const { return m_settings.get(); }
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
@@ -176,9 +176,9 @@ private:
     std::unique_ptr<MainViewModel> m_main;
     std::unique_ptr<ServerDockModel> m_dock;
     std::unique_ptr<PeopleActions> m_people;
-    std::unique_ptr<CreateOrJoinModel> m_createOrJoin;
-    std::unique_ptr<ServerRemovalModel> m_serverRemoval;
-    std::unique_ptr<ServerSettingsModel> m_serverSettings;
+    std::unique_ptr<servers::CreateOrJoinModel> m_createOrJoin;
+    std::unique_ptr<servers::ServerRemovalModel> m_serverRemoval;
+    std::unique_ptr<servers::ServerSettingsModel> m_serverSettings;
     std::unique_ptr<SettingsDialogModel> m_settings;
     std::unique_ptr<ProfileSettingsModel> m_profileSettings;
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;

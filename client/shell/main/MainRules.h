@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerInitials.h"
+
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -12,8 +14,8 @@
 
 namespace corvane::shell {
 
-// The first letter of each blank-separated word, the first two words only, upper-cased.
-QString serverInitials(const QString &name);
+// Shared with the server settings, which show the same initials.
+using servers::serverInitials;
 
 // A count on a badge: nothing at 0 or below, "99+" above 99, else the number.
 QString countBadgeText(int count);

@@ -3,6 +3,7 @@
 #include "ConversationRecords.h"
 #include "NotificationRecords.h"
 #include "NotificationTarget.h"
+#include "ServerNavigation.h"
 #include "ServerRecords.h"
 #include "Store.h"
 #include "UserRecords.h"
@@ -32,7 +33,7 @@ namespace corvane::shell {
 // The navigation actions every panel calls: which server, channel, conversation or contact
 // is shown. Navigation is store state; this only runs the steps that change it and the loads
 // that go with them. Futures finish once the loads are in (they never fail).
-class Navigator : public QObject
+class Navigator : public QObject, public servers::ServerNavigation
 {
     Q_OBJECT
     QML_ELEMENT
@@ -43,7 +44,7 @@ public:
               realtime::RealtimeService &realtime, VoiceControl &voice, QObject *parent = nullptr);
     ~Navigator() override;
 
-    Q_INVOKABLE void selectServer(const QString &serverId);
+    Q_INVOKABLE void selectServer(const QString &serverId) override;
     // Finishes once the server's snapshot is in (or failed, leaving the previous data).
     QFuture<void> showServer(const QString &serverId);
     Q_INVOKABLE void selectChannel(const QString &channelId);
@@ -59,7 +60,7 @@ public:
     Q_INVOKABLE void selectConversation(const QString &conversationId);
     // Reloads a server's structure for the panels that changed it.
     Q_INVOKABLE void refreshServer(const QString &serverId);
-    QFuture<void> reloadServer(const QString &serverId);
+    QFuture<void> reloadServer(const QString &serverId) override;
 
     // A clicked desktop notification.
     QFuture<void> openNotificationTarget(const notifications::NotificationTarget &target);
@@ -68,6 +69,8 @@ public:
 
     // Goes back into the voice room remembered before a reload; true when it did.
     QFuture<bool> resumeVoiceRoom();
+    // Straight out of the room, for a server that is going away under it.
+    void leaveVoiceRoom() override { m_voice.leaveVoiceRoom(); }
 
     // The conversations of the friends workspace, newest activity first (`lastMessageAt`,
     // else `updatedAt`).

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Corvane.Ui
 import Corvane.Shell
 
 // The notification centre: a modal panel over the window with the entries, newest first.
@@ -8,17 +9,11 @@ Popup {
     id: centre
 
     required property NotificationCentreModel model
-    // The LocaleController ("locale" is taken by the Popup's own Locale).
-    required property var l10n
 
     // Opening an entry closes the panel first; the model marks it read and goes to its place.
     function openEntry(row) {
         centre.close()
         centre.model.open(row)
-    }
-
-    function phrase(key) {
-        return centre.l10n.revision >= 0 ? centre.l10n.t(key) : ""
     }
 
     parent: Overlay.overlay
@@ -44,7 +39,7 @@ Popup {
 
     contentItem: Item {
         Accessible.role: Accessible.Dialog
-        Accessible.name: centre.phrase("notifications.center.aria")
+        Accessible.name: Tr.t("notifications.center.aria")
 
         Column {
             id: header
@@ -65,7 +60,7 @@ Popup {
                     spacing: Theme.spacing
 
                     Text {
-                        text: centre.phrase("notifications.center.title")
+                        text: Tr.t("notifications.center.title")
                         color: Theme.text
                         font.pixelSize: Theme.titleFontSize
                         font.bold: true
@@ -116,7 +111,7 @@ Popup {
                         }
                         contentItem: Text {
                             id: markAllLabel
-                            text: centre.phrase("notifications.center.markAllRead")
+                            text: Tr.t("notifications.center.markAllRead")
                             color: markAll.enabled ? Theme.accent : Theme.mutedText
                             opacity: markAll.enabled ? 1 : 0.6
                             font.pixelSize: Theme.smallFontSize
@@ -128,8 +123,8 @@ Popup {
                     CloseButton {
                         id: closeButton
                         objectName: "closeButton"
-                        label: centre.phrase("notifications.center.closeAria")
-                        tooltip: centre.phrase("common.close")
+                        label: Tr.t("notifications.center.closeAria")
+                        tooltip: Tr.t("common.close")
                         onClicked: centre.close()
                     }
                 }
@@ -170,7 +165,7 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             activeFocusOnTab: true
             Accessible.role: Accessible.List
-            Accessible.name: centre.phrase("notifications.center.title")
+            Accessible.name: Tr.t("notifications.center.title")
             ScrollBar.vertical: ScrollBar {}
 
             delegate: NotificationEntry {
@@ -192,7 +187,7 @@ Popup {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: centre.phrase("notifications.center.emptyTitle")
+                text: Tr.t("notifications.center.emptyTitle")
                 color: Theme.text
                 font.pixelSize: Theme.fontSize
                 font.bold: true
@@ -201,7 +196,7 @@ Popup {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: centre.phrase("notifications.center.emptyBody")
+                text: Tr.t("notifications.center.emptyBody")
                 color: Theme.mutedText
                 font.pixelSize: Theme.smallFontSize
                 wrapMode: Text.WordWrap

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Corvane.Ui
 import Corvane.Shell
 
 // One entry of the notification centre: avatar or letter, kind with its icon and time, the

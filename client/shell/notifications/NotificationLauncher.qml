@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Corvane.Ui
 import Corvane.Shell
 
 // The bell in the workspace's bottom slot: marked while something is unread, with the count
@@ -8,7 +9,6 @@ Item {
     id: launcher
 
     required property NotificationCentreModel model
-    required property var locale
     readonly property alias centre: centre
 
     implicitWidth: 40
@@ -107,6 +107,5 @@ Item {
     NotificationCentre {
         id: centre
         model: launcher.model
-        l10n: launcher.locale
     }
 }

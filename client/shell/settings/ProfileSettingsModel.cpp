@@ -98,13 +98,18 @@ QVariantList ProfileSettingsModel::blockedUsers() const
         // A time the service sent in another shape is shown as it came.
         const QDateTime at = QDateTime::fromString(blocked.blockedAt, Qt::ISODateWithMs);
         const QString when = at.isValid() ? m_locale.formatDate(at) : blocked.blockedAt;
-        list.append(
-            QVariantMap{{QStringLiteral("userId"), blocked.userId},
-                        {QStringLiteral("username"), blocked.username},
-                        {QStringLiteral("displayName"), name},
-                        {QStringLiteral("avatarUrl"), blocked.avatarUrl.value_or(QString())},
-                        {QStringLiteral("letter"), firstLetter(name)},
-                        {QStringLiteral("blockedAt"), when}});
+        list.append(QVariantMap{
+            {QStringLiteral("userId"), blocked.userId},
+            {QStringLiteral("username"), blocked.username},
+            {QStringLiteral("displayName"), name},
+            {QStringLiteral("avatarUrl"), blocked.avatarUrl.value_or(QString())},
+            {QStringLiteral("letter"), firstLetter(name)},
+            {QStringLiteral("blockedAt"), when},
+            {QStringLiteral("label"), name + QStringLiteral("  @") + blocked.username},
+            {QStringLiteral("unblocking"), m_unblockingId == blocked.userId},
+            {QStringLiteral("unblockKey"), m_unblockingId == blocked.userId
+                                               ? QStringLiteral("settings.profile.unblocking")
+                                               : QStringLiteral("settings.profile.unblock")}});
     }
     return list;
 }
@@ -275,6 +280,30 @@ void ProfileSettingsModel::checkForUpdates()
 {
     if (!updatesConfigured())
         m_stores.toast.info(m_locale.t(QStringLiteral("settings.toast.updaterUnavailable")));
+}
+
+QString ProfileSettingsModel::uploadAvatarKey() const
+{
+    return avatarBusy() ? QStringLiteral("common.loading")
+                        : QStringLiteral("settings.profile.uploadAvatar");
+}
+
+QString ProfileSettingsModel::removeAvatarKey() const
+{
+    return avatarBusy() ? QStringLiteral("common.loading")
+                        : QStringLiteral("settings.profile.removeAvatar");
+}
+
+QString ProfileSettingsModel::saveKey() const
+{
+    return saving() ? QStringLiteral("settings.profile.saving")
+                    : QStringLiteral("settings.profile.save");
+}
+
+QString ProfileSettingsModel::updatesStatusKey() const
+{
+    return updatesConfigured() ? QStringLiteral("settings.profile.updatesConfigured")
+                               : QStringLiteral("settings.profile.updatesNotConfigured");
 }
 
 } // namespace corvane::shell

@@ -44,11 +44,20 @@ class ProfileSettingsModel : public QObject
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool directMessagesBusy READ directMessagesBusy NOTIFY changed)
     Q_PROPERTY(bool avatarBusy READ avatarBusy NOTIFY changed)
-    // Each entry: userId, username, displayName, avatarUrl, letter, blockedAt (as shown).
+    // Each entry: userId, username, displayName, avatarUrl, letter, blockedAt (as shown), label
+    // (the name with the handle), unblocking (its unblock runs) and unblockKey (the button's
+    // text key).
     Q_PROPERTY(QVariantList blockedUsers READ blockedUsers NOTIFY changed)
     Q_PROPERTY(QString unblockingId READ unblockingId NOTIFY changed)
     Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
     Q_PROPERTY(bool updatesConfigured READ updatesConfigured CONSTANT)
+    // What the view shows, chosen here: the user's handle and the dictionary keys of the texts
+    // that follow the model's state.
+    Q_PROPERTY(QString handle READ handle NOTIFY changed)
+    Q_PROPERTY(QString uploadAvatarKey READ uploadAvatarKey NOTIFY changed)
+    Q_PROPERTY(QString removeAvatarKey READ removeAvatarKey NOTIFY changed)
+    Q_PROPERTY(QString saveKey READ saveKey NOTIFY changed)
+    Q_PROPERTY(QString updatesStatusKey READ updatesStatusKey CONSTANT)
 
 public:
     static constexpr int maxDisplayNameLength = 64;
@@ -68,6 +77,11 @@ public:
     bool canSave() const { return !m_saving && !m_displayNameField.trimmed().isEmpty(); }
     bool directMessagesBusy() const { return m_directMessagesBusy; }
     bool avatarBusy() const { return m_avatarBusy; }
+    QString handle() const { return QLatin1Char('@') + username(); }
+    QString uploadAvatarKey() const;
+    QString removeAvatarKey() const;
+    QString saveKey() const;
+    QString updatesStatusKey() const;
     QVariantList blockedUsers() const;
     QString unblockingId() const { return m_unblockingId; }
     QString currentVersion() const { return m_currentVersion; }

@@ -29,7 +29,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
+#include "InterfaceModules.h"
 
 using namespace corvane;
 using namespace corvane::test;

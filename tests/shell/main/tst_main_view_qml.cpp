@@ -1,5 +1,7 @@
+#include "InterfaceModules.h"
 #include "LiveMain.h"
 #include "NotificationCentreModel.h"
+#include "ViewLocale.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -10,8 +12,6 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 using namespace corvane;
 using namespace corvane::test;
@@ -71,12 +71,15 @@ private:
             engine.addImportPath(QStringLiteral("qrc:/")); // where the compiled modules live
             // The rail's left slot gets the notification launcher, as the application fills it.
             engine.rootContext()->setContextProperty(QStringLiteral("centreModel"), &notifications);
-            engine.rootContext()->setContextProperty(QStringLiteral("appLocale"), &f.locale);
+            if (!test::useLocale(engine, f.locale)) {
+                errors = QStringLiteral("the views' translator did not take the locale");
+                return;
+            }
             launcher.setData("import Corvane.Shell\n"
-                             "NotificationLauncher { model: centreModel; locale: appLocale }",
+                             "NotificationLauncher { model: centreModel }",
                              QUrl(QStringLiteral("qrc:/tests/Launcher.qml")));
-            QQmlComponent component(
-                &engine, QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/main/MainView.qml")));
+            QQmlComponent component(&engine,
+                                    QUrl(QStringLiteral("qrc:/Corvane/Shell/main/MainView.qml")));
             errors = component.errorString() + launcher.errorString();
             window.resize(1280, 766);
             object.reset(component.createWithInitialProperties(
@@ -91,7 +94,6 @@ private:
                  {QStringLiteral("serverPreferences"),
                   QVariant::fromValue(f.context.serverPreferences())},
                  {QStringLiteral("voiceSettings"), QVariant::fromValue(f.context.voiceSettings())},
-                 {QStringLiteral("locale"), QVariant::fromValue(&f.locale)},
                  {QStringLiteral("createOrJoin"), QVariant::fromValue(f.context.createOrJoin())},
                  {QStringLiteral("serverRemoval"), QVariant::fromValue(f.context.serverRemoval())},
                  {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
@@ -313,12 +315,20 @@ private slots:
         QVERIFY(!shown(root, QStringLiteral("profilePage")));
         QVERIFY(shoot(window, QStringLiteral("settings_audio")));
 
-        // Picking Turkish turns the interface's texts at once.
+        // Picking Turkish turns the interface's texts at once, bindings already shown included.
+        const auto systemChoice = [root] {
+            return findItem(root, QStringLiteral("choice:system"))->property("text").toString();
+        };
+        const QString english = systemChoice();
+        QVERIFY(!english.isEmpty());
         QVERIFY(click(window, QStringLiteral("choice:tr")));
         QTRY_COMPARE(f.locale.language(), QStringLiteral("tr"));
         QCOMPARE(f.stores.settings.state().localePreference, QStringLiteral("tr"));
+        QTRY_COMPARE(systemChoice(), f.locale.t(QStringLiteral("settings.audio.locale.system")));
+        QVERIFY(systemChoice() != english);
         QVERIFY(click(window, QStringLiteral("choice:en")));
         QTRY_COMPARE(f.locale.language(), QStringLiteral("en"));
+        QTRY_COMPARE(systemChoice(), english);
 
         QVERIFY(click(window, QStringLiteral("settingsTab:profile")));
         QTRY_VERIFY(shown(root, QStringLiteral("profilePage")));

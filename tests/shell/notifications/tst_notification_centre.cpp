@@ -1,3 +1,4 @@
+#include "InterfaceModules.h"
 #include "LiveApp.h"
 #include "LocaleController.h"
 #include "NotificationApi.h"
@@ -5,6 +6,7 @@
 #include "NotificationStore.h"
 #include "RealtimeService.h"
 #include "ServerStore.h"
+#include "ViewLocale.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
@@ -15,8 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 using namespace corvane;
 using namespace Qt::StringLiterals;
@@ -409,6 +409,7 @@ void TestNotificationCentre::viewsLoadWithTheModel()
     QQmlEngine engine;
     // The module's files live in the resources, as the host's engine finds them.
     engine.addImportPath(u"qrc:/"_s);
+    QVERIFY(test::useLocale(engine, live.locale));
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
@@ -419,18 +420,15 @@ void TestNotificationCentre::viewsLoadWithTheModel()
             width: 800
             height: 600
             required property NotificationCentreModel centreModel
-            required property var l10n
             NotificationLauncher {
                 objectName: "launcher"
                 model: centreModel
-                locale: l10n
             }
         })",
                       QUrl(u"qrc:/test/Harness.qml"_s));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     std::unique_ptr<QObject> window(component.createWithInitialProperties(
-        {{u"centreModel"_s, QVariant::fromValue(live.model.get())},
-         {u"l10n"_s, QVariant::fromValue(&live.locale)}}));
+        {{u"centreModel"_s, QVariant::fromValue(live.model.get())}}));
     QVERIFY2(window, qPrintable(component.errorString()));
 
     auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());

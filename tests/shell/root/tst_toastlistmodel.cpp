@@ -1,3 +1,4 @@
+#include "InterfaceModules.h"
 #include "ToastListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -10,8 +11,6 @@
 #include <QTest>
 
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 using namespace corvane;
 using namespace corvane::shell;
@@ -103,7 +102,7 @@ private slots:
         view.setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(800, 600);
-        view.setSource(QUrl(QStringLiteral("qrc:/Corvane/Shell/qml/ToastStack.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/Corvane/Shell/root/ToastStack.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

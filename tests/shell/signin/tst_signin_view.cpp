@@ -1,4 +1,6 @@
+#include "InterfaceModules.h"
 #include "SignInClient.h"
+#include "ViewLocale.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -10,8 +12,6 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <LiveService.h>
-
-Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)
 
 using namespace corvane;
 using namespace corvane::shell;
@@ -74,11 +74,11 @@ private slots:
 
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(u"qrc:/"_s);
-        m_view->setInitialProperties({{u"model"_s, QVariant::fromValue(&m_client->model)},
-                                      {u"locale"_s, QVariant::fromValue(&m_client->locale())}});
+        QVERIFY(test::useLocale(*m_view->engine(), m_client->locale()));
+        m_view->setInitialProperties({{u"model"_s, QVariant::fromValue(&m_client->model)}});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(1280, 800);
-        m_view->setSource(QUrl(u"qrc:/Corvane/Shell/qml/signin/SignInView.qml"_s));
+        m_view->setSource(QUrl(u"qrc:/Corvane/Shell/signin/SignInView.qml"_s));
         QVERIFY2(m_view->errors().isEmpty(), qPrintable(m_view->errors().value(0).toString()));
         QVERIFY(m_view->rootObject());
         m_view->show();

@@ -1,0 +1,726 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.Servers
+import Corvane.Shell
+
+// What a signed-in user sees: the page's three columns (server or friends workspace) and,
+// under them, the bottom rail with the notification launcher, the server dock and the user
+// panel. Narrow windows fold the columns as the view model's grid says.
+Rectangle {
+    id: view
+    objectName: "mainView"
+
+    required property MainViewModel model
+    required property ServerDockModel dock
+    required property UserPanelModel userPanel
+    // The rail's left slot: the notification launcher.
+    property Component notificationLauncher
+    // The dialogs behind the dock's add button and its leave/delete items.
+    property CreateOrJoinModel createOrJoin
+    property ServerRemovalModel serverRemoval
+    property ServerSettingsModel serverSettings
+    // The user settings and its tab models.
+    property SettingsDialogModel settings
+    property ProfileSettingsModel profileSettings
+    property ServerPreferencesModel serverPreferences
+    property VoiceSettingsModel voiceSettings
+
+    readonly property var grid: view.model.columnsFor(view.width)
+    readonly property int columns: view.grid.columns
+    readonly property bool friends: view.model.workspace === "friends"
+
+    color: Theme.background
+
+    // ---- the page ---------------------------------------------------------------------------
+
+    Flickable {
+        id: pageFlick
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: rail.top
+        anchors.margins: Theme.gap
+        contentWidth: width
+        // One column stacks the panels at fixed heights; two columns keep the upper row usable.
+        // Both scroll when the window is too low for them.
+        readonly property int neededHeight: view.columns === 1 ? page.implicitHeight
+                                          : view.columns === 2 ? 420 + Theme.gap + view.grid.rightRowHeight
+                                          : 0
+        contentHeight: Math.max(height, neededHeight)
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        GridLayout {
+            id: page
+            width: pageFlick.width
+            height: view.columns === 1 ? implicitHeight : pageFlick.contentHeight
+            columns: view.columns
+            rowSpacing: Theme.gap
+            columnSpacing: Theme.gap
+
+            Item {
+                id: leftColumn
+                objectName: "leftColumn"
+                Layout.row: view.columns === 1 ? 1 : 0
+                Layout.column: 0
+                Layout.fillHeight: view.columns !== 1
+                Layout.fillWidth: view.columns === 1
+                Layout.preferredWidth: view.columns === 1 ? -1 : view.grid.leftWidth
+                Layout.preferredHeight: view.columns === 1 ? 260 : -1
+
+                PanelPlaceholder {
+                    anchors.fill: parent
+                    visible: !view.friends
+                    title: Tr.t("app.page.memberPlaceholder.title")
+                    body: Tr.t("app.page.memberPlaceholder.body")
+                }
+                PanelPlaceholder {
+                    anchors.fill: parent
+                    visible: view.friends
+                    kicker: Tr.t("social.inbox.title")
+                }
+            }
+
+            Item {
+                id: centreColumn
+                objectName: "centreColumn"
+                Layout.row: 0
+                Layout.column: view.columns === 1 ? 0 : 1
+                Layout.fillWidth: true
+                Layout.fillHeight: view.columns !== 1
+                Layout.preferredHeight: view.columns === 1 ? 460 : -1
+
+                PanelPlaceholder {
+                    anchors.fill: parent
+                    visible: view.friends
+                    kicker: Tr.t("social.friendsCenter.kicker")
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !view.friends && view.model.showEmptyCard
+                    objectName: "emptyWorkspaceCard"
+                    color: Theme.panel
+                    radius: Theme.cardRadius
+                    border.color: Theme.border
+
+                    Column {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 2 * Theme.gapLarge, 420)
+                        spacing: Theme.gap
+
+                        Text {
+                            width: parent.width
+                            text: Tr.t("empty.kicker").toUpperCase()
+                            color: Theme.accent
+                            font.pixelSize: Theme.smallFontSize
+                            font.letterSpacing: 1.2
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 64
+                            height: 64
+                            radius: 20
+                            color: Theme.accentSoft
+                            border.color: Theme.accent
+                            Text {
+                                anchors.centerIn: parent
+                                text: "+"
+                                color: Theme.accent
+                                font.pixelSize: 32
+                                font.weight: Font.Light
+                            }
+                        }
+                        Text {
+                            width: parent.width
+                            text: Tr.t("empty.title")
+                            color: Theme.text
+                            font.pixelSize: Theme.titleFontSize
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            width: parent.width
+                            text: Tr.t("empty.body")
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.fontSize
+                            lineHeight: 1.3
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                        Button {
+                            id: addButton
+                            objectName: "addServerCardButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: Tr.t("empty.addServer")
+                            onClicked: view.dock.addServer()
+                            contentItem: Text {
+                                text: addButton.text
+                                color: Theme.textOnAccent
+                                font.pixelSize: Theme.fontSize
+                                font.weight: Font.DemiBold
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                implicitWidth: 140
+                                implicitHeight: 36
+                                radius: Theme.radius
+                                color: addButton.down ? Theme.accentPressed
+                                     : addButton.hovered ? Theme.accentHover : Theme.accent
+                                border.color: addButton.visualFocus ? Theme.text : "transparent"
+                                border.width: 2
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !view.friends && !view.model.showEmptyCard
+                             && view.model.channelArea === "waiting"
+                    objectName: "waitingPanel"
+                    color: Theme.panel
+                    radius: Theme.cardRadius
+                    border.color: Theme.border
+
+                    Column {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 2 * Theme.gapLarge, 460)
+                        spacing: Theme.gap
+
+                        Text {
+                            text: Tr.t("app.page.channelContent.readyKicker").toUpperCase()
+                            color: Theme.accent
+                            font.pixelSize: Theme.smallFontSize
+                            font.letterSpacing: 1.2
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            width: parent.width
+                            text: Tr.t("app.page.channelContent.waitingTitle")
+                            color: Theme.text
+                            font.pixelSize: Theme.titleFontSize
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            width: parent.width
+                            text: Tr.t("app.page.channelContent.waitingBody")
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.fontSize
+                            wrapMode: Text.Wrap
+                        }
+                        Rectangle {
+                            width: parent.width
+                            height: focusColumn.implicitHeight + 2 * Theme.gap
+                            radius: Theme.radius
+                            color: Theme.raised
+                            border.color: Theme.border
+                            Column {
+                                id: focusColumn
+                                anchors.fill: parent
+                                anchors.margins: Theme.gap
+                                spacing: 4
+                                Text {
+                                    text: Tr.t("app.page.channelContent.focusKicker").toUpperCase()
+                                    color: Theme.faintText
+                                    font.pixelSize: Theme.smallFontSize
+                                    font.letterSpacing: 1.2
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: Tr.t("app.page.channelContent.noActiveChannel")
+                                    color: Theme.text
+                                    font.pixelSize: Theme.fontSize
+                                    font.weight: Font.DemiBold
+                                    wrapMode: Text.Wrap
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: view.model.focusText
+                                    color: Theme.mutedText
+                                    font.pixelSize: Theme.fontSize
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                        }
+                    }
+                }
+                // Where the channel view and the voice views will be: the open channel's header
+                // over a quiet welcome.
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !view.friends && !view.model.showEmptyCard
+                             && view.model.channelArea !== "waiting"
+                    objectName: "channelSurface"
+                    color: Theme.panel
+                    radius: Theme.cardRadius
+                    border.color: Theme.border
+
+                    Rectangle {
+                        id: channelHeader
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.margins: 1
+                        height: 56
+                        radius: Theme.cardRadius
+                        color: Theme.surface
+
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 1
+                            color: Theme.border
+                        }
+                        Row {
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.gapLarge
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: Theme.gap
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: view.model.channelArea === "text"
+                                text: "#"
+                                color: Theme.accent
+                                font.pixelSize: Theme.titleFontSize
+                                font.weight: Font.DemiBold
+                            }
+                            VoiceGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: view.model.channelArea !== "text"
+                                width: 20
+                                height: 20
+                                colour: Theme.accent
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: view.model.activeChannelName
+                                color: Theme.text
+                                font.pixelSize: Theme.titleFontSize
+                                font.weight: Font.DemiBold
+                            }
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 1
+                                height: 18
+                                color: Theme.border
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: view.model.focusText
+                                color: Theme.mutedText
+                                font.pixelSize: Theme.fontSize
+                                elide: Text.ElideRight
+                                width: Math.min(implicitWidth, channelHeader.width * 0.5)
+                            }
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            anchors.rightMargin: Theme.gapLarge
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Tr.t("common.membersCount", { count: view.model.memberCount })
+                            color: Theme.faintText
+                            font.pixelSize: Theme.smallFontSize
+                        }
+                    }
+
+                    // A quiet welcome in the channel's colours until its timeline fills the surface.
+                    Column {
+                        anchors.centerIn: parent
+                        anchors.verticalCenterOffset: channelHeader.height / 2
+                        width: Math.min(parent.width - 2 * Theme.gapLarge, 420)
+                        spacing: Theme.gap
+                        opacity: 0.9
+
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 64
+                            height: 64
+                            radius: 32
+                            color: Theme.accentSoft
+                            Text {
+                                anchors.centerIn: parent
+                                visible: view.model.channelArea === "text"
+                                text: "#"
+                                color: Theme.accent
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
+                            }
+                            VoiceGlyph {
+                                anchors.centerIn: parent
+                                visible: view.model.channelArea !== "text"
+                                width: 30
+                                height: 30
+                                colour: Theme.accent
+                            }
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.model.activeChannelName
+                            color: Theme.text
+                            font.pixelSize: Theme.titleFontSize
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.model.focusText
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.fontSize
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: rightColumn
+                objectName: "rightColumn"
+                Layout.row: view.columns === 3 ? 0 : view.columns === 2 ? 1 : 2
+                Layout.column: view.columns === 3 ? 2 : 0
+                Layout.columnSpan: view.columns === 2 ? 2 : 1
+                Layout.fillWidth: view.columns !== 3
+                Layout.fillHeight: view.columns === 3
+                Layout.preferredWidth: view.columns === 3 ? view.grid.rightWidth : -1
+                Layout.preferredHeight: view.columns === 2 ? view.grid.rightRowHeight
+                                      : view.columns === 1 ? 260 : -1
+                Layout.minimumHeight: view.columns === 2 ? view.grid.rightRowHeight : 0
+
+                PanelPlaceholder {
+                    anchors.fill: parent
+                    visible: view.friends
+                    kicker: Tr.t("social.friendsSidebar.kicker")
+                }
+                PanelPlaceholder {
+                    anchors.fill: parent
+                    visible: !view.friends && !view.model.hasActiveServer
+                    kicker: Tr.t("app.page.channelPlaceholder.kicker")
+                    title: Tr.t("app.page.channelPlaceholder.title")
+                    body: Tr.t("app.page.channelPlaceholder.body")
+                }
+                // The active server's channels until the channel tree takes this column.
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !view.friends && view.model.hasActiveServer
+                    objectName: "channelList"
+                    color: Theme.panel
+                    radius: Theme.cardRadius
+                    border.color: Theme.border
+
+                    Column {
+                        id: listHeader
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.margins: Theme.gap
+                        spacing: 2
+                        Text {
+                            width: parent.width
+                            text: view.model.activeServerName
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSize
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            text: Tr.t("channelSidebar.toolbar.channels").toUpperCase()
+                            color: Theme.faintText
+                            font.pixelSize: Theme.smallFontSize
+                            font.letterSpacing: 1.2
+                        }
+                    }
+
+                    ListView {
+                        id: channels
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: listHeader.bottom
+                        anchors.bottom: parent.bottom
+                        anchors.margins: Theme.gapSmall
+                        anchors.topMargin: Theme.gap
+                        clip: true
+                        spacing: 2
+                        model: view.model.channels
+                        keyNavigationEnabled: true
+                        activeFocusOnTab: true
+
+                        delegate: Rectangle {
+                            id: channelRow
+                            required property string channelId
+                            required property string name
+                            required property bool isVoice
+                            required property bool active
+                            required property string unread
+                            required property int index
+                            width: ListView.view.width
+                            height: 34
+                            radius: Theme.radius
+                            color: channelRow.active ? Theme.accentSoft
+                                 : rowMouse.pressed ? Theme.pressed
+                                 : rowMouse.containsMouse ? Theme.hover : "transparent"
+                            border.color: channels.activeFocus && channels.currentIndex === channelRow.index
+                                          ? Theme.focusRing : "transparent"
+                            border.width: 1
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: channelRow.name
+                            Keys.onReturnPressed: view.model.navigator.selectChannel(channelRow.channelId)
+
+                            Item {
+                                id: glyphText
+                                anchors.left: parent.left
+                                anchors.leftMargin: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                Text {
+                                    anchors.centerIn: parent
+                                    visible: !channelRow.isVoice
+                                    text: "#"
+                                    color: channelRow.active ? Theme.accent : Theme.faintText
+                                    font.pixelSize: Theme.fontSize
+                                }
+                                VoiceGlyph {
+                                    anchors.fill: parent
+                                    visible: channelRow.isVoice
+                                    colour: channelRow.active ? Theme.accent : Theme.faintText
+                                }
+                            }
+                            Text {
+                                anchors.left: glyphText.right
+                                anchors.leftMargin: 8
+                                anchors.right: unreadBadge.left
+                                anchors.rightMargin: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: channelRow.name
+                                color: channelRow.active || channelRow.unread.length > 0 ? Theme.text
+                                                                                         : Theme.mutedText
+                                font.pixelSize: Theme.fontSize
+                                font.weight: channelRow.active || channelRow.unread.length > 0
+                                             ? Font.DemiBold : Font.Normal
+                                elide: Text.ElideRight
+                            }
+                            Rectangle {
+                                id: unreadBadge
+                                anchors.right: parent.right
+                                anchors.rightMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: channelRow.unread.length > 0
+                                height: 18
+                                width: visible ? Math.max(18, unreadText.implicitWidth + 10) : 0
+                                radius: 9
+                                color: Theme.accent
+                                Text {
+                                    id: unreadText
+                                    anchors.centerIn: parent
+                                    text: channelRow.unread
+                                    color: Theme.textOnAccent
+                                    font.pixelSize: 10
+                                    font.weight: Font.Bold
+                                }
+                            }
+                            MouseArea {
+                                id: rowMouse
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    channels.currentIndex = channelRow.index
+                                    view.model.navigator.selectChannel(channelRow.channelId)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- the bottom rail --------------------------------------------------------------------
+
+    Rectangle {
+        id: rail
+        objectName: "bottomRail"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: railGrid.implicitHeight + 2 * Theme.gapSmall
+        color: Theme.panel
+
+        Rectangle {
+            anchors.top: parent.top
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+
+        GridLayout {
+            id: railGrid
+            anchors.fill: parent
+            anchors.leftMargin: Theme.gap
+            anchors.rightMargin: Theme.gap
+            anchors.topMargin: Theme.gapSmall
+            anchors.bottomMargin: Theme.gapSmall
+            // One column keeps the order dock, launcher, user panel, with the small launcher
+            // beside the dock rather than on a row of its own.
+            columns: view.columns === 1 ? 2 : view.columns
+            rowSpacing: Theme.gapSmall
+            columnSpacing: Theme.gap
+
+            Item {
+                id: launcherSlot
+                objectName: "notificationSlot"
+                Layout.row: 0
+                Layout.column: view.columns === 1 ? 1 : 0
+                Layout.preferredWidth: view.columns === 1
+                                       ? (launcher.item ? launcher.implicitWidth : 0)
+                                       : view.grid.leftWidth
+                Layout.preferredHeight: 52
+
+                // The launcher keeps its own size at the slot's start.
+                Loader {
+                    id: launcher
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: view.notificationLauncher
+                }
+            }
+
+            ServerDock {
+                objectName: "serverDock"
+                Layout.row: 0
+                Layout.column: view.columns === 1 ? 0 : 1
+                Layout.fillWidth: true
+                Layout.preferredHeight: 56
+                model: view.dock
+            }
+
+            UserPanel {
+                objectName: "userPanel"
+                Layout.row: view.columns === 3 ? 0 : 1
+                Layout.column: view.columns === 3 ? 2 : 0
+                Layout.columnSpan: view.columns === 3 ? 1 : 2
+                Layout.preferredWidth: view.columns === 3 ? view.grid.rightWidth : -1
+                Layout.fillWidth: view.columns !== 3
+                Layout.preferredHeight: 52
+                model: view.userPanel
+            }
+        }
+    }
+
+    // ---- the loading card --------------------------------------------------------------------
+
+    Rectangle {
+        objectName: "loadingCard"
+        anchors.fill: parent
+        visible: view.model.loading
+        color: Theme.background
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true // nothing under the card reacts while it is up
+        }
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 440)
+            height: loadingColumn.implicitHeight + 2 * 28
+            radius: Theme.cardRadius
+            color: Theme.panel
+            border.color: Theme.border
+
+            Column {
+                id: loadingColumn
+                anchors.fill: parent
+                anchors.margins: 28
+                spacing: Theme.gap
+
+                Text {
+                    text: Tr.t("app.page.loading.kicker").toUpperCase()
+                    color: Theme.accent
+                    font.pixelSize: Theme.smallFontSize
+                    font.letterSpacing: 1.2
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    width: parent.width
+                    text: Tr.t("app.page.loading.title")
+                    color: Theme.text
+                    font.pixelSize: Theme.titleFontSize
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    width: parent.width
+                    text: Tr.t("app.page.loading.body")
+                    color: Theme.mutedText
+                    font.pixelSize: Theme.fontSize
+                    lineHeight: 1.3
+                    wrapMode: Text.Wrap
+                }
+                Row {
+                    spacing: 8
+                    Rectangle {
+                        id: pulse
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: Theme.accent
+                        SequentialAnimation on opacity {
+                            running: view.model.loading
+                            loops: Animation.Infinite
+                            NumberAnimation { to: 0.25; duration: 600 }
+                            NumberAnimation { to: 1; duration: 600 }
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Tr.t("app.page.loading.status")
+                        color: Theme.mutedText
+                        font.pixelSize: Theme.smallFontSize
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- dialogs -------------------------------------------------------------------------------
+
+    // Each dialog exists only while open: a closed one costs neither memory nor start-up time.
+
+    Loader {
+        active: view.createOrJoin !== null && view.createOrJoin.isOpen
+        sourceComponent: CreateOrJoinDialog {
+            model: view.createOrJoin
+        }
+    }
+    Loader {
+        active: view.settings !== null && view.settings.isOpen
+        sourceComponent: SettingsDialog {
+            model: view.settings
+            profile: view.profileSettings
+            serverPreferences: view.serverPreferences
+            voice: view.voiceSettings
+        }
+    }
+    Loader {
+        active: view.serverSettings !== null && view.serverSettings.isOpen
+        sourceComponent: ServerSettingsDialog {
+            model: view.serverSettings
+        }
+    }
+    Loader {
+        active: view.serverRemoval !== null && view.serverRemoval.isOpen
+        sourceComponent: ServerRemovalDialog {
+            model: view.serverRemoval
+        }
+    }
+}

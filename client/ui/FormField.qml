@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Ui
+
+// One labelled input of the sign-in card: the label, the field, and under it either the inline
+// error or the hint.
+Column {
+    id: field
+
+    required property string label
+    property string value
+    property string placeholder
+    property string hint
+    property string error
+    property string tooltip
+    property bool secret: false
+    readonly property alias input: input
+
+    signal edited(string text)
+    signal blurred
+
+    spacing: Theme.spacing
+
+    Text {
+        textFormat: Text.PlainText
+        text: field.label
+        color: input.activeFocus ? Theme.text : Theme.mutedText
+        font.pixelSize: Theme.smallFontSize
+        font.weight: Font.DemiBold
+        font.letterSpacing: 0.3
+    }
+
+    TextField {
+        id: input
+        width: field.width
+        text: field.value
+        placeholderText: field.placeholder
+        echoMode: field.secret ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "\u2022"
+        color: Theme.text
+        placeholderTextColor: Theme.faintText
+        selectionColor: Theme.accent
+        selectedTextColor: Theme.textOnAccent
+        font.pixelSize: Theme.fontSize
+        leftPadding: Theme.gap
+        rightPadding: Theme.gap
+        topPadding: 11
+        bottomPadding: 11
+        selectByMouse: true
+
+        background: Rectangle {
+            radius: Theme.radius
+            color: Theme.field
+            border.width: input.activeFocus ? Theme.focusRingWidth : 1
+            border.color: field.error !== "" ? Theme.danger
+                        : input.activeFocus ? Theme.accent
+                        : input.hovered ? Theme.borderStrong : Theme.border
+        }
+
+        onTextEdited: field.edited(text)
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                field.blurred()
+        }
+
+        ToolTip.visible: field.tooltip !== "" && input.hovered
+        ToolTip.text: field.tooltip
+        ToolTip.delay: 700
+
+        Accessible.name: field.label
+        Accessible.description: field.error !== "" ? field.error : field.hint
+    }
+
+    Text {
+        textFormat: Text.PlainText
+        objectName: "hint"
+        width: field.width
+        visible: field.error === "" && field.hint !== ""
+        text: field.hint
+        color: Theme.faintText
+        font.pixelSize: Theme.smallFontSize
+        wrapMode: Text.WordWrap
+    }
+
+    Text {
+        textFormat: Text.PlainText
+        objectName: "error"
+        width: field.width
+        visible: field.error !== ""
+        text: field.error
+        color: Theme.danger
+        font.pixelSize: Theme.smallFontSize
+        wrapMode: Text.WordWrap
+    }
+}
