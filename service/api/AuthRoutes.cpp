@@ -2,6 +2,7 @@
 
 #include "Records.h"
 #include "ServerRoutes.h"
+#include "UsernameRule.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -33,12 +34,11 @@ http::HttpResponse registerAccount(ApiCall &call)
     QString displayName =
         body::optionalString(in, QStringLiteral("displayName")).value_or(QString());
 
-    static const QRegularExpression usernamePattern(QStringLiteral("^[a-z0-9_.]{2,32}$"));
-    if (!usernamePattern.match(username).hasMatch())
-        throw ApiError(
-            400, QStringLiteral("auth.username_invalid"),
-            QStringLiteral("Use 2 to 32 lower-case letters, digits, dots or underscores."));
-    static const QRegularExpression emailPattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!isValidUsername(username))
+        throw ApiError(400, QStringLiteral("auth.username_invalid"),
+                       QStringLiteral("The username does not meet the rules."));
+    static const QRegularExpression emailPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")));
     if (email.size() > 254 || !emailPattern.match(email).hasMatch())
         throw ApiError(400, QStringLiteral("auth.email_invalid"),
                        QStringLiteral("Enter a valid email address."));

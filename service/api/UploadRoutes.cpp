@@ -109,7 +109,9 @@ QJsonObject emojiJson(const QSqlRecord &row, bool external)
 QString emojiName(const QJsonObject &in)
 {
     const QString name = body::requiredString(in, QStringLiteral("name"));
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_]{2,32}$"));
+    // Anchored to the whole text: "$" alone would also match before a final line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{2,32}")));
     if (!pattern.match(name).hasMatch())
         throw ApiError::badRequest(
             QStringLiteral("Emoji names have 2 to 32 letters, digits or underscores."));
@@ -233,6 +235,11 @@ void registerUploadRoutes(ApiRouter &router)
             "/channels/{channelId}/messages/{messageId}/attachments/{attachmentId}/access-url"),
         [](ApiCall &call) {
             const QString channelId = call.param(QStringLiteral("channelId"));
+            // Reading history is not enough: a channel hidden from the user looks absent.
+            if (!call.ctx.permissions.hasChannel(channelId, call.userId,
+                                                 QStringLiteral("ViewChannel")))
+                throw ApiError::notFound(QStringLiteral("common.resource_not_found"),
+                                         QStringLiteral("Channel not found."));
             call.ctx.permissions.requireChannel(channelId, call.userId,
                                                 QStringLiteral("ReadMessageHistory"));
             const QVariant url = call.ctx.db.scalar(

@@ -1,5 +1,6 @@
 #include "DemoSeed.h"
 #include "ServiceFixture.h"
+#include "UsernameTable.h"
 
 #include <QTemporaryDir>
 
@@ -11,6 +12,43 @@ class TestServiceAuth : public QObject
     Q_OBJECT
 
 private slots:
+    // The client's sign-in form runs the same table (tst_signin_rules): a name one side takes,
+    // the other takes too.
+    void usernameRule_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("accepted");
+        const auto cases = corvane::testdata::readUsernameTable(
+            qEnvironmentVariable("CORVANE_SOURCE_DIR", QStringLiteral(CORVANE_SOURCE_DIR)));
+        QVERIFY(!cases.isEmpty());
+        for (const auto &row : cases)
+            QTest::newRow(qPrintable(row.row)) << row.username << (row.verdict == u"ok");
+    }
+    void usernameRule()
+    {
+        QFETCH(QString, username);
+        QFETCH(bool, accepted);
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        const QJsonObject answer = fixture.registerUser(username);
+        if (accepted) {
+            QVERIFY2(!tokenOf(answer).isEmpty(), QJsonDocument(answer).toJson().constData());
+            // Stored as sent, so the client's rule and the stored name stay the same text.
+            QCOMPARE(answer.value(QStringLiteral("user"))
+                         .toObject()
+                         .value(QStringLiteral("username"))
+                         .toString(),
+                     username);
+        } else {
+            QCOMPARE(answer.value(QStringLiteral("code")).toString(),
+                     QStringLiteral("auth.username_invalid"));
+            QCOMPARE(fixture.service->context()
+                         .db.scalar(QStringLiteral("SELECT COUNT(*) FROM users"))
+                         .toInt(),
+                     0);
+        }
+    }
+
     void registrationAndSignIn()
     {
         ServiceFixture fixture;
@@ -66,6 +104,34 @@ private slots:
         tampered[tampered.size() - 2] = tampered.at(tampered.size() - 2) == u'A' ? u'B' : u'A';
         QCOMPARE(fixture.call("GET", QStringLiteral("/servers"), QByteArray(), tampered).status,
                  401);
+    }
+
+    void emailMustBeTheWholeText_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("trailing line break") << QStringLiteral("ann@example.test\n");
+        QTest::newRow("no dot in the domain") << QStringLiteral("ann@example");
+        QTest::newRow("blank inside") << QStringLiteral("ann @example.test");
+    }
+    void emailMustBeTheWholeText()
+    {
+        QFETCH(QString, email);
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        QJsonArray documents;
+        for (const QString &slug :
+             {QStringLiteral("terms-of-service"), QStringLiteral("privacy-policy")})
+            documents.append(
+                QJsonObject{{QStringLiteral("slug"), slug},
+                            {QStringLiteral("version"), QStringLiteral("2026-01-01")}});
+        const Reply reply = fixture.call(
+            "POST", QStringLiteral("/auth/register"),
+            QJsonObject{{QStringLiteral("username"), QStringLiteral("ann")},
+                        {QStringLiteral("email"), email},
+                        {QStringLiteral("password"), QStringLiteral("long enough pass")},
+                        {QStringLiteral("acceptedLegalDocuments"), documents}});
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.code(), QStringLiteral("auth.email_invalid"));
     }
 
     void refreshTokenRotatesAndIsSpentOnUse()

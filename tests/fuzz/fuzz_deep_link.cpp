@@ -1,0 +1,34 @@
+// "corvane" links come from any web page or any other program on the machine.
+
+#include "DeepLink.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+void checkCode(const std::optional<QString> &code)
+{
+    // A code is handed to the service as it is: never blank, never with outer blanks.
+    if (code && (code->isEmpty() || *code != code->trimmed()))
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const corvane::shell::LaunchCodes codes = corvane::shell::parseDeepLink(text);
+    checkCode(codes.handoffCode);
+    checkCode(codes.inviteCode);
+    // The same link behind a known scheme and host reaches the query and path handling.
+    for (const QString &prefix :
+         {QStringLiteral("corvane://auth?"), QStringLiteral("corvane://invite/")}) {
+        const corvane::shell::LaunchCodes more = corvane::shell::parseDeepLink(prefix + text);
+        checkCode(more.handoffCode);
+        checkCode(more.inviteCode);
+    }
+    return 0;
+}
