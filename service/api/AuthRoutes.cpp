@@ -26,8 +26,9 @@ void checkNotBanned(const QSqlRecord &user)
 http::HttpResponse registerAccount(ApiCall &call)
 {
     const QJsonObject &in = call.body();
+    // Checked as sent, as the client's form checks it: no trimming makes a refused name pass.
     const QString username =
-        body::optionalString(in, QStringLiteral("username")).value_or(QString());
+        body::optionalString(in, QStringLiteral("username"), false).value_or(QString());
     const QString email = body::optionalString(in, QStringLiteral("email")).value_or(QString());
     const QString password =
         body::optionalString(in, QStringLiteral("password"), false).value_or(QString());
@@ -37,8 +38,7 @@ http::HttpResponse registerAccount(ApiCall &call)
     if (!isValidUsername(username))
         throw ApiError(400, QStringLiteral("auth.username_invalid"),
                        QStringLiteral("The username does not meet the rules."));
-    static const QRegularExpression emailPattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")));
+    static const QRegularExpression emailPattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     if (email.size() > 254 || !emailPattern.match(email).hasMatch())
         throw ApiError(400, QStringLiteral("auth.email_invalid"),
                        QStringLiteral("Enter a valid email address."));

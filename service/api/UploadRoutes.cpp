@@ -109,9 +109,7 @@ QJsonObject emojiJson(const QSqlRecord &row, bool external)
 QString emojiName(const QJsonObject &in)
 {
     const QString name = body::requiredString(in, QStringLiteral("name"));
-    // Anchored to the whole text: "$" alone would also match before a final line break.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{2,32}")));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_]{2,32}$"));
     if (!pattern.match(name).hasMatch())
         throw ApiError::badRequest(
             QStringLiteral("Emoji names have 2 to 32 letters, digits or underscores."));

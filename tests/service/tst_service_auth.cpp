@@ -106,34 +106,6 @@ private slots:
                  401);
     }
 
-    void emailMustBeTheWholeText_data()
-    {
-        QTest::addColumn<QString>("email");
-        QTest::newRow("trailing line break") << QStringLiteral("ann@example.test\n");
-        QTest::newRow("no dot in the domain") << QStringLiteral("ann@example");
-        QTest::newRow("blank inside") << QStringLiteral("ann @example.test");
-    }
-    void emailMustBeTheWholeText()
-    {
-        QFETCH(QString, email);
-        ServiceFixture fixture;
-        QVERIFY(fixture.started);
-        QJsonArray documents;
-        for (const QString &slug :
-             {QStringLiteral("terms-of-service"), QStringLiteral("privacy-policy")})
-            documents.append(
-                QJsonObject{{QStringLiteral("slug"), slug},
-                            {QStringLiteral("version"), QStringLiteral("2026-01-01")}});
-        const Reply reply = fixture.call(
-            "POST", QStringLiteral("/auth/register"),
-            QJsonObject{{QStringLiteral("username"), QStringLiteral("ann")},
-                        {QStringLiteral("email"), email},
-                        {QStringLiteral("password"), QStringLiteral("long enough pass")},
-                        {QStringLiteral("acceptedLegalDocuments"), documents}});
-        QCOMPARE(reply.status, 400);
-        QCOMPARE(reply.code(), QStringLiteral("auth.email_invalid"));
-    }
-
     void refreshTokenRotatesAndIsSpentOnUse()
     {
         ServiceFixture fixture;

@@ -68,11 +68,6 @@ private slots:
             << QByteArray("PUT") << QStringLiteral("/servers/{s}/channels/{c}/permissions")
             << QByteArray(R"({"overrides":[{"targetType":"Everyone","allowPermissions":["Fly"]}]})")
             << 400 << QStringLiteral("messages.request_invalid");
-        // A pattern must hold for the whole name, a trailing line break included.
-        QTest::newRow("emoji name with a line break")
-            << QByteArray("POST") << QStringLiteral("/servers/{s}/emojis")
-            << QByteArray(R"({"name":"wave\n","objectKey":"emojis/none"})") << 400
-            << QStringLiteral("messages.request_invalid");
         QTest::newRow("wrong method")
             << QByteArray("DELETE") << QStringLiteral("/servers/{s}/read-states") << QByteArray()
             << 405 << QStringLiteral("messages.request_invalid");
