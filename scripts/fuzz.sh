@@ -32,9 +32,10 @@ declare -A corpus=(
     [fuzz_handoff_message]=tests/fuzz/corpus/fuzz_handoff_message
     [fuzz_http_request]=tests/fuzz/corpus/fuzz_http_request
     [fuzz_multipart_form]=tests/fuzz/corpus/fuzz_multipart_form
+    [fuzz_upload_form]=tests/fuzz/corpus/fuzz_upload_form
 )
 targets=(fuzz_token_expiry fuzz_api_answers fuzz_hub_frames fuzz_deep_link fuzz_handoff_message
-    fuzz_http_request fuzz_multipart_form)
+    fuzz_http_request fuzz_multipart_form fuzz_upload_form)
 
 # Without clang there are no fuzz targets, and a run that quietly did nothing would pass.
 if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
