@@ -3,6 +3,7 @@
 #include "DeepLink.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const corvane::shell::LaunchCodes more = corvane::shell::parseDeepLink(prefix + text);
         checkCode(more.handoffCode);
         checkCode(more.inviteCode);
+    }
+
+    // A code a web page puts into a link, percent-encoded, comes back as it was: blanks around
+    // it are dropped and an invite loses its leading slashes, nothing else changes.
+    const QString code = text.trimmed();
+    if (!code.isEmpty() && !code.startsWith(u'/')) {
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(code));
+        const auto auth =
+            corvane::shell::parseDeepLink(QStringLiteral("corvane://auth?code=") + encoded +
+                                          QStringLiteral("&invite=") + encoded);
+        if (auth.handoffCode != code || auth.inviteCode != code)
+            std::abort();
+        if (corvane::shell::parseDeepLink(QStringLiteral("corvane://invite/") + encoded)
+                .inviteCode != code)
+            std::abort();
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "hub/HubProtocol.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QString>
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             (void)hubProtocol::parseHandshakeResponse(record);
         }
     }
+    // What the client sends reads back as sent, whatever the text: a method name or argument
+    // can never end its record early.
+    const QString text = QString::fromUtf8(input);
+    const QByteArray sent = hubProtocol::encodeInvocation(text, text, QJsonArray{text, 1});
+    if (sent.count(recordSeparator) != 1 || !sent.endsWith(recordSeparator))
+        std::abort();
+    const auto echoed = hubProtocol::parseMessage(sent.chopped(1), nullptr);
+    if (!echoed || echoed->type != HubMessage::Type::Invocation || echoed->target != text ||
+        echoed->invocationId != text || echoed->arguments != QJsonArray{text, 1})
+        std::abort();
+
     // Nothing is lost or invented: the records and the unfinished tail are the input.
     if (rebuilt.size() + framer.pendingSize() != input.size() || !input.startsWith(rebuilt))
         std::abort();
