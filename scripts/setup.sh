@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Corvane (and its local
 # service) needs. Safe to run again: it asks apt only for what is missing.
+#
+# `--hub-peer BUILD_DIR` (may be repeated) also installs the hub's independent peer, the
+# official JavaScript client pinned in tests/service/hub/node/package-lock.json, into that build
+# tree (BUILD_DIR/tests/service/hub/node), where its test looks for it.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+hub_peer_dirs=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --hub-peer) hub_peer_dirs+=("$2"); shift 2 ;;
+    *) echo "setup: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   # toolchain
@@ -40,3 +53,20 @@ if [ ${#missing[@]} -gt 0 ]; then
 else
   echo "setup: all packages present"
 fi
+
+# The peer's packages, exactly as locked, into each named build tree: a fresh machine gets them
+# here or nowhere, and the source tree stays as checked out.
+for build_dir in "${hub_peer_dirs[@]}"; do
+  peer_dir="$build_dir/tests/service/hub/node"
+  mkdir -p "$peer_dir"
+  cp "$root/tests/service/hub/node/package.json" "$root/tests/service/hub/node/package-lock.json" \
+    "$root/tests/service/hub/node/peer.mjs" "$peer_dir/"
+  if [ -f "$peer_dir/node_modules/.package-lock.json" ] &&
+     cmp -s "$peer_dir/package-lock.json" "$peer_dir/node_modules/.corvane-lock"; then
+    echo "setup: hub peer already installed in $peer_dir"
+    continue
+  fi
+  echo "setup: installing the hub peer into $peer_dir"
+  (cd "$peer_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$peer_dir/package-lock.json" "$peer_dir/node_modules/.corvane-lock"
+done

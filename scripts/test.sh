@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds, lints the QML views and runs the whole test suite headless: once in a normal
-# tree and once with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
-# with clang.
-# `--quick` skips the sanitizer and fuzz trees.
+# Sets up, builds, checks the format, the structure and the QML views, and runs the whole test
+# suite headless: once in a normal tree and once with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then every fuzz target with clang for CORVANE_FUZZ_SECONDS each
+# (60 by default). `--quick` skips the sanitizer and fuzz trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/setup.sh
+# The hub's independent peer (pinned JavaScript client) goes into each build tree that runs it.
+if [ "${1:-}" = "--quick" ]; then
+    bash scripts/setup.sh --hub-peer build
+else
+    bash scripts/setup.sh --hub-peer build --hub-peer build-sanitize
+fi
 bash scripts/check-format.sh
 
 export QT_QPA_PLATFORM=offscreen
@@ -32,10 +37,8 @@ if [ "${1:-}" != "--quick" ]; then
     (cd build-sanitize && ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 600)
 fi
 
-# libFuzzer targets for the parsers of outside input, each run briefly over its seed corpus.
-if [ "${1:-}" != "--quick" ] && command -v clang++ >/dev/null; then
-    CC=clang CXX=clang++ bash scripts/build-targets.sh build-fuzz "fuzz_token_expiry fuzz_api_answers" \
-        -DCORVANE_BUILD_FUZZERS=ON -DCORVANE_BUILD_BENCH=OFF \
-        -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
-    (cd build-fuzz && ctest --no-tests=error --output-on-failure -R '^fuzz_' --timeout 300)
+# libFuzzer targets for the parsers of outside input, each given a real run. Without clang this
+# stage fails rather than passing with nothing run.
+if [ "${1:-}" != "--quick" ]; then
+    bash scripts/fuzz.sh --ci "${CORVANE_FUZZ_SECONDS:-60}"
 fi

@@ -1,11 +1,10 @@
 #include "links/SingleInstance.h"
 
 #include "HostLogging.h"
+#include "links/HandOffMessage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -15,21 +14,6 @@ namespace corvane::host {
 namespace {
 
 const QByteArray receipt = QByteArrayLiteral("ok\n");
-
-std::optional<QStringList> decodeLinks(const QByteArray &line)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QStringList links;
-    for (const QJsonValue &value : document.array()) {
-        if (!value.isString())
-            return std::nullopt;
-        links.append(value.toString());
-    }
-    return links;
-}
 
 } // namespace
 
@@ -84,9 +68,7 @@ SingleInstance::Role SingleInstance::claim()
 
 bool SingleInstance::handOff(const QStringList &links, int timeoutMs)
 {
-    QByteArray message =
-        QJsonDocument(QJsonArray::fromStringList(links)).toJson(QJsonDocument::Compact);
-    message.append('\n');
+    const QByteArray message = encodeHandOff(links);
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
@@ -121,7 +103,7 @@ void SingleInstance::acceptConnections()
                 return;
             }
             const QByteArray line = socket->readLine(maximumMessageBytes + 1);
-            const auto links = decodeLinks(line.trimmed());
+            const auto links = decodeHandOff(line.trimmed());
             if (!links) {
                 qCWarning(lcHost) << "dropped a malformed hand-off from a later launch";
                 socket->abort();

@@ -2,6 +2,7 @@
 
 #include "Records.h"
 #include "ServerRoutes.h"
+#include "UsernameRule.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -25,19 +26,18 @@ void checkNotBanned(const QSqlRecord &user)
 http::HttpResponse registerAccount(ApiCall &call)
 {
     const QJsonObject &in = call.body();
+    // Checked as sent, as the client's form checks it: no trimming makes a refused name pass.
     const QString username =
-        body::optionalString(in, QStringLiteral("username")).value_or(QString());
+        body::optionalString(in, QStringLiteral("username"), false).value_or(QString());
     const QString email = body::optionalString(in, QStringLiteral("email")).value_or(QString());
     const QString password =
         body::optionalString(in, QStringLiteral("password"), false).value_or(QString());
     QString displayName =
         body::optionalString(in, QStringLiteral("displayName")).value_or(QString());
 
-    static const QRegularExpression usernamePattern(QStringLiteral("^[a-z0-9_.]{2,32}$"));
-    if (!usernamePattern.match(username).hasMatch())
-        throw ApiError(
-            400, QStringLiteral("auth.username_invalid"),
-            QStringLiteral("Use 2 to 32 lower-case letters, digits, dots or underscores."));
+    if (!isValidUsername(username))
+        throw ApiError(400, QStringLiteral("auth.username_invalid"),
+                       QStringLiteral("The username does not meet the rules."));
     static const QRegularExpression emailPattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     if (email.size() > 254 || !emailPattern.match(email).hasMatch())
         throw ApiError(400, QStringLiteral("auth.email_invalid"),

@@ -1,5 +1,6 @@
 #include "MessageRoutes.h"
 
+#include "ChannelAudience.h"
 #include "Notifications.h"
 #include "Records.h"
 #include "UploadRoutes.h"
@@ -57,7 +58,7 @@ void publishMessage(ApiContext &ctx, const QString &channelId, const QString &ta
                     const QString &messageId)
 {
     // Reactions in the payload carry no viewer: reactedByCurrentUser is false for everyone.
-    ctx.publish({groups::channel(channelId)}, target, messageById(ctx, messageId, QString()));
+    ctx.publish(channelAudience(ctx, channelId), target, messageById(ctx, messageId, QString()));
 }
 
 void notifyMentions(ApiContext &ctx, const QSqlRecord &channel, const QString &messageId,
@@ -276,7 +277,7 @@ void registerChannelMessages(ApiRouter &router)
                 "UPDATE messages SET is_deleted = 1, content = '', pinned_at = NULL WHERE id = ?"),
             {id});
         call.ctx.publish(
-            {groups::channel(channelId)}, QStringLiteral("MessageDeleted"),
+            channelAudience(call.ctx, channelId), QStringLiteral("MessageDeleted"),
             {{QStringLiteral("channelId"), channelId}, {QStringLiteral("messageId"), id}});
         return noContent();
     });
@@ -382,7 +383,7 @@ void registerReactionsPinsReadStates(ApiRouter &router)
     };
     auto publishReactions = [](ApiCall &call, const QString &channelId, const QString &messageId) {
         call.ctx.publish(
-            {groups::channel(channelId)}, QStringLiteral("MessageReactionUpdated"),
+            channelAudience(call.ctx, channelId), QStringLiteral("MessageReactionUpdated"),
             {{QStringLiteral("channelId"), channelId},
              {QStringLiteral("messageId"), messageId},
              {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, QString())}});

@@ -233,6 +233,11 @@ void registerUploadRoutes(ApiRouter &router)
             "/channels/{channelId}/messages/{messageId}/attachments/{attachmentId}/access-url"),
         [](ApiCall &call) {
             const QString channelId = call.param(QStringLiteral("channelId"));
+            // Reading history is not enough: a channel hidden from the user looks absent.
+            if (!call.ctx.permissions.hasChannel(channelId, call.userId,
+                                                 QStringLiteral("ViewChannel")))
+                throw ApiError::notFound(QStringLiteral("common.resource_not_found"),
+                                         QStringLiteral("Channel not found."));
             call.ctx.permissions.requireChannel(channelId, call.userId,
                                                 QStringLiteral("ReadMessageHistory"));
             const QVariant url = call.ctx.db.scalar(

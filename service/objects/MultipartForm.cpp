@@ -7,9 +7,19 @@ namespace {
 constexpr qsizetype maxParts = 64;
 constexpr qsizetype maxHeaderBlock = 8 * 1024;
 
+// How a quoted parameter value is read. MIME headers (the boundary) may escape with a
+// backslash; form-data names never do: browsers, and the host, percent-escape a quote and line
+// breaks and send a backslash as it is, so "C:\new" is a file name, not an escaped "n".
+enum class Quoting
+{
+    BackslashEscapes,
+    Literal,
+};
+
 // The value of `name` among the ";"-separated parameters of a header value, unquoting a
 // quoted string.
-std::optional<QByteArray> headerParameter(QByteArrayView value, QByteArrayView name)
+std::optional<QByteArray> headerParameter(QByteArrayView value, QByteArrayView name,
+                                          Quoting quoting)
 {
     qsizetype position = value.indexOf(';');
     while (position >= 0 && position < value.size()) {
@@ -25,7 +35,8 @@ std::optional<QByteArray> headerParameter(QByteArrayView value, QByteArrayView n
         if (position < value.size() && value[position] == '"') {
             position++;
             while (position < value.size() && value[position] != '"') {
-                if (value[position] == '\\' && position + 1 < value.size())
+                if (quoting == Quoting::BackslashEscapes && value[position] == '\\' &&
+                    position + 1 < value.size())
                     position++;
                 parsed.append(value[position]);
                 position++;
@@ -67,12 +78,12 @@ std::variant<FormPart, QString> parsePart(QByteArrayView part)
         if (name.compare("content-disposition", Qt::CaseInsensitive) == 0) {
             if (!value.startsWith("form-data"))
                 return QStringLiteral("A form part is not form-data.");
-            const auto partName = headerParameter(value, "name");
+            const auto partName = headerParameter(value, "name", Quoting::Literal);
             if (!partName)
                 return QStringLiteral("A form part has no name.");
             result.name = QString::fromUtf8(*partName);
             named = true;
-            if (const auto fileName = headerParameter(value, "filename")) {
+            if (const auto fileName = headerParameter(value, "filename", Quoting::Literal)) {
                 result.fileName = QString::fromUtf8(*fileName);
                 result.hasFileName = true;
             }
@@ -93,7 +104,7 @@ std::variant<QList<FormPart>, QString> parseMultipartForm(const QByteArray &cont
 {
     if (!contentTypeHeader.trimmed().toLower().startsWith("multipart/form-data"))
         return QStringLiteral("The body is not multipart/form-data.");
-    const auto boundary = headerParameter(contentTypeHeader, "boundary");
+    const auto boundary = headerParameter(contentTypeHeader, "boundary", Quoting::BackslashEscapes);
     if (!boundary || boundary->isEmpty() || boundary->size() > 200)
         return QStringLiteral("The multipart boundary is missing.");
 

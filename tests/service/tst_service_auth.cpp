@@ -1,5 +1,6 @@
 #include "DemoSeed.h"
 #include "ServiceFixture.h"
+#include "UsernameTable.h"
 
 #include <QTemporaryDir>
 
@@ -11,6 +12,43 @@ class TestServiceAuth : public QObject
     Q_OBJECT
 
 private slots:
+    // The client's sign-in form runs the same table (tst_signin_rules): a name one side takes,
+    // the other takes too.
+    void usernameRule_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("accepted");
+        const auto cases = corvane::testdata::readUsernameTable(
+            qEnvironmentVariable("CORVANE_SOURCE_DIR", QStringLiteral(CORVANE_SOURCE_DIR)));
+        QVERIFY(!cases.isEmpty());
+        for (const auto &row : cases)
+            QTest::newRow(qPrintable(row.row)) << row.username << (row.verdict == u"ok");
+    }
+    void usernameRule()
+    {
+        QFETCH(QString, username);
+        QFETCH(bool, accepted);
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        const QJsonObject answer = fixture.registerUser(username);
+        if (accepted) {
+            QVERIFY2(!tokenOf(answer).isEmpty(), QJsonDocument(answer).toJson().constData());
+            // Stored as sent, so the client's rule and the stored name stay the same text.
+            QCOMPARE(answer.value(QStringLiteral("user"))
+                         .toObject()
+                         .value(QStringLiteral("username"))
+                         .toString(),
+                     username);
+        } else {
+            QCOMPARE(answer.value(QStringLiteral("code")).toString(),
+                     QStringLiteral("auth.username_invalid"));
+            QCOMPARE(fixture.service->context()
+                         .db.scalar(QStringLiteral("SELECT COUNT(*) FROM users"))
+                         .toInt(),
+                     0);
+        }
+    }
+
     void registrationAndSignIn()
     {
         ServiceFixture fixture;

@@ -218,8 +218,10 @@ private slots:
         for (int i = 0; i < 7; ++i)
             QCOMPARE(community.post(community.owner, QStringLiteral("m%1").arg(i)).status, 201);
         QCOMPARE(fixture.events.named(QStringLiteral("NewMessage")).size(), 7);
-        QCOMPARE(fixture.events.named(QStringLiteral("NewMessage")).first().groups,
-                 QStringList{groups::channel(community.textChannel)});
+        // Every member who may view the channel, whichever channel each has on screen.
+        QStringList audience{groups::user(community.ownerId), groups::user(community.memberId)};
+        audience.sort();
+        QCOMPARE(fixture.events.named(QStringLiteral("NewMessage")).first().groups, audience);
 
         const QString path = QStringLiteral("/channels/%1/messages").arg(community.textChannel);
         const Reply newest =

@@ -33,7 +33,9 @@ QString passwordProblem(const QString &password)
 
 QString usernameProblem(const QString &username)
 {
-    static const QRegularExpression pattern(u"^[a-z0-9]+([._-]?[a-z0-9]+)*$"_s);
+    // Anchored to the whole text: "$" alone would also match before a final line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(u"[a-z0-9]+([._-]?[a-z0-9]+)*"_s));
     if (username.isEmpty())
         return kRequired;
     if (username.size() < kUsernameMinimum || username.size() > kUsernameMaximum)

@@ -4,6 +4,7 @@
 #include "Transfers.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,19 @@ CommandOutcome upload(Transfers &transfers, const QUrl &url)
     if (!waitFor(future))
         return CommandOutcome::failure(u"test: upload did not finish"_s);
     return future.result();
+}
+
+// A loopback listen may only fail where the machine lacks the address family altogether (a
+// kernel or container without IPv6); every other failure is a fault the test must report.
+bool addressFamilyUnavailable(const QHostAddress &address)
+{
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return false;
+    QTcpServer probe;
+    if (probe.listen(address, 0))
+        return false;
+    return probe.serverError() == QAbstractSocket::UnsupportedSocketOperationError ||
+           probe.serverError() == QAbstractSocket::SocketAddressNotAvailableError;
 }
 
 } // namespace
@@ -109,8 +123,11 @@ void TestLocalCertificates::uploadToSelfSignedServer()
     QFETCH(bool, succeeds);
 
     LoopbackHttpServer server;
-    if (!server.listenTls(m_identity, QHostAddress(listenOn)))
-        QSKIP("this machine cannot listen on that loopback address");
+    if (!server.listenTls(m_identity, QHostAddress(listenOn))) {
+        if (addressFamilyUnavailable(QHostAddress(listenOn)))
+            QSKIP("this machine has no IPv6");
+        QFAIL(qPrintable(u"cannot listen on "_s + listenOn));
+    }
     server.setHandler([](const RecordedRequest &) { return PlannedResponse{204, {}, {}}; });
 
     std::unique_ptr<Transfers> transfers = transfersWith(acceptLocal);
@@ -162,8 +179,8 @@ void TestLocalCertificates::downloadFromSelfSignedServer()
 void TestLocalCertificates::redirectAwayFromLocalGetsTheNormalChecks()
 {
     LoopbackHttpServer elsewhere;
-    if (!elsewhere.listenTls(m_identity, QHostAddress(u"127.0.0.2"_s)))
-        QSKIP("127.0.0.2 is not reachable on this machine");
+    // The whole of 127.0.0.0/8 is loopback: a failure here is a fault, not a missing address.
+    QVERIFY(elsewhere.listenTls(m_identity, QHostAddress(u"127.0.0.2"_s)));
     elsewhere.setHandler([](const RecordedRequest &) {
         return PlannedResponse{200, {}, "not for you"};
     });

@@ -4,7 +4,7 @@
 #include "ServerRoutes.h"
 #include "ServiceFixture.h"
 
-#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,14 +38,15 @@ PeerRun runPeer(const QStringList &arguments, const std::function<void()> &onRea
 {
     PeerRun run;
     const QString node = QStandardPaths::findExecutable(u"node"_s);
-    const QString folder =
-        QDir(qEnvironmentVariable("CORVANE_SOURCE_DIR")).filePath(u"tests/service/hub/node"_s);
+    // The build tree's copy of node/, where the set-up installed the pinned client.
+    const QString folder = QStringLiteral(CORVANE_HUB_PEER_DIR);
     if (node.isEmpty()) {
         run.diagnostics = u"node is needed (installed by scripts/setup.sh)"_s;
         return run;
     }
     if (!QFile::exists(folder + u"/node_modules/@microsoft/signalr/package.json"_s)) {
-        run.diagnostics = u"run npm ci in tests/service/hub/node (the fixture test does)"_s;
+        run.diagnostics = u"the pinned client is missing from "_s + folder +
+                          u": run scripts/setup.sh --hub-peer <build folder>"_s;
         return run;
     }
     QProcess peer;

@@ -142,6 +142,7 @@ private slots:
     void signingKeyBelongsToTheDataFolder();
     void multipartBodies_data();
     void multipartBodies();
+    void formNamesAreReadAsBrowsersSendThem();
 };
 
 void ObjectStorageTest::uploadThenServe()
@@ -490,6 +491,20 @@ void ObjectStorageTest::multipartBodies()
         QCOMPARE(parts[1].contentType, QByteArray("image/png"));
         QCOMPARE(parts[1].data, QByteArray("\r\n--x\r\n"));
     }
+}
+
+void ObjectStorageTest::formNamesAreReadAsBrowsersSendThem()
+{
+    // Browsers (and the host) send a backslash in a name as it is and percent-escape a quote;
+    // a MIME boundary may still escape with a backslash.
+    const QByteArray body = "--B\"B\r\nContent-Disposition: form-data; name=\"a\\b\"; "
+                            "filename=\"C:\\new\\%22x%22.png\"\r\n\r\ndata\r\n--B\"B--";
+    const auto parsed = parseMultipartForm("multipart/form-data; boundary=\"B\\\"B\"", body);
+    const auto *parts = std::get_if<QList<FormPart>>(&parsed);
+    QVERIFY(parts && parts->size() == 1);
+    QCOMPARE(parts->first().name, u"a\\b"_s);
+    QCOMPARE(parts->first().fileName, u"C:\\new\\%22x%22.png"_s);
+    QCOMPARE(parts->first().data, QByteArray("data"));
 }
 
 QTEST_GUILESS_MAIN(ObjectStorageTest)

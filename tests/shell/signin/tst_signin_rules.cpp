@@ -1,5 +1,6 @@
 #include "LegalDocument.h"
 #include "SignInRules.h"
+#include "UsernameTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,25 +28,22 @@ class SignInRulesTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The same table runs against the service's registration (tst_service_auth).
     void username_data()
     {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("empty") << u""_s << required;
-        QTest::newRow("two characters") << u"ab"_s << usernameLength;
-        QTest::newRow("three characters") << u"abc"_s << QString();
-        QTest::newRow("32 characters") << QString(32, u'a') << QString();
-        QTest::newRow("33 characters") << QString(33, u'a') << usernameLength;
-        QTest::newRow("digits only") << u"007"_s << QString();
-        QTest::newRow("each separator once") << u"a.b_c-d"_s << QString();
-        QTest::newRow("two separators in a row") << u"alex__plays"_s << usernamePattern;
-        QTest::newRow("dot then dash") << u"alex.-plays"_s << usernamePattern;
-        QTest::newRow("leading separator") << u"_alex"_s << usernamePattern;
-        QTest::newRow("trailing separator") << u"alex."_s << usernamePattern;
-        QTest::newRow("blank inside") << u"alex plays"_s << usernamePattern;
-        QTest::newRow("capital letter") << u"Alex"_s << usernamePattern;
-        QTest::newRow("letter outside a-z") << u"çağan"_s << usernamePattern;
-        QTest::newRow("at sign") << u"alex@home"_s << usernamePattern;
+        const auto cases = corvane::testdata::readUsernameTable(
+            qEnvironmentVariable("CORVANE_SOURCE_DIR", QStringLiteral(CORVANE_SOURCE_DIR)));
+        QVERIFY(!cases.isEmpty());
+        const QHash<QString, QString> problems{{u"ok"_s, QString()},
+                                               {u"required"_s, required},
+                                               {u"length"_s, usernameLength},
+                                               {u"pattern"_s, usernamePattern}};
+        for (const auto &row : cases) {
+            QVERIFY2(problems.contains(row.verdict), qPrintable(row.row));
+            QTest::newRow(qPrintable(row.row)) << row.username << problems.value(row.verdict);
+        }
     }
     void username()
     {
