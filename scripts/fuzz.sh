@@ -62,7 +62,7 @@ if [ "$mode" = ci ]; then
         echo "fuzz: CTest knows $ran fuzz targets, expected ${#targets[@]}" >&2
         exit 1
     fi
-    (cd "$build" && ctest --output-on-failure -L '^fuzz$')
+    (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" -L '^fuzz$')
     exit 0
 fi
 
