@@ -1,6 +1,6 @@
 #include "PresenceController.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 #include "Presence.h"
 #include "PresenceStore.h"
 #include "Stores.h"
@@ -47,11 +47,12 @@ QFuture<void> PresenceController::setPresence(const QString &presence)
     auto saved = std::make_shared<QPromise<void>>();
     saved->start();
     // The local display keeps the choice even when the service refuses it.
-    whenFinished(m_options.updateMe(body), this, [this, saved](std::optional<bool> accepted) {
-        if (!accepted || !*accepted)
-            m_stores.toast.error(text(QStringLiteral("presence.error.updateFailed")));
-        saved->finish();
-    });
+    async::whenFinished(
+        m_options.updateMe(body), this, [this, saved](std::optional<bool> accepted) {
+            if (!accepted || !*accepted)
+                m_stores.toast.error(text(QStringLiteral("presence.error.updateFailed")));
+            saved->finish();
+        });
     return saved->future();
 }
 

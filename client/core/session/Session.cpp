@@ -1,7 +1,7 @@
 #include "Session.h"
 
+#include "Async.h"
 #include "AuthStore.h"
-#include "FutureWatch.h"
 #include "HttpTransport.h"
 #include "InterfaceReloader.h"
 #include "RealtimeControl.h"
@@ -38,14 +38,14 @@ QFuture<std::optional<QString>> Session::getValidAccessToken(TokenOptions option
 
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
-    whenFinished(refreshSession(options.restartRealtime), this,
-                 [promise](std::optional<std::optional<SessionAnswer>> answer) {
-                     std::optional<QString> refreshed;
-                     if (answer && *answer)
-                         refreshed = (*answer)->accessToken;
-                     promise->addResult(refreshed);
-                     promise->finish();
-                 });
+    async::whenFinished(refreshSession(options.restartRealtime), this,
+                        [promise](std::optional<std::optional<SessionAnswer>> answer) {
+                            std::optional<QString> refreshed;
+                            if (answer && *answer)
+                                refreshed = (*answer)->accessToken;
+                            promise->addResult(refreshed);
+                            promise->finish();
+                        });
     return promise->future();
 }
 
@@ -73,27 +73,28 @@ QFuture<std::optional<SessionAnswer>> Session::refreshSession(bool restartRealti
     request.body = QJsonDocument(QJsonObject{{QLatin1String("token"), *refreshToken}})
                        .toJson(QJsonDocument::Compact);
 
-    whenFinished(sendHttp(m_network, request), this, [this](std::optional<HttpResponse> response) {
-        std::optional<SessionAnswer> answer;
-        if (response && response->isSuccess())
-            answer = SessionAnswer::fromJson(QJsonDocument::fromJson(response->body).object());
-        if (!answer) {
-            qCWarning(lcSession) << "session refresh failed with status"
-                                 << (response ? response->status : 0);
-            m_pendingRealtimeRestart = false;
-            finishRefresh(std::nullopt);
-            return;
-        }
-        storeSession(*answer);
-        const bool restart = std::exchange(m_pendingRealtimeRestart, false);
-        if (!restart) {
-            finishRefresh(answer);
-            return;
-        }
-        // Callers arriving during the restart still share this refresh's result.
-        whenFinished(m_realtime.restartSignalR(), this,
-                     [this, answer](bool) { finishRefresh(answer); });
-    });
+    async::whenFinished(
+        sendHttp(m_network, request), this, [this](std::optional<HttpResponse> response) {
+            std::optional<SessionAnswer> answer;
+            if (response && response->isSuccess())
+                answer = SessionAnswer::fromJson(QJsonDocument::fromJson(response->body).object());
+            if (!answer) {
+                qCWarning(lcSession)
+                    << "session refresh failed with status" << (response ? response->status : 0);
+                m_pendingRealtimeRestart = false;
+                finishRefresh(std::nullopt);
+                return;
+            }
+            storeSession(*answer);
+            const bool restart = std::exchange(m_pendingRealtimeRestart, false);
+            if (!restart) {
+                finishRefresh(answer);
+                return;
+            }
+            // Callers arriving during the restart still share this refresh's result.
+            async::whenFinished(m_realtime.restartSignalR(), this,
+                                [this, answer](bool) { finishRefresh(answer); });
+        });
     return waiter->future();
 }
 
@@ -115,7 +116,7 @@ QFuture<void> Session::forceSignOut()
     m_signOut = std::make_unique<QPromise<void>>();
     m_signOut->start();
     qCInfo(lcSession) << "signing out: the session could not be renewed";
-    whenFinished(m_realtime.stopSignalR(), this, [this](bool) {
+    async::whenFinished(m_realtime.stopSignalR(), this, [this](bool) {
         clearStoredSession();
         m_reloader.reloadInterface();
     });

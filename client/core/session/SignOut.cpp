@@ -1,6 +1,6 @@
 #include "SignOut.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 #include "RealtimeControl.h"
 #include "Session.h"
 #include "Stores.h"
@@ -16,13 +16,13 @@ QFuture<void> signOut(Session &session, Stores &stores, VoiceExit *voice)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const QFuture<void> left = voice ? voice->leaveVoiceChannel() : QtFuture::makeReadyFuture();
-    whenFinished(left, &session, [&session, &stores, promise](bool) {
-        whenFinished(session.realtime().stopSignalR(), &session,
-                     [&session, &stores, promise](bool) {
-                         session.clearStoredSession();
-                         stores.resetForSignOut();
-                         promise->finish();
-                     });
+    async::whenFinished(left, &session, [&session, &stores, promise](bool) {
+        async::whenFinished(session.realtime().stopSignalR(), &session,
+                            [&session, &stores, promise](bool) {
+                                session.clearStoredSession();
+                                stores.resetForSignOut();
+                                promise->finish();
+                            });
     });
     return promise->future();
 }

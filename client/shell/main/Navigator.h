@@ -18,7 +18,6 @@
 
 namespace corvane {
 struct Stores;
-class ServerSnapshotApi;
 namespace api {
 struct Catalogue;
 }
@@ -28,6 +27,8 @@ class RealtimeService;
 } // namespace corvane
 
 namespace corvane::shell {
+
+class ServerSnapshotLoader;
 
 // The navigation actions every panel calls: which server, channel, conversation or contact
 // is shown. Navigation is store state; this only runs the steps that change it and the loads
@@ -39,7 +40,7 @@ class Navigator : public QObject
     QML_UNCREATABLE("Navigation belongs to the main view")
 
 public:
-    Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotApi &snapshots,
+    Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotLoader &snapshots,
               realtime::RealtimeService &realtime, VoiceControl &voice, QObject *parent = nullptr);
     ~Navigator() override;
 
@@ -85,7 +86,7 @@ private:
 
     Stores &m_stores;
     api::Catalogue &m_catalogue;
-    ServerSnapshotApi &m_snapshots;
+    ServerSnapshotLoader &m_snapshots;
     realtime::RealtimeService &m_realtime;
     VoiceControl &m_voice;
     Subscription m_conversations;

@@ -1,10 +1,9 @@
 #include "RealtimeEventHandlers.h"
 
+#include "Async.h"
 #include "EventPayload.h"
 #include "EventsLog.h"
-#include "FutureWatch.h"
 #include "Normalizers.h"
-#include "ServerSnapshot.h"
 #include "Stores.h"
 #include "Translate.h"
 #include "hub/HubConnection.h"
@@ -412,14 +411,14 @@ void RealtimeEventHandlers::reloadFriends()
 {
     if (!m_options.fetch)
         return;
-    whenFinished(m_options.fetch(jsonRequest("GET", QStringLiteral("/friends")), {}), this,
-                 [this](std::optional<std::optional<HttpResponse>> response) {
-                     const auto body = jsonBody(response ? *response : std::nullopt);
-                     if (!body)
-                         return;
-                     if (const auto overview = FriendsOverview::fromJson(*body))
-                         m_stores.friends.applyOverview(*overview);
-                 });
+    async::whenFinished(m_options.fetch(jsonRequest("GET", QStringLiteral("/friends")), {}), this,
+                        [this](std::optional<std::optional<HttpResponse>> response) {
+                            const auto body = jsonBody(response ? *response : std::nullopt);
+                            if (!body)
+                                return;
+                            if (const auto overview = FriendsOverview::fromJson(*body))
+                                m_stores.friends.applyOverview(*overview);
+                        });
 }
 
 void RealtimeEventHandlers::reloadConversation(const QString &conversationId)
@@ -428,14 +427,14 @@ void RealtimeEventHandlers::reloadConversation(const QString &conversationId)
         return;
     const QString path = QStringLiteral("/conversations/") +
                          QString::fromLatin1(QUrl::toPercentEncoding(conversationId));
-    whenFinished(m_options.fetch(jsonRequest("GET", path), {}), this,
-                 [this](std::optional<std::optional<HttpResponse>> response) {
-                     const auto body = jsonBody(response ? *response : std::nullopt);
-                     if (!body)
-                         return;
-                     if (const auto conversation = Conversation::fromJson(*body))
-                         m_stores.conversation.upsertConversationSummary(*conversation);
-                 });
+    async::whenFinished(m_options.fetch(jsonRequest("GET", path), {}), this,
+                        [this](std::optional<std::optional<HttpResponse>> response) {
+                            const auto body = jsonBody(response ? *response : std::nullopt);
+                            if (!body)
+                                return;
+                            if (const auto conversation = Conversation::fromJson(*body))
+                                m_stores.conversation.upsertConversationSummary(*conversation);
+                        });
 }
 
 // --- Servers and moderation ---------------------------------------------------------------
@@ -450,29 +449,30 @@ void RealtimeEventHandlers::onServerChanged(const QJsonArray &arguments)
 
 void RealtimeEventHandlers::reloadServerSnapshot(const QString &serverId)
 {
-    if (!m_options.snapshotApi)
+    if (!m_options.serverReloader)
         return;
-    const QFuture<QList<Channel>> loaded = loadServerSnapshot(
-        serverId, *m_options.snapshotApi, m_stores.server, m_stores.unread, m_stores.voice, this);
-    whenFinished(loaded, this, [this, serverId](std::optional<QList<Channel>> channels) {
-        if (!channels)
-            return;
-        const ServerState &servers = m_stores.server.state();
-        if (servers.activeServerId != serverId)
-            return;
-        std::optional<QString> firstText;
-        for (const Channel &channel : *channels) {
-            if (channel.isText()) {
-                firstText = channel.id;
-                break;
+    async::whenFinishedOwned(
+        m_options.serverReloader->reloadServer(serverId), this,
+        [this, serverId](std::optional<api::ApiResult<QList<Channel>>> answer) {
+            if (!answer || !answer->ok())
+                return;
+            const QList<Channel> &channels = answer->value();
+            const ServerState &servers = m_stores.server.state();
+            if (servers.activeServerId != serverId)
+                return;
+            std::optional<QString> firstText;
+            for (const Channel &channel : channels) {
+                if (channel.isText()) {
+                    firstText = channel.id;
+                    break;
+                }
             }
-        }
-        if (!containsChannel(*channels, servers.activeTextChannelId, true))
-            m_stores.server.setActiveTextChannel(firstText);
-        const std::optional<QString> active = m_stores.server.state().activeChannelId;
-        if (active && !containsChannel(*channels, active, false))
-            m_stores.server.setActiveChannel(firstText);
-    });
+            if (!containsChannel(channels, servers.activeTextChannelId, true))
+                m_stores.server.setActiveTextChannel(firstText);
+            const std::optional<QString> active = m_stores.server.state().activeChannelId;
+            if (active && !containsChannel(channels, active, false))
+                m_stores.server.setActiveChannel(firstText);
+        });
 }
 
 void RealtimeEventHandlers::onServerRemoved(const QJsonArray &arguments)
@@ -611,11 +611,11 @@ void RealtimeEventHandlers::onVoiceChannelMoveRequested(const QJsonArray &argume
         failed();
         return;
     }
-    whenFinished(m_options.voice->joinVoiceChannel(toChannelId), this,
-                 [failed](std::optional<bool> joined) {
-                     if (!joined || !*joined)
-                         failed();
-                 });
+    async::whenFinished(m_options.voice->joinVoiceChannel(toChannelId), this,
+                        [failed](std::optional<bool> joined) {
+                            if (!joined || !*joined)
+                                failed();
+                        });
 }
 
 void RealtimeEventHandlers::onConversationVoicePingReceived(const QJsonArray &arguments)

@@ -18,7 +18,6 @@
 
 namespace corvane {
 struct Stores;
-class ServerSnapshotApi;
 struct NotificationItem;
 } // namespace corvane
 
@@ -39,7 +38,7 @@ public:
         // The signed-in user's id as the stored "user" record has it.
         std::function<std::optional<QString>()> ownUserId;
         ApiFetch fetch;                           // reloads and read marks; none: skipped
-        ServerSnapshotApi *snapshotApi = nullptr; // server reloads; none: skipped
+        ServerReloader *serverReloader = nullptr; // server reloads; none: skipped
         std::function<QString(const QString &key, const QVariantMap &params)> translate;
         std::shared_ptr<HubTimerFactory> timers; // Qt timers when empty
         DesktopNotifier *desktopNotifier = nullptr;

@@ -59,7 +59,7 @@ struct Fixture
     ScriptedHttpServer http;
     QNetworkAccessManager network;
     std::shared_ptr<testing::ManualHubTimers> timers = std::make_shared<testing::ManualHubTimers>();
-    test::MemorySnapshotApi snapshots;
+    test::MemoryServerReloader snapshots{stores.server};
     test::RecordingCollaborators collaborators;
     std::optional<QString> ownId = kMe;
     std::unique_ptr<RealtimeEventHandlers> handlers;
@@ -88,7 +88,7 @@ struct Fixture
                 return std::optional<HttpResponse>(std::move(response));
             });
         };
-        options.snapshotApi = &snapshots;
+        options.serverReloader = &snapshots;
         options.translate = [](const QString &key, const QVariantMap &params) {
             return l10n::translate(QStringLiteral("en"), key, params);
         };
