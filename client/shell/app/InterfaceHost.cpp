@@ -36,8 +36,8 @@ void InterfaceHost::build()
     m_starting = context;
     // The views get the instance once it has read the stored session, so their first frame
     // already shows the right one of sign-in and main view.
-    async::whenFinished(context->start(), context, [this, context](bool started) {
-        if (!started || m_starting != context)
+    async::whenFinished(context->start(), context, [this, context](bool ready) {
+        if (!ready || m_starting != context)
             return;
         m_starting = nullptr;
         m_context = context;

@@ -102,7 +102,7 @@ void OwnerGoneTest::droppedInstanceRunsNoContinuation()
 
     // The hub is up and its latency probe answered, so the probe's next timer is armed.
     QVERIFY(finishes(context.realtime().startSignalR()));
-    QTRY_VERIFY_WITH_TIMEOUT(stores.realtime.state().latency.has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stores.realtime.state().latencyMs.has_value(), 10000);
     stores.server.setActiveServer(studio);
     if (reconnecting) {
         service.holdRequests(QStringLiteral("/hubs/"));

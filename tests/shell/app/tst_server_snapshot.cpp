@@ -32,7 +32,6 @@ ServerMember member(const QString &userId)
 {
     ServerMember m;
     m.userId = userId;
-    m.serverId = QStringLiteral("s1");
     return m;
 }
 
