@@ -1,5 +1,6 @@
 #include "BridgeHostChannel.h"
 
+#include "Async.h"
 #include "bridge/HostBridge.h"
 
 namespace corvane::host {
@@ -14,9 +15,10 @@ BridgeHostChannel::BridgeHostChannel(HostBridge &bridge, QObject *parent)
 QFuture<shell::HostAnswer> BridgeHostChannel::invoke(const QString &command,
                                                      const QJsonObject &args)
 {
-    return m_bridge.invoke(command, args).then(this, [](const CommandOutcome &outcome) {
-        return shell::HostAnswer{outcome.value, outcome.error};
-    });
+    return async::continueWith(m_bridge.invoke(command, args), this,
+                               [](const CommandOutcome &outcome) {
+                                   return shell::HostAnswer{outcome.value, outcome.error};
+                               });
 }
 
 } // namespace corvane::host

@@ -1,5 +1,6 @@
 #include "bridge/HostBridge.h"
 
+#include "Async.h"
 #include "bridge/ArgumentDecoding.h"
 #include "bridge/BridgeRefusals.h"
 
@@ -97,7 +98,10 @@ void HostBridge::call(const QString &name, const QVariantMap &args, const QJSVal
         answer(future.result());
         return;
     }
-    future.then(this, answer);
+    async::whenFinished(future, this, [answer](std::optional<CommandOutcome> outcome) {
+        if (outcome)
+            answer(*outcome);
+    });
 }
 
 bool HostBridge::isHosted() const

@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 
+#include "Async.h"
 #include "FileNames.h"
 #include "TransferMessages.h"
 
@@ -89,8 +90,8 @@ void DownloadJob::onFinished()
     if (!m_sink)
         m_sink = std::make_unique<DownloadSink>(m_targetPath, m_writerPool);
     m_sink->append(m_reply->readAll());
-    m_sink->commit().then(this, [this](bool committed) {
-        if (committed)
+    async::whenFinished(m_sink->commit(), this, [this](std::optional<bool> committed) {
+        if (committed.value_or(false))
             settle(CommandOutcome::success(targetPathToString(QFile::encodeName(m_targetPath))));
         else
             settle(CommandOutcome::failure(transferMessages::diskWriteFailed()));

@@ -1,5 +1,6 @@
 #include "Transfers.h"
 
+#include "Async.h"
 #include "DownloadJob.h"
 #include "FileNames.h"
 #include "HttpClient.h"
@@ -118,28 +119,31 @@ QFuture<CommandOutcome> Transfers::downloadAttachmentToPath(DownloadAttachmentAr
         return settled(CommandOutcome::failure(transferMessages::downloadSchemeRefused()));
 
     // The user picks the place first; the request starts only after that.
-    return m_dialog->askSavePath(sanitizeFileName(args.fileName))
-        .onCanceled(this, [] { return SaveChoice::failed(); })
-        .then(this,
-              [this, url = *parsed](SaveChoice choice) -> QFuture<CommandOutcome> {
-                  switch (choice.kind) {
-                  case SaveChoice::Kind::Failed:
-                      return settled(CommandOutcome::failure(transferMessages::saveDialogFailed()));
-                  case SaveChoice::Kind::Cancelled:
-                      return settled(CommandOutcome::success());
-                  case SaveChoice::Kind::Chosen:
-                      break;
-                  }
-                  std::unique_ptr<LocalAwareHttpClient> client =
-                      buildLocalAwareHttpClient(url, m_settings);
-                  if (!client)
-                      return settled(
-                          CommandOutcome::failure(transferMessages::clientUnavailable()));
-                  auto *job =
-                      new DownloadJob(std::move(client), url, choice.path, &m_blockingPool, this);
-                  return job->start();
-              })
-        .unwrap();
+    auto chosen = async::startedPromise<SaveChoice>();
+    async::whenFinished(m_dialog->askSavePath(sanitizeFileName(args.fileName)), this,
+                        [chosen](std::optional<SaveChoice> choice) {
+                            // A dialog that went away without an answer failed.
+                            chosen->addResult(choice.value_or(SaveChoice::failed()));
+                            chosen->finish();
+                        });
+    return async::continueWith(
+        chosen->future(), this,
+        [this, url = *parsed](SaveChoice choice) -> QFuture<CommandOutcome> {
+            switch (choice.kind) {
+            case SaveChoice::Kind::Failed:
+                return settled(CommandOutcome::failure(transferMessages::saveDialogFailed()));
+            case SaveChoice::Kind::Cancelled:
+                return settled(CommandOutcome::success());
+            case SaveChoice::Kind::Chosen:
+                break;
+            }
+            std::unique_ptr<LocalAwareHttpClient> client =
+                buildLocalAwareHttpClient(url, m_settings);
+            if (!client)
+                return settled(CommandOutcome::failure(transferMessages::clientUnavailable()));
+            auto *job = new DownloadJob(std::move(client), url, choice.path, &m_blockingPool, this);
+            return job->start();
+        });
 }
 
 QFuture<CommandOutcome> Transfers::openExternalUrl(OpenExternalUrlArgs args)
@@ -153,15 +157,20 @@ QFuture<CommandOutcome> Transfers::openExternalUrl(OpenExternalUrlArgs args)
     // The parsed form, not the raw argument: what the browser gets is what was checked.
     const QString normalised = url->toString(QUrl::FullyEncoded);
     UrlOpener *opener = m_opener.get();
-    return QtConcurrent::run(&m_blockingPool,
-                             [opener, normalised] { return opener->open(normalised); })
-        .then(this,
-              [](bool started) {
-                  return started ? CommandOutcome::success()
-                                 : CommandOutcome::failure(transferMessages::browserStartFailed());
-              })
-        .onCanceled(this,
-                    [] { return CommandOutcome::failure(transferMessages::linkOpenFailed()); });
+    auto outcome = async::startedPromise<CommandOutcome>();
+    async::whenFinished(
+        QtConcurrent::run(&m_blockingPool,
+                          [opener, normalised] { return opener->open(normalised); }),
+        this, [outcome](std::optional<bool> started) {
+            if (!started)
+                outcome->addResult(CommandOutcome::failure(transferMessages::linkOpenFailed()));
+            else if (*started)
+                outcome->addResult(CommandOutcome::success());
+            else
+                outcome->addResult(CommandOutcome::failure(transferMessages::browserStartFailed()));
+            outcome->finish();
+        });
+    return outcome->future();
 }
 
 } // namespace corvane::host

@@ -162,8 +162,22 @@ void HttpConnection::dispatch()
         respond(sequence, m_server->fallbackResponse(m_request));
         return;
     }
+    if (!m_server->requestGate()) {
+        handle(*m_route, m_request, sequence);
+        return;
+    }
+    m_server->requestGate()(m_request, [connection = QPointer<HttpConnection>(this),
+                                        route = m_route, request = m_request, sequence] {
+        if (connection)
+            connection->handle(*route, request, sequence);
+    });
+}
+
+void HttpConnection::handle(const HttpServer::Route &route, const HttpRequest &request,
+                            quint64 sequence)
+{
     try {
-        m_route->handler(m_request, HttpResponder(this, sequence));
+        route.handler(request, HttpResponder(this, sequence));
     } catch (const std::exception &error) {
         qCWarning(lcHttp) << "handler failed:" << error.what();
         respond(sequence, m_server->errorResponse(500, QStringLiteral("Internal error.")));

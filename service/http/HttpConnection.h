@@ -26,6 +26,7 @@ private:
     bool tryStartRequest();
     void finishBody();
     void dispatch();
+    void handle(const HttpServer::Route &route, const HttpRequest &request, quint64 sequence);
     void writeResponse(const HttpResponse &response, bool closeAfter);
     void failAndClose(int status, const QString &message);
     void lingerAndClose();

@@ -42,6 +42,10 @@ using WebSocketHandler = std::function<void(QTcpSocket *, const HttpRequest &)>;
 // Builds the body of the answers the server makes by itself (400, 404, 405, 413, ...).
 using ErrorResponder = std::function<HttpResponse(int status, const QString &message)>;
 
+// Decides when a routed request is handled: it calls `handle` at once or later (tests hold
+// answers back to keep requests in flight). Without a gate requests are handled at once.
+using RequestGate = std::function<void(const HttpRequest &, std::function<void()> handle)>;
+
 struct RouteOptions
 {
     qint64 maxBodySize = -1; // -1: the server's limit
@@ -78,6 +82,8 @@ public:
     void setFallback(Handler handler);
     void setErrorResponder(ErrorResponder responder);
     void setLimits(const HttpServerLimits &limits);
+    void setRequestGate(RequestGate gate) { m_gate = std::move(gate); }
+    const RequestGate &requestGate() const { return m_gate; }
     const HttpServerLimits &limits() const { return m_limits; }
 
     // Used by connections.
@@ -102,6 +108,7 @@ private:
     std::vector<std::unique_ptr<Route>> m_webSocketRoutes;
     Handler m_fallback;
     ErrorResponder m_errorResponder;
+    RequestGate m_gate;
     HttpServerLimits m_limits;
 };
 

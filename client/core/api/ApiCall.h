@@ -57,23 +57,23 @@ ApiResult<T> resultOf(const ApiReply &reply, const Parser<T> &parse)
     return ApiResult<T>(std::move(*value));
 }
 
-// Sends the call and parses a successful answer with `parse`.
-template<typename T>
-QFuture<ApiResult<T>> fetch(ApiClient &client, const Call &call, Parser<T> parse)
+// Runs `cancelRequests` when whoever holds `answer` cancels it: how a catalogue call aborts the
+// replies behind it. Not bound to an owner: the watch lasts exactly as long as the answer is
+// awaited.
+template<typename T, typename Cancel>
+void onAnswerCancelled(const QFuture<T> &answer, Cancel cancelRequests)
 {
-    std::optional<ApiRequest> request = requestFor(call);
-    if (!request) {
-        return QtFuture::makeReadyFuture(ApiResult<T>(invalidPathParameter()));
-    }
-    return client.send(std::move(*request))
-        .then(QtFuture::Launch::Sync,
-              [parse = std::move(parse)](const ApiReply &reply) { return resultOf(reply, parse); });
+    auto *watcher = new QFutureWatcher<T>();
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, std::move(cancelRequests));
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(answer);
 }
 
-// Like fetch, but cancelling the returned future cancels the request itself (the client
-// aborts it) instead of only dropping the answer.
+// Sends the call and parses a successful answer with `parse`. Cancelling the returned future
+// cancels the request itself (the client aborts the reply), so an owner that goes away leaves
+// no answer on its way to a store.
 template<typename T>
-QFuture<ApiResult<T>> fetchCancellable(ApiClient &client, const Call &call, Parser<T> parse)
+QFuture<ApiResult<T>> fetch(ApiClient &client, const Call &call, Parser<T> parse)
 {
     std::optional<ApiRequest> request = requestFor(call);
     if (!request) {
@@ -83,11 +83,7 @@ QFuture<ApiResult<T>> fetchCancellable(ApiClient &client, const Call &call, Pars
     auto promise = std::make_shared<QPromise<ApiResult<T>>>();
     promise->start();
     QFuture<ApiResult<T>> result = promise->future();
-    auto *watcher = new QFutureWatcher<ApiResult<T>>();
-    QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher,
-                     [sent]() mutable { sent.cancel(); });
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
-    watcher->setFuture(result);
+    onAnswerCancelled(result, [sent]() mutable { sent.cancel(); });
     sent.then(QtFuture::Launch::Sync,
               [promise, parse = std::move(parse)](const ApiReply &reply) {
                   if (!promise->isCanceled()) {

@@ -9,11 +9,11 @@ using namespace Qt::StringLiterals;
 
 QFuture<ApiResult<LinkPreview>> LinkPreviewApi::resolve(const QString &url)
 {
-    return fetchCancellable(m_client,
-                            {.method = "POST",
-                             .pattern = u"/link-previews/resolve"_s,
-                             .body = QJsonObject{{u"url"_s, url}}},
-                            record<LinkPreview>());
+    return fetch(m_client,
+                 {.method = "POST",
+                  .pattern = u"/link-previews/resolve"_s,
+                  .body = QJsonObject{{u"url"_s, url}}},
+                 record<LinkPreview>());
 }
 
 } // namespace corvane::api

@@ -15,47 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Collects the three reads of the centre; the first failure settles the whole snapshot.
-struct CenterJoin
+// Keeps the first failure of the centre's reads, in the order they were asked for.
+template<typename T>
+void noteFailure(std::optional<ApiError> &first, const ApiResult<T> &result)
 {
-    QPromise<ApiResult<NotificationCenterSnapshot>> promise;
-    NotificationCenterSnapshot snapshot;
-    int pending = 3;
-    bool settled = false;
-
-    template<typename T, typename Apply>
-    void arrive(const ApiResult<T> &result, Apply apply)
-    {
-        if (settled) {
-            return;
-        }
-        if (!result.ok()) {
-            settle(ApiResult<NotificationCenterSnapshot>(result.error()));
-            return;
-        }
-        apply(result.value());
-        if (--pending == 0) {
-            settle(ApiResult<NotificationCenterSnapshot>(snapshot));
-        }
-    }
-
-    void settle(ApiResult<NotificationCenterSnapshot> result)
-    {
-        settled = true;
-        promise.addResult(std::move(result));
-        promise.finish();
-    }
-
-    // A read that never completes (forced sign-out) leaves the snapshot cancelled.
-    void cancel()
-    {
-        if (!settled) {
-            settled = true;
-            promise.future().cancel();
-            promise.finish();
-        }
-    }
-};
+    if (!first && !result.ok())
+        first = result.error();
+}
 
 } // namespace
 
@@ -100,31 +66,43 @@ QFuture<ApiResult<QMap<QString, int>>> NotificationApi::getChannelTagCounts()
 
 QFuture<ApiResult<NotificationCenterSnapshot>> NotificationApi::getCenter()
 {
-    auto join = std::make_shared<CenterJoin>();
-    join->promise.start();
-    QFuture<ApiResult<NotificationCenterSnapshot>> result = join->promise.future();
-    getNotifications()
-        .then(QtFuture::Launch::Sync,
-              [join](const ApiResult<QList<NotificationItem>> &items) {
-                  join->arrive(items, [&](const QList<NotificationItem> &value) {
-                      join->snapshot.notifications = value;
-                  });
-              })
-        .onCanceled([join] { join->cancel(); });
-    getChannelTagCounts()
-        .then(QtFuture::Launch::Sync,
-              [join](const ApiResult<QMap<QString, int>> &counts) {
-                  join->arrive(counts, [&](const QMap<QString, int> &value) {
-                      join->snapshot.channelTagCounts = value;
-                  });
-              })
-        .onCanceled([join] { join->cancel(); });
-    getUnreadCount()
-        .then(QtFuture::Launch::Sync,
-              [join](const ApiResult<int> &count) {
-                  join->arrive(count, [&](int value) { join->snapshot.unreadCount = value; });
-              })
-        .onCanceled([join] { join->cancel(); });
+    using Snapshot = ApiResult<NotificationCenterSnapshot>;
+    QFuture<ApiResult<QList<NotificationItem>>> items = getNotifications();
+    QFuture<ApiResult<QMap<QString, int>>> tags = getChannelTagCounts();
+    QFuture<ApiResult<int>> unread = getUnreadCount();
+    auto promise = std::make_shared<QPromise<Snapshot>>();
+    promise->start();
+    QFuture<Snapshot> result = promise->future();
+    onAnswerCancelled(result, [items, tags, unread]() mutable {
+        items.cancel();
+        tags.cancel();
+        unread.cancel();
+    });
+    QFuture<void>(QtFuture::whenAll(items, tags, unread))
+        .then(QtFuture::Launch::Sync, [promise, items, tags, unread] {
+            // A read cut short (a forced sign-out, or nobody waits any more) leaves the
+            // snapshot cancelled.
+            if (promise->isCanceled() || items.isCanceled() || tags.isCanceled() ||
+                unread.isCanceled()) {
+                promise->future().cancel();
+                promise->finish();
+                return;
+            }
+            std::optional<ApiError> failure;
+            noteFailure(failure, items.result());
+            noteFailure(failure, tags.result());
+            noteFailure(failure, unread.result());
+            if (failure) {
+                promise->addResult(Snapshot(*failure));
+            } else {
+                NotificationCenterSnapshot snapshot;
+                snapshot.notifications = items.result().value();
+                snapshot.channelTagCounts = tags.result().value();
+                snapshot.unreadCount = unread.result().value();
+                promise->addResult(Snapshot(std::move(snapshot)));
+            }
+            promise->finish();
+        });
     return result;
 }
 

@@ -195,6 +195,18 @@ auto continueWith(const QFuture<T> &future, QObject *owner, Handler handler,
     return result;
 }
 
+// Runs `handler` on `owner`'s thread when whoever holds `future` cancels it, unless `owner` is
+// gone by then: how work learns that nobody waits for its answer any more (a request aborts).
+template<typename T, typename Handler>
+void whenCancelled(const QFuture<T> &future, QObject *owner, Handler handler)
+{
+    Q_ASSERT(owner);
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, watcher, std::move(handler));
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(future);
+}
+
 // A started promise shared by the handlers that will fulfil it.
 template<typename T>
 std::shared_ptr<QPromise<T>> startedPromise()

@@ -1,5 +1,6 @@
 #include "ConnectionBanner.h"
 
+#include "Async.h"
 #include "LocaleController.h"
 #include "RealtimeStore.h"
 
@@ -67,7 +68,7 @@ void ConnectionBanner::reconnect()
     if (!isButtonEnabled())
         return;
     setBusy(true);
-    m_restart().then(this, [this] {
+    async::whenFinished(m_restart(), this, [this](bool) {
         // A restart that never passed through "connecting" (no session, say) must not leave
         // the button disabled for good.
         if (!isConnecting())

@@ -1,5 +1,6 @@
 #include "RealtimeService.h"
 
+#include "Async.h"
 #include "Session.h"
 #include "StoredSession.h"
 #include "Stores.h"
@@ -98,41 +99,46 @@ void RealtimeService::showOwnPresence(const QString &status)
 
 QFuture<void> RealtimeService::startSignalR()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    auto promise = async::startedPromise<void>();
     QFuture<void> result = promise->future();
-    m_session.getValidAccessToken({.minValiditySeconds = 60})
-        .then(this,
-              [this, promise](const std::optional<QString> &token) {
-                  if (!token) {
-                      setStatus(statusDisconnected);
-                      setLatency(std::nullopt);
-                      promise->finish();
-                      return;
-                  }
-                  if (isConnected()) {
-                      reconcileSubscriptions().then(
-                          this, [promise](const HubOutcome &) { promise->finish(); });
-                      return;
-                  }
-                  if (m_startInProgress) {
-                      m_startInProgress->future().then(this, [promise] { promise->finish(); });
-                      return;
-                  }
-                  teardown(true);
-                  buildConnection();
-                  auto start = std::make_shared<QPromise<void>>();
-                  start->start();
-                  m_startInProgress = start;
-                  start->future().then(this, [promise] { promise->finish(); });
-                  setStatus(statusConnecting);
-                  runStart(start, false);
-              })
-        .onCanceled(this, [this, promise] {
-            setStatus(statusDisconnected);
-            setLatency(std::nullopt);
-            promise->finish();
-        });
+    // The token request is the session's shared refresh: others may wait for it too.
+    async::whenFinished(m_session.getValidAccessToken({.minValiditySeconds = 60}), this,
+                        [this, promise](std::optional<std::optional<QString>> token) {
+                            if (!token || !*token) {
+                                setStatus(statusDisconnected);
+                                setLatency(std::nullopt);
+                                promise->finish();
+                                return;
+                            }
+                            // A start or reconciliation cut short by a teardown ends this start
+                            // unfinished: the promise going with it reports "cancelled", as before.
+                            if (isConnected()) {
+                                async::whenFinished(reconcileSubscriptions(), this,
+                                                    [promise](std::optional<HubOutcome> outcome) {
+                                                        if (outcome)
+                                                            promise->finish();
+                                                    });
+                                return;
+                            }
+                            if (m_startInProgress) {
+                                async::whenFinished(m_startInProgress->future(), this,
+                                                    [promise](bool ok) {
+                                                        if (ok)
+                                                            promise->finish();
+                                                    });
+                                return;
+                            }
+                            teardown(true);
+                            buildConnection();
+                            auto start = async::startedPromise<void>();
+                            m_startInProgress = start;
+                            async::whenFinished(start->future(), this, [promise](bool ok) {
+                                if (ok)
+                                    promise->finish();
+                            });
+                            setStatus(statusConnecting);
+                            runStart(start, false);
+                        });
     return result;
 }
 
@@ -140,9 +146,9 @@ void RealtimeService::buildConnection()
 {
     HubConnectionOptions options = m_options.connection;
     options.accessTokenFactory = [this] {
-        return m_session.getValidAccessToken({.minValiditySeconds = 60})
-            .then(this,
-                  [](const std::optional<QString> &token) { return token.value_or(QString()); });
+        return async::continueWith(
+            m_session.getValidAccessToken({.minValiditySeconds = 60}), this,
+            [](const std::optional<QString> &token) { return token.value_or(QString()); });
     };
     m_connection = std::make_unique<HubConnection>(options);
     const quint64 generation = ++m_connectionGeneration;
@@ -164,17 +170,18 @@ void RealtimeService::buildConnection()
         setStatus(statusConnected);
         if (m_options.publishPresence)
             m_options.publishPresence();
-        reconcileSubscriptions().then(this, [this, generation](const HubOutcome &outcome) {
-            if (generation != m_connectionGeneration)
-                return;
-            if (!outcome.ok()) {
-                qCWarning(lcHub) << "rejoining hub groups failed:" << outcome.error;
-                setStatus(statusError);
-                setLatency(std::nullopt);
-                return;
-            }
-            startLatencyProbe();
-        });
+        async::whenFinished(
+            reconcileSubscriptions(), this, [this, generation](std::optional<HubOutcome> outcome) {
+                if (!outcome || generation != m_connectionGeneration)
+                    return;
+                if (!outcome->ok()) {
+                    qCWarning(lcHub) << "rejoining hub groups failed:" << outcome->error;
+                    setStatus(statusError);
+                    setLatency(std::nullopt);
+                    return;
+                }
+                startLatencyProbe();
+            });
     });
     connect(m_connection.get(), &HubConnection::closed, this, [this] {
         m_joinedServers.clear();
@@ -191,8 +198,12 @@ void RealtimeService::buildConnection()
 void RealtimeService::runStart(std::shared_ptr<QPromise<void>> promise, bool afterRefresh)
 {
     const quint64 generation = m_connectionGeneration;
-    m_connection->start().then(
-        this, [this, promise, afterRefresh, generation](const HubOutcome &outcome) {
+    async::whenFinished(
+        m_connection->start(), this,
+        [this, promise, afterRefresh, generation](std::optional<HubOutcome> started) {
+            if (!started)
+                return; // the connection went with its start
+            const HubOutcome &outcome = *started;
             if (generation != m_connectionGeneration) {
                 finishStart(promise); // torn down meanwhile: whoever did that set the status
                 return;
@@ -213,13 +224,17 @@ void RealtimeService::runStart(std::shared_ptr<QPromise<void>> promise, bool aft
                 finishStart(promise);
                 return;
             }
-            m_session.refreshSession(false).then(
-                this, [this, promise, generation](const std::optional<SessionAnswer> &answer) {
+            // The session's single-flight refresh: shared, so it is left running.
+            async::whenFinished(
+                m_session.refreshSession(false), this,
+                [this, promise, generation](std::optional<std::optional<SessionAnswer>> answer) {
+                    if (!answer)
+                        return;
                     if (generation != m_connectionGeneration) {
                         finishStart(promise);
                         return;
                     }
-                    if (!answer) {
+                    if (!*answer) {
                         setStatus(statusDisconnected);
                         finishStart(promise);
                         return;
@@ -236,14 +251,17 @@ void RealtimeService::onStarted(std::shared_ptr<QPromise<void>> promise)
     startLatencyProbe();
     if (m_options.publishPresence)
         m_options.publishPresence();
-    reconcileSubscriptions().then(this, [this, promise, generation](const HubOutcome &outcome) {
-        if (!outcome.ok() && generation == m_connectionGeneration) {
-            qCWarning(lcHub) << "joining hub groups failed:" << outcome.error;
-            setStatus(statusError);
-            setLatency(std::nullopt);
-        }
-        finishStart(promise);
-    });
+    async::whenFinished(reconcileSubscriptions(), this,
+                        [this, promise, generation](std::optional<HubOutcome> outcome) {
+                            if (!outcome)
+                                return;
+                            if (!outcome->ok() && generation == m_connectionGeneration) {
+                                qCWarning(lcHub) << "joining hub groups failed:" << outcome->error;
+                                setStatus(statusError);
+                                setLatency(std::nullopt);
+                            }
+                            finishStart(promise);
+                        });
 }
 
 void RealtimeService::finishStart(std::shared_ptr<QPromise<void>> promise)
@@ -265,15 +283,13 @@ QFuture<void> RealtimeService::stopSignalR()
 
 QFuture<void> RealtimeService::restartSignalR()
 {
-    return m_session.getValidAccessToken({.minValiditySeconds = 30})
-        .then(this,
-              [this](const std::optional<QString> &token) {
-                  if (!token)
-                      return stopSignalR();
-                  teardown(true);
-                  return startSignalR();
-              })
-        .unwrap();
+    return async::continueWith(m_session.getValidAccessToken({.minValiditySeconds = 30}), this,
+                               [this](const std::optional<QString> &token) {
+                                   if (!token)
+                                       return stopSignalR();
+                                   teardown(true);
+                                   return startSignalR();
+                               });
 }
 
 void RealtimeService::teardown(bool keepDesired)
@@ -373,10 +389,13 @@ void RealtimeService::runReconcileStep(std::shared_ptr<QPromise<HubOutcome>> pro
         return;
     }
 
-    m_connection->invoke(method, {id})
-        .then(this, [this, promise, generation, apply, done](const HubOutcome &outcome) {
-            if (!outcome.ok()) {
-                done(outcome);
+    async::whenFinished(
+        m_connection->invoke(method, {id}), this,
+        [this, promise, generation, apply, done](std::optional<HubOutcome> outcome) {
+            if (!outcome)
+                return;
+            if (!outcome->ok()) {
+                done(*outcome);
                 return;
             }
             if (generation == m_connectionGeneration)
@@ -387,7 +406,7 @@ void RealtimeService::runReconcileStep(std::shared_ptr<QPromise<HubOutcome>> pro
 
 QFuture<void> RealtimeService::reconcileAndWait()
 {
-    return reconcileSubscriptions().then(this, [](const HubOutcome &) {});
+    return async::continueWith(reconcileSubscriptions(), this, [](const HubOutcome &) {});
 }
 
 // After a join was wished for: with a session, a connection that is down is started (its
@@ -470,11 +489,12 @@ void RealtimeService::startLatencyProbe()
         return;
     }
     const qint64 started = m_options.monotonicNowNs();
-    m_connection->invoke(QStringLiteral("Ping"))
-        .then(this, [this, generation, started](const HubOutcome &outcome) {
-            if (generation != m_probeGeneration)
+    async::whenFinished(
+        m_connection->invoke(QStringLiteral("Ping")), this,
+        [this, generation, started](std::optional<HubOutcome> outcome) {
+            if (!outcome || generation != m_probeGeneration)
                 return;
-            if (outcome.ok()) {
+            if (outcome->ok()) {
                 const double elapsedMs = double(m_options.monotonicNowNs() - started) / 1e6;
                 setLatency(std::max(0, int(std::lround(elapsedMs))));
             } else {

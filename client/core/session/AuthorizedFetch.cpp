@@ -1,6 +1,6 @@
 #include "AuthorizedFetch.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 #include "Session.h"
 
 #include <QPromise>
@@ -42,18 +42,19 @@ void retryAfterRefresh(Session &session, const std::shared_ptr<FetchCall> &call,
     refresh.forceRefresh = true;
     refresh.minValiditySeconds = 0;
     refresh.restartRealtime = call->options.restartRealtimeOnRefresh;
-    whenFinished(session.getValidAccessToken(refresh), &session,
-                 [&session, call, unauthorized](std::optional<std::optional<QString>> token) {
-                     if (call->promise.isCanceled() || !token || !*token) {
-                         finish(call, unauthorized);
-                         return;
-                     }
-                     call->onWire = sendHttp(session.network(), withToken(call->request, **token));
-                     whenFinished(call->onWire, &session,
-                                  [call](std::optional<HttpResponse> response) {
-                                      finish(call, std::move(response));
-                                  });
-                 });
+    async::whenFinished(
+        session.getValidAccessToken(refresh), &session,
+        [&session, call, unauthorized](std::optional<std::optional<QString>> token) {
+            if (call->promise.isCanceled() || !token || !*token) {
+                finish(call, unauthorized);
+                return;
+            }
+            call->onWire = sendHttp(session.network(), withToken(call->request, **token));
+            async::whenFinished(call->onWire, &session,
+                                [call](std::optional<HttpResponse> response) {
+                                    finish(call, std::move(response));
+                                });
+        });
 }
 } // namespace
 
@@ -65,27 +66,27 @@ QFuture<std::optional<HttpResponse>> authorizedFetch(Session &session, HttpReque
     call->options = options;
     call->promise.start();
     QFuture<std::optional<HttpResponse>> future = call->promise.future();
-    whenCancelled(future, &session, [call] { call->onWire.cancel(); });
+    async::whenCancelled(future, &session, [call] { call->onWire.cancel(); });
 
     TokenOptions first;
     first.minValiditySeconds = options.minValiditySeconds;
-    whenFinished(session.getValidAccessToken(first), &session,
-                 [&session, call](std::optional<std::optional<QString>> token) {
-                     if (call->promise.isCanceled() || !token || !*token) {
-                         finish(call, std::nullopt);
-                         return;
-                     }
-                     call->onWire = sendHttp(session.network(), withToken(call->request, **token));
-                     whenFinished(call->onWire, &session,
-                                  [&session, call](std::optional<HttpResponse> response) {
-                                      if (response && response->status == 401 &&
-                                          call->options.retryUnauthorized) {
-                                          retryAfterRefresh(session, call, std::move(*response));
-                                          return;
-                                      }
-                                      finish(call, std::move(response));
-                                  });
-                 });
+    async::whenFinished(
+        session.getValidAccessToken(first), &session,
+        [&session, call](std::optional<std::optional<QString>> token) {
+            if (call->promise.isCanceled() || !token || !*token) {
+                finish(call, std::nullopt);
+                return;
+            }
+            call->onWire = sendHttp(session.network(), withToken(call->request, **token));
+            async::whenFinished(
+                call->onWire, &session, [&session, call](std::optional<HttpResponse> response) {
+                    if (response && response->status == 401 && call->options.retryUnauthorized) {
+                        retryAfterRefresh(session, call, std::move(*response));
+                        return;
+                    }
+                    finish(call, std::move(response));
+                });
+        });
     return future;
 }
 

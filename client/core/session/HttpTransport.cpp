@@ -1,6 +1,6 @@
 #include "HttpTransport.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -60,7 +60,7 @@ QFuture<HttpResponse> sendHttp(QNetworkAccessManager &network, const HttpRequest
         promise->finish();
         reply->deleteLater();
     });
-    whenCancelled(future, reply, [reply] { reply->abort(); });
+    async::whenCancelled(future, reply, [reply] { reply->abort(); });
     return future;
 }
 

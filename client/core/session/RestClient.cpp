@@ -1,6 +1,6 @@
 #include "RestClient.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 #include "HttpTransport.h"
 #include "Session.h"
 #include "SessionLog.h"
@@ -104,14 +104,14 @@ QFuture<ApiReply> RestClient::send(ApiRequest request)
     call->request = std::move(request);
     call->promise.start();
     QFuture<ApiReply> future = call->promise.future();
-    whenCancelled(future, this, [call] { call->onWire.cancel(); });
+    async::whenCancelled(future, this, [call] { call->onWire.cancel(); });
 
     TokenOptions options;
     options.minValiditySeconds = minValiditySeconds;
-    whenFinished(m_session.getValidAccessToken(options), this,
-                 [this, call](std::optional<std::optional<QString>> token) {
-                     dispatch(call, token.value_or(std::nullopt));
-                 });
+    async::whenFinished(m_session.getValidAccessToken(options), this,
+                        [this, call](std::optional<std::optional<QString>> token) {
+                            dispatch(call, token.value_or(std::nullopt));
+                        });
     return future;
 }
 
@@ -136,7 +136,7 @@ void RestClient::dispatch(const std::shared_ptr<Call> &call, const std::optional
         wire.body = toJsonText(*call->request.body);
 
     call->onWire = sendHttp(m_session.network(), wire);
-    whenFinished(call->onWire, this, [this, call](std::optional<HttpResponse> response) {
+    async::whenFinished(call->onWire, this, [this, call](std::optional<HttpResponse> response) {
         if (call->promise.isCanceled() || !response) {
             abandon(call);
             return;
@@ -165,20 +165,20 @@ void RestClient::handleFailure(const std::shared_ptr<Call> &call, ApiReply reply
 void RestClient::retryAfterRefresh(const std::shared_ptr<Call> &call, ApiReply)
 {
     call->retried = true;
-    whenFinished(m_session.refreshSession(true), this,
-                 [this, call](std::optional<std::optional<SessionAnswer>> answer) {
-                     if (call->promise.isCanceled()) {
-                         abandon(call);
-                         return;
-                     }
-                     if (answer && *answer) {
-                         dispatch(call, (*answer)->accessToken);
-                         return;
-                     }
-                     // The caller's request never completes: the interface is going away.
-                     abandon(call);
-                     m_session.forceSignOut();
-                 });
+    async::whenFinished(m_session.refreshSession(true), this,
+                        [this, call](std::optional<std::optional<SessionAnswer>> answer) {
+                            if (call->promise.isCanceled()) {
+                                abandon(call);
+                                return;
+                            }
+                            if (answer && *answer) {
+                                dispatch(call, (*answer)->accessToken);
+                                return;
+                            }
+                            // The caller's request never completes: the interface is going away.
+                            abandon(call);
+                            m_session.forceSignOut();
+                        });
 }
 
 void RestClient::revokePlatformAccess(const std::shared_ptr<Call> &call, ApiReply forbidden)

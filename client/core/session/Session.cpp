@@ -1,7 +1,7 @@
 #include "Session.h"
 
+#include "Async.h"
 #include "AuthStore.h"
-#include "FutureWatch.h"
 #include "HttpTransport.h"
 #include "InterfaceReloader.h"
 #include "SessionLog.h"
@@ -35,14 +35,14 @@ QFuture<std::optional<QString>> Session::getValidAccessToken(TokenOptions option
 
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
-    whenFinished(refreshSession(options.restartRealtime), this,
-                 [promise](std::optional<std::optional<SessionAnswer>> answer) {
-                     std::optional<QString> refreshed;
-                     if (answer && *answer)
-                         refreshed = (*answer)->accessToken;
-                     promise->addResult(refreshed);
-                     promise->finish();
-                 });
+    async::whenFinished(refreshSession(options.restartRealtime), this,
+                        [promise](std::optional<std::optional<SessionAnswer>> answer) {
+                            std::optional<QString> refreshed;
+                            if (answer && *answer)
+                                refreshed = (*answer)->accessToken;
+                            promise->addResult(refreshed);
+                            promise->finish();
+                        });
     return promise->future();
 }
 
@@ -70,7 +70,7 @@ QFuture<std::optional<SessionAnswer>> Session::refreshSession(bool restartRealti
     request.body = QJsonDocument(QJsonObject{{QLatin1String("token"), *refreshToken}})
                        .toJson(QJsonDocument::Compact);
 
-    whenFinished(sendHttp(m_network, request), this, [this](std::optional<HttpResponse> response) {
+    async::whenFinished(sendHttp(m_network, request), this, [this](std::optional<HttpResponse> response) {
         std::optional<SessionAnswer> answer;
         if (response && response->isSuccess())
             answer = SessionAnswer::fromJson(QJsonDocument::fromJson(response->body).object());

@@ -1,6 +1,6 @@
 #include "StoredSession.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 #include "KeyValueStorage.h"
 #include "SessionLog.h"
 #include "SessionStorage.h"
@@ -27,7 +27,7 @@ QFuture<void> StoredSession::initialise()
     promise->start();
     auto remaining = std::make_shared<int>(2);
     for (const QString &entry : {accessTokenEntry, refreshTokenEntry}) {
-        whenFinished(
+        async::whenFinished(
             m_credentials.read(entry), this,
             [this, entry, promise, remaining](std::optional<CredentialStore::ReadResult> read) {
                 const auto outcome = read ? read->outcome : CredentialStore::Outcome::Unavailable;
@@ -113,20 +113,20 @@ void StoredSession::writeToken(const QString &entry, const QString &value)
         return;
     m_changedSinceLoad.insert(entry);
     m_tokens.insert(entry, value);
-    whenFinished(m_credentials.write(entry, value), this,
-                 [this](std::optional<CredentialStore::Outcome> outcome) {
-                     noteOutcome(outcome.value_or(CredentialStore::Outcome::Unavailable));
-                 });
+    async::whenFinished(m_credentials.write(entry, value), this,
+                        [this](std::optional<CredentialStore::Outcome> outcome) {
+                            noteOutcome(outcome.value_or(CredentialStore::Outcome::Unavailable));
+                        });
 }
 
 void StoredSession::removeToken(const QString &entry)
 {
     m_changedSinceLoad.insert(entry);
     m_tokens.remove(entry);
-    whenFinished(m_credentials.remove(entry), this,
-                 [this](std::optional<CredentialStore::Outcome> outcome) {
-                     noteOutcome(outcome.value_or(CredentialStore::Outcome::Unavailable));
-                 });
+    async::whenFinished(m_credentials.remove(entry), this,
+                        [this](std::optional<CredentialStore::Outcome> outcome) {
+                            noteOutcome(outcome.value_or(CredentialStore::Outcome::Unavailable));
+                        });
 }
 
 void StoredSession::noteOutcome(CredentialStore::Outcome outcome)

@@ -153,6 +153,27 @@ void ServerStore::setCommands(const QString &serverId, const QList<SlashCommand>
     });
 }
 
+void ServerStore::applySnapshot(const ServerSnapshot &snapshot)
+{
+    update([&](ServerState &s) {
+        const QString &serverId = snapshot.server.id;
+        for (Server &existing : s.servers) {
+            if (existing.id == serverId)
+                existing = snapshot.server;
+        }
+        s.categories.insert(serverId, snapshot.categories);
+        s.channels.insert(serverId, snapshot.channels);
+        s.members.insert(serverId, KeyedList<ServerMember>::fromList(snapshot.members));
+        s.memberDirectory.insert(serverId,
+                                 KeyedList<ServerMember>::fromList(snapshot.directory.members));
+        s.memberDirectoryState.insert(serverId,
+                                      MemberDirectoryState{snapshot.directory.nextCursor, false});
+        s.roles.insert(serverId, snapshot.roles);
+        s.commands.insert(serverId, snapshot.commands);
+        return true;
+    });
+}
+
 void ServerStore::addCategory(const ChannelCategory &category)
 {
     update([&](ServerState &s) {

@@ -20,6 +20,18 @@ struct MemberDirectoryState
     friend bool operator==(const MemberDirectoryState &, const MemberDirectoryState &) = default;
 };
 
+// Everything the client shows of one server, as one load answers it.
+struct ServerSnapshot
+{
+    Server server;
+    QList<ChannelCategory> categories;
+    QList<Channel> channels;
+    QList<ServerMember> members;
+    MemberDirectoryPage directory; // its first page
+    QList<Role> roles;
+    QList<SlashCommand> commands;
+};
+
 // Maps are keyed by server id.
 struct ServerState
 {
@@ -54,6 +66,8 @@ public:
     void setMembers(const QString &serverId, const QList<ServerMember> &members);
     void setRoles(const QString &serverId, const QList<Role> &roles);
     void setCommands(const QString &serverId, const QList<SlashCommand> &commands);
+    // A loaded server in one action, so listeners hear of a server switch once.
+    void applySnapshot(const ServerSnapshot &snapshot);
     void addCategory(const ChannelCategory &category);
     void addChannel(const Channel &channel);
     void setMemberDirectoryPage(const QString &serverId, const MemberDirectoryPage &page);

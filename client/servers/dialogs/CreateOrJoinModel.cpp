@@ -1,8 +1,8 @@
 #include "CreateOrJoinModel.h"
 
+#include "Async.h"
 #include "Catalogue.h"
 #include "ErrorMessage.h"
-#include "FutureWatch.h"
 #include "InviteCode.h"
 #include "LocaleController.h"
 #include "ServerStore.h"
@@ -96,7 +96,7 @@ void CreateOrJoinModel::submit()
     emit changed();
     // The server is added even when the dialog was closed and opened again meanwhile; only
     // the dialog it came from hears of the outcome.
-    whenFinished(
+    async::whenFinishedOwned(
         request, this,
         [this, creating, shown = m_shown](std::optional<api::ApiResult<Server>> answer) {
             const bool current = shown == m_shown;

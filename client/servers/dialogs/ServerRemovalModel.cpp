@@ -1,7 +1,7 @@
 #include "ServerRemovalModel.h"
 
+#include "Async.h"
 #include "Catalogue.h"
-#include "FutureWatch.h"
 #include "LocaleController.h"
 #include "RealtimeService.h"
 #include "ServerNavigation.h"
@@ -91,26 +91,26 @@ void ServerRemovalModel::confirm()
     const QFuture<api::ApiStatus> request = deleting
                                                 ? m_c.catalogue.serverApi.deleteServer(serverId)
                                                 : m_c.catalogue.serverApi.leave(serverId);
-    whenFinished(request, this,
-                 [this, serverId, deleting, wasShown](std::optional<api::ApiStatus> answer) {
-                     m_busy = false;
-                     emit changed();
-                     if (!answer || !answer->ok()) {
-                         m_c.stores.toast.error(
-                             m_c.locale.t(deleting ? QStringLiteral("serverManage.error.delete")
-                                                   : QStringLiteral("serverManage.error.leave")));
-                         return;
-                     }
-                     m_c.realtime.leaveServer(serverId);
-                     m_c.stores.server.removeServer(serverId);
-                     m_c.stores.toast.success(
-                         m_c.locale.t(deleting ? QStringLiteral("serverManage.success.delete")
-                                               : QStringLiteral("serverManage.success.leave")));
-                     close();
-                     const QList<Server> &remaining = m_c.stores.server.state().servers;
-                     if (wasShown && !remaining.isEmpty())
-                         m_c.navigator.selectServer(remaining.first().id);
-                 });
+    async::whenFinishedOwned(
+        request, this, [this, serverId, deleting, wasShown](std::optional<api::ApiStatus> answer) {
+            m_busy = false;
+            emit changed();
+            if (!answer || !answer->ok()) {
+                m_c.stores.toast.error(
+                    m_c.locale.t(deleting ? QStringLiteral("serverManage.error.delete")
+                                          : QStringLiteral("serverManage.error.leave")));
+                return;
+            }
+            m_c.realtime.leaveServer(serverId);
+            m_c.stores.server.removeServer(serverId);
+            m_c.stores.toast.success(
+                m_c.locale.t(deleting ? QStringLiteral("serverManage.success.delete")
+                                      : QStringLiteral("serverManage.success.leave")));
+            close();
+            const QList<Server> &remaining = m_c.stores.server.state().servers;
+            if (wasShown && !remaining.isEmpty())
+                m_c.navigator.selectServer(remaining.first().id);
+        });
 }
 
 QString ServerRemovalModel::titleKey() const

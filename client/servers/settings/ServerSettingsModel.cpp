@@ -1,8 +1,8 @@
 #include "ServerSettingsModel.h"
 
+#include "Async.h"
 #include "Catalogue.h"
 #include "ErrorMessage.h"
-#include "FutureWatch.h"
 #include "LocaleController.h"
 #include "PermissionChecks.h"
 #include "ServerInitials.h"
@@ -223,27 +223,27 @@ void ServerSettingsModel::save()
     if (!canSave())
         return;
     setFlag(m_saving, true);
-    whenFinished(m_catalogue.serverApi.update(m_serverId, m_nameField.trimmed()), this,
-                 [this](std::optional<api::ApiResult<Server>> answer) {
-                     setFlag(m_saving, false);
-                     if (!answer || !answer->ok()) {
-                         m_stores.toast.error(
-                             l10n::errorMessage(m_locale.language(), api::failureOf(answer),
-                                                QStringLiteral("serverSettings.updateFailed")));
-                         return;
-                     }
-                     takeServer(answer->value());
-                     m_stores.toast.success(
-                         m_locale.t(QStringLiteral("serverSettings.general.updateSuccess")));
-                     close();
-                 });
+    async::whenFinishedOwned(m_catalogue.serverApi.update(m_serverId, m_nameField.trimmed()), this,
+                             [this](std::optional<api::ApiResult<Server>> answer) {
+                                 setFlag(m_saving, false);
+                                 if (!answer || !answer->ok()) {
+                                     m_stores.toast.error(l10n::errorMessage(
+                                         m_locale.language(), api::failureOf(answer),
+                                         QStringLiteral("serverSettings.updateFailed")));
+                                     return;
+                                 }
+                                 takeServer(answer->value());
+                                 m_stores.toast.success(m_locale.t(
+                                     QStringLiteral("serverSettings.general.updateSuccess")));
+                                 close();
+                             });
 }
 
 void ServerSettingsModel::replaceImage(bool &busy, QFuture<api::ApiResult<Server>> request,
                                        const QString &failureKey, const QString &successKey)
 {
     setFlag(busy, true);
-    whenFinished(
+    async::whenFinishedOwned(
         request, this,
         [this, &busy, failureKey, successKey](std::optional<api::ApiResult<Server>> answer) {
             setFlag(busy, false);

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "Async.h"
 #include "Catalogue.h"
 #include "CatalogueSnapshotApi.h"
 #include "Clock.h"
@@ -13,6 +14,7 @@
 #include "RealtimeEventHandlers.h"
 #include "RealtimeService.h"
 #include "RestClient.h"
+#include "ServerSnapshotLoader.h"
 #include "Session.h"
 #include "SessionAuthPersistence.h"
 #include "SignOut.h"
@@ -102,6 +104,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     m_snapshotApi = std::make_unique<CatalogueSnapshotApi>(m_catalogue->serverApi);
     m_stores = std::make_unique<Stores>(&m_internals->authPersistence, m_config.localStorage);
     m_session->setAuthStore(&m_stores->auth);
+    m_snapshots = std::make_unique<ServerSnapshotLoader>(*m_snapshotApi, *m_stores);
 
     const auto ownUserId = [stored = &m_internals->stored] {
         return stored->readStoredUserId();
@@ -120,7 +123,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     events.stores = m_stores.get();
     events.ownUserId = ownUserId;
     events.catalogue = m_catalogue.get();
-    events.snapshotApi = m_snapshotApi.get();
+    events.serverReloader = m_snapshots.get();
     events.translate = translate;
     events.timers = m_config.hubTimers;
     events.desktopNotifier = m_config.desktopNotifications;
@@ -157,7 +160,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         m_stores->realtime, *m_locale, [hub = m_realtime.get()] { return hub->restartSignalR(); });
 
     m_root = std::make_unique<RootController>(RootController::Collaborators{
-        m_catalogue->authApi, m_catalogue->inviteApi, *m_snapshotApi, *m_stores, *m_realtime,
+        m_catalogue->authApi, m_catalogue->inviteApi, *m_snapshots, *m_stores, *m_realtime,
         *m_presence, *m_locale, m_config.host, [this] {
             signOut();
         }});
@@ -167,7 +170,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         m_noVoice = std::make_unique<NoVoice>();
     VoiceControl &voice = m_config.voice ? *m_config.voice : *m_noVoice;
     m_navigator =
-        std::make_unique<Navigator>(*m_stores, *m_catalogue, *m_snapshotApi, *m_realtime, voice);
+        std::make_unique<Navigator>(*m_stores, *m_catalogue, *m_snapshots, *m_realtime, voice);
     m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,
                                              *m_locale);
     m_dock = std::make_unique<ServerDockModel>(*m_stores, *m_navigator, *m_locale);
@@ -233,7 +236,7 @@ AppContext::~AppContext()
 
 QFuture<void> AppContext::start()
 {
-    return m_internals->stored.initialise().then(this, [this] {
+    return async::continueWith(m_internals->stored.initialise(), this, [this] {
         m_stores->auth.initFromStorage();
         if (isSignedIn())
             followSignIn(true);

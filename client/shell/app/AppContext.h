@@ -31,7 +31,6 @@ class ApiClient;
 class CredentialStore;
 class InterfaceReloader;
 class KeyValueStorage;
-class ServerSnapshotApi;
 class Session;
 class SessionStorage;
 struct Stores;
@@ -57,6 +56,8 @@ class RealtimeService;
 namespace corvane::shell {
 
 class HostChannel;
+class ServerSnapshotApi;
+class ServerSnapshotLoader;
 
 // What one interface instance is built from. Everything here outlives the instance: a reload of
 // the interface builds a new AppContext from the same configuration.
@@ -121,7 +122,7 @@ public:
     Session &session() { return *m_session; }
     ApiClient &api();
     api::Catalogue &catalogue() { return *m_catalogue; }
-    ServerSnapshotApi &snapshotApi() { return *m_snapshotApi; }
+    ServerSnapshotLoader &snapshots() { return *m_snapshots; }
     Stores &stores() { return *m_stores; }
     realtime::RealtimeService &realtime() { return *m_realtime; }
     realtime::RealtimeEventHandlers &eventHandlers() { return *m_eventHandlers; }
@@ -165,6 +166,7 @@ private:
     std::unique_ptr<api::Catalogue> m_catalogue;
     std::unique_ptr<ServerSnapshotApi> m_snapshotApi;
     std::unique_ptr<Stores> m_stores;
+    std::unique_ptr<ServerSnapshotLoader> m_snapshots;
     std::unique_ptr<presence::PresenceController> m_presence;
     std::unique_ptr<realtime::RealtimeEventHandlers> m_eventHandlers;
     std::unique_ptr<realtime::RealtimeService> m_realtime;

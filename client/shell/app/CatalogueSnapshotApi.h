@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerSnapshot.h"
+#include "ServerSnapshotApi.h"
 
 namespace corvane::api {
 class ServerApi;
@@ -8,22 +8,21 @@ class ServerApi;
 
 namespace corvane::shell {
 
-// Feeds loadServerSnapshot from the REST catalogue: a failed call becomes a failed future
-// (an ApiFailure), which is how the snapshot loader learns that a part is missing.
+// Feeds the server snapshot loader from the REST catalogue.
 class CatalogueSnapshotApi final : public ServerSnapshotApi
 {
 public:
     explicit CatalogueSnapshotApi(api::ServerApi &servers);
 
-    QFuture<Server> getServer(const QString &serverId) override;
-    QFuture<QList<ChannelCategory>> getChannelCategories(const QString &serverId) override;
-    QFuture<QList<Channel>> getChannels(const QString &serverId) override;
-    QFuture<QList<ServerMember>> getMembers(const QString &serverId) override;
-    QFuture<MemberDirectoryPage> getMemberDirectoryPage(const QString &serverId) override;
-    QFuture<QList<ChannelReadState>> getChannelReadStates(const QString &serverId) override;
-    QFuture<QList<Role>> getRoles(const QString &serverId) override;
-    QFuture<QList<SlashCommand>> getCommands(const QString &serverId) override;
-    QFuture<QList<VoiceChannelState>> getVoiceState(const QString &serverId) override;
+    Answer<Server> getServer(const QString &serverId) override;
+    Answer<QList<ChannelCategory>> getChannelCategories(const QString &serverId) override;
+    Answer<QList<Channel>> getChannels(const QString &serverId) override;
+    Answer<QList<ServerMember>> getMembers(const QString &serverId) override;
+    Answer<MemberDirectoryPage> getMemberDirectoryPage(const QString &serverId) override;
+    Answer<QList<ChannelReadState>> getChannelReadStates(const QString &serverId) override;
+    Answer<QList<Role>> getRoles(const QString &serverId) override;
+    Answer<QList<SlashCommand>> getCommands(const QString &serverId) override;
+    Answer<QList<VoiceChannelState>> getVoiceState(const QString &serverId) override;
 
 private:
     api::ServerApi &m_servers;

@@ -1,5 +1,6 @@
 #include "HostWindowControl.h"
 
+#include "Async.h"
 #include "HostChannel.h"
 
 #include <QGuiApplication>
@@ -86,19 +87,20 @@ QFuture<std::optional<bool>> HostWindowControl::query(const char *operation)
 {
     if (!m_host)
         return QtFuture::makeReadyFuture(std::optional<bool>());
-    return m_host->invoke(windowCommand(operation), {})
-        .then(this, [](const HostAnswer &answer) -> std::optional<bool> {
-            if (!answer.ok() || !answer.value.isBool())
-                return std::nullopt;
-            return answer.value.toBool();
-        });
+    return async::continueWith(m_host->invoke(windowCommand(operation), {}), this,
+                               [](const HostAnswer &answer) -> std::optional<bool> {
+                                   if (!answer.ok() || !answer.value.isBool())
+                                       return std::nullopt;
+                                   return answer.value.toBool();
+                               });
 }
 
 QFuture<void> HostWindowControl::action(const char *operation)
 {
     if (!m_host)
         return QtFuture::makeReadyFuture();
-    return m_host->invoke(windowCommand(operation), {}).then(this, [](const HostAnswer &) {});
+    return async::continueWith(m_host->invoke(windowCommand(operation), {}), this,
+                               [](const HostAnswer &) {});
 }
 
 } // namespace corvane::shell

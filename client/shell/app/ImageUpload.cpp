@@ -1,6 +1,6 @@
 #include "ImageUpload.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 #include "HostChannel.h"
 
 #include <QFile>
@@ -68,14 +68,14 @@ uploadThroughHost(HostChannel *host, const api::UploadSession &session, const Pi
                            {QStringLiteral("fields"), fields},
                            {QStringLiteral("fileName"), image.file.fileName},
                            {QStringLiteral("fileBytes"), bytes}};
-    auto promise = startedPromise<std::optional<QString>>();
-    whenFinished(host->invoke(QStringLiteral("upload_presigned_post"), args), host,
-                 [promise](std::optional<HostAnswer> answer) {
-                     promise->addResult(!answer        ? std::optional(QStringLiteral("no answer"))
-                                        : answer->ok() ? std::nullopt
-                                                       : std::optional(answer->error));
-                     promise->finish();
-                 });
+    auto promise = async::startedPromise<std::optional<QString>>();
+    async::whenFinished(host->invoke(QStringLiteral("upload_presigned_post"), args), host,
+                        [promise](std::optional<HostAnswer> answer) {
+                            promise->addResult(!answer ? std::optional(QStringLiteral("no answer"))
+                                               : answer->ok() ? std::nullopt
+                                                              : std::optional(answer->error));
+                            promise->finish();
+                        });
     return promise->future();
 }
 

@@ -1,5 +1,7 @@
 #include "InterfaceHost.h"
 
+#include "Async.h"
+
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -34,8 +36,8 @@ void InterfaceHost::build()
     m_starting = context;
     // The views get the instance once it has read the stored session, so their first frame
     // already shows the right one of sign-in and main view.
-    context->start().then(context, [this, context] {
-        if (m_starting != context)
+    async::whenFinished(context->start(), context, [this, context](bool ready) {
+        if (!ready || m_starting != context)
             return;
         m_starting = nullptr;
         m_context = context;

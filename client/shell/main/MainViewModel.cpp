@@ -1,7 +1,7 @@
 #include "MainViewModel.h"
 
+#include "Async.h"
 #include "Catalogue.h"
-#include "FutureWatch.h"
 #include "LocaleController.h"
 #include "MainRules.h"
 #include "Navigator.h"
@@ -260,22 +260,23 @@ QVariantMap MainViewModel::columnsFor(int windowWidth) const
 
 QFuture<void> MainViewModel::loadFriends()
 {
-    auto promise = startedPromise<void>();
+    auto promise = async::startedPromise<void>();
     m_stores.friends.setOverviewLoading(true);
-    whenFinished(m_catalogue.friendsApi.getOverview(), this,
-                 [this, promise](const std::optional<api::ApiResult<FriendsOverview>> &answer) {
-                     m_stores.friends.applyOverview(answer && answer->ok() ? answer->value()
-                                                                           : FriendsOverview{});
-                     m_stores.friends.setOverviewLoading(false);
-                     promise->finish();
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.friendsApi.getOverview(), this,
+        [this, promise](const std::optional<api::ApiResult<FriendsOverview>> &answer) {
+            m_stores.friends.applyOverview(answer && answer->ok() ? answer->value()
+                                                                  : FriendsOverview{});
+            m_stores.friends.setOverviewLoading(false);
+            promise->finish();
+        });
     return promise->future();
 }
 
 QFuture<void> MainViewModel::loadConversations()
 {
-    auto promise = startedPromise<void>();
-    whenFinished(
+    auto promise = async::startedPromise<void>();
+    async::whenFinishedOwned(
         m_catalogue.conversationApi.getAll(), this,
         [this, promise](const std::optional<api::ApiResult<QList<Conversation>>> &answer) {
             if (!answer || !answer->ok()) {
@@ -301,7 +302,7 @@ QFuture<void> MainViewModel::loadConversations()
                 gathering->ids.append(conversation.id);
             for (const Conversation &conversation : conversations) {
                 const QString id = conversation.id;
-                whenFinished(
+                async::whenFinishedOwned(
                     m_catalogue.conversationApi.getVoiceParticipants(id), this,
                     [this, id, gathering,
                      promise](const std::optional<api::ApiResult<QList<VoiceParticipant>>> &got) {
@@ -320,7 +321,7 @@ QFuture<void> MainViewModel::loadConversations()
 
 QFuture<void> MainViewModel::start()
 {
-    auto promise = startedPromise<void>();
+    auto promise = async::startedPromise<void>();
     if (m_started) {
         promise->finish();
         return promise->future();
@@ -350,21 +351,21 @@ QFuture<void> MainViewModel::start()
         gathering->ended = true;
         m_stores.notification.applyCenterSnapshot(gathering->centre);
         m_stores.server.setServers(gathering->servers);
-        whenFinished(m_realtime.startSignalR(), this, [this, run, gathering, end](bool) {
+        async::whenFinished(m_realtime.startSignalR(), this, [this, run, gathering, end](bool) {
             if (run != m_run)
                 return end();
-            whenFinished(m_navigator.resumeVoiceRoom(), this,
-                         [this, run, gathering, end](std::optional<bool> resumed) {
-                             if ((resumed && *resumed) || gathering->servers.isEmpty() ||
-                                 run != m_run)
-                                 return end();
-                             whenFinished(m_navigator.showServer(gathering->servers.first().id),
-                                          this, [end](bool) { end(); });
-                         });
+            async::whenFinished(
+                m_navigator.resumeVoiceRoom(), this,
+                [this, run, gathering, end](std::optional<bool> resumed) {
+                    if ((resumed && *resumed) || gathering->servers.isEmpty() || run != m_run)
+                        return end();
+                    async::whenFinished(m_navigator.showServer(gathering->servers.first().id), this,
+                                        [end](bool) { end(); });
+                });
         });
     };
 
-    whenFinished(
+    async::whenFinishedOwned(
         m_catalogue.serverApi.getAll(), this,
         [gathering, end, afterLoads](const std::optional<api::ApiResult<QList<Server>>> &answer) {
             if (!answer || !answer->ok()) {
@@ -379,15 +380,16 @@ QFuture<void> MainViewModel::start()
             gathering->servers = answer->value();
             afterLoads();
         });
-    whenFinished(m_catalogue.notificationApi.getCenter(), this,
-                 [gathering, afterLoads](
-                     const std::optional<api::ApiResult<NotificationCenterSnapshot>> &answer) {
-                     if (answer && answer->ok())
-                         gathering->centre = answer->value();
-                     afterLoads();
-                 });
-    whenFinished(loadFriends(), this, [afterLoads](bool) { afterLoads(); });
-    whenFinished(loadConversations(), this, [afterLoads](bool) { afterLoads(); });
+    async::whenFinishedOwned(
+        m_catalogue.notificationApi.getCenter(), this,
+        [gathering,
+         afterLoads](const std::optional<api::ApiResult<NotificationCenterSnapshot>> &answer) {
+            if (answer && answer->ok())
+                gathering->centre = answer->value();
+            afterLoads();
+        });
+    async::whenFinished(loadFriends(), this, [afterLoads](bool) { afterLoads(); });
+    async::whenFinished(loadConversations(), this, [afterLoads](bool) { afterLoads(); });
     return promise->future();
 }
 

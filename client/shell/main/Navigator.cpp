@@ -1,10 +1,10 @@
 #include "Navigator.h"
 
+#include "Async.h"
 #include "Catalogue.h"
-#include "FutureWatch.h"
 #include "Presence.h"
 #include "RealtimeService.h"
-#include "ServerSnapshot.h"
+#include "ServerSnapshotLoader.h"
 #include "Stores.h"
 
 #include <QDateTime>
@@ -49,7 +49,7 @@ QFuture<void> finishedFuture()
 
 } // namespace
 
-Navigator::Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotApi &snapshots,
+Navigator::Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotLoader &snapshots,
                      realtime::RealtimeService &realtime, VoiceControl &voice, QObject *parent)
     : QObject(parent)
     , m_stores(stores)
@@ -95,13 +95,15 @@ void Navigator::stopWatchingScreenShare()
 
 QFuture<std::optional<QList<Channel>>> Navigator::loadSnapshot(const QString &serverId)
 {
-    auto promise = startedPromise<std::optional<QList<Channel>>>();
-    whenFinished(loadServerSnapshot(serverId, m_snapshots, m_stores.server, m_stores.unread,
-                                    m_stores.voice, this),
-                 this, [promise](std::optional<QList<Channel>> channels) {
-                     promise->addResult(std::move(channels));
-                     promise->finish();
-                 });
+    auto promise = async::startedPromise<std::optional<QList<Channel>>>();
+    async::whenFinishedOwned(m_snapshots.load(serverId), this,
+                             [promise](std::optional<ServerSnapshotLoader::Answer> answer) {
+                                 std::optional<QList<Channel>> channels;
+                                 if (answer && answer->ok())
+                                     channels = std::move(*answer).value();
+                                 promise->addResult(std::move(channels));
+                                 promise->finish();
+                             });
     return promise->future();
 }
 
@@ -127,14 +129,15 @@ QFuture<void> Navigator::showServer(const QString &serverId)
     m_stores.server.setActiveServer(serverId);
     m_realtime.joinServer(serverId);
 
-    auto promise = startedPromise<void>();
-    whenFinished(loadSnapshot(serverId), this,
-                 [this, serverId, promise](std::optional<std::optional<QList<Channel>>> loaded) {
-                     // Another server may have been chosen while this one loaded.
-                     if (loaded && *loaded && m_stores.server.state().activeServerId == serverId)
-                         settleChannels(**loaded);
-                     promise->finish();
-                 });
+    auto promise = async::startedPromise<void>();
+    async::whenFinished(
+        loadSnapshot(serverId), this,
+        [this, serverId, promise](std::optional<std::optional<QList<Channel>>> loaded) {
+            // Another server may have been chosen while this one loaded.
+            if (loaded && *loaded && m_stores.server.state().activeServerId == serverId)
+                settleChannels(**loaded);
+            promise->finish();
+        });
     return promise->future();
 }
 
@@ -145,8 +148,8 @@ void Navigator::refreshServer(const QString &serverId)
 
 QFuture<void> Navigator::reloadServer(const QString &serverId)
 {
-    auto promise = startedPromise<void>();
-    whenFinished(
+    auto promise = async::startedPromise<void>();
+    async::whenFinished(
         loadSnapshot(serverId), this,
         [promise](const std::optional<std::optional<QList<Channel>>> &) { promise->finish(); });
     return promise->future();
@@ -303,17 +306,18 @@ void Navigator::clearJumpTarget()
 
 QFuture<void> Navigator::openConversation(const QString &conversationId, bool selectOnFailure)
 {
-    auto promise = startedPromise<void>();
-    whenFinished(m_catalogue.conversationApi.getConversation(conversationId), this,
-                 [this, conversationId, selectOnFailure,
-                  promise](const std::optional<api::ApiResult<Conversation>> &answer) {
-                     const bool ok = answer && answer->ok();
-                     if (ok)
-                         m_stores.conversation.upsertConversationSummary(answer->value());
-                     if (ok || selectOnFailure)
-                         m_stores.workspace.setSelectedConversationId(conversationId);
-                     promise->finish();
-                 });
+    auto promise = async::startedPromise<void>();
+    async::whenFinishedOwned(m_catalogue.conversationApi.getConversation(conversationId), this,
+                             [this, conversationId, selectOnFailure,
+                              promise](const std::optional<api::ApiResult<Conversation>> &answer) {
+                                 const bool ok = answer && answer->ok();
+                                 if (ok)
+                                     m_stores.conversation.upsertConversationSummary(
+                                         answer->value());
+                                 if (ok || selectOnFailure)
+                                     m_stores.workspace.setSelectedConversationId(conversationId);
+                                 promise->finish();
+                             });
     return promise->future();
 }
 
@@ -323,15 +327,16 @@ QFuture<bool> Navigator::ensureServerListed(const QString &serverId)
     if (std::any_of(servers.cbegin(), servers.cend(),
                     [&](const Server &server) { return server.id == serverId; }))
         return QtFuture::makeReadyFuture(true);
-    auto promise = startedPromise<bool>();
-    whenFinished(m_catalogue.serverApi.getAll(), this,
-                 [this, promise](const std::optional<api::ApiResult<QList<Server>>> &answer) {
-                     const bool ok = answer && answer->ok();
-                     if (ok)
-                         m_stores.server.setServers(answer->value());
-                     promise->addResult(ok);
-                     promise->finish();
-                 });
+    auto promise = async::startedPromise<bool>();
+    async::whenFinishedOwned(
+        m_catalogue.serverApi.getAll(), this,
+        [this, promise](const std::optional<api::ApiResult<QList<Server>>> &answer) {
+            const bool ok = answer && answer->ok();
+            if (ok)
+                m_stores.server.setServers(answer->value());
+            promise->addResult(ok);
+            promise->finish();
+        });
     return promise->future();
 }
 
@@ -349,40 +354,41 @@ QFuture<void> Navigator::openNotificationTarget(const notifications::Notificatio
         m_stores.message.queueJumpTarget(JumpTarget{serverId, *target.channelId, *target.messageId,
                                                     QStringLiteral("notification")});
 
-    auto promise = startedPromise<void>();
-    whenFinished(ensureServerListed(serverId), this,
-                 [this, serverId, target, promise](std::optional<bool> listed) {
-                     if (!listed || !*listed) {
-                         clearJumpTarget();
-                         promise->finish();
-                         return;
-                     }
-                     m_stores.server.setActiveServer(serverId);
-                     m_realtime.joinServer(serverId);
-                     whenFinished(loadSnapshot(serverId), this,
-                                  [this, target, promise](
-                                      const std::optional<std::optional<QList<Channel>>> &loaded) {
-                                      if (!loaded || !*loaded) {
-                                          clearJumpTarget();
-                                          promise->finish();
-                                          return;
-                                      }
-                                      const QList<Channel> &channels = **loaded;
-                                      const std::optional<QString> picked =
-                                          hasChannel(channels, target.channelId, false)
-                                              ? target.channelId
-                                              : firstTextChannel(channels);
-                                      if (!picked) {
-                                          clearJumpTarget();
-                                          promise->finish();
-                                          return;
-                                      }
-                                      if (hasChannel(channels, picked, true))
-                                          m_stores.server.setActiveTextChannel(picked);
-                                      m_stores.server.setActiveChannel(picked);
-                                      promise->finish();
-                                  });
-                 });
+    auto promise = async::startedPromise<void>();
+    async::whenFinished(ensureServerListed(serverId), this,
+                        [this, serverId, target, promise](std::optional<bool> listed) {
+                            if (!listed || !*listed) {
+                                clearJumpTarget();
+                                promise->finish();
+                                return;
+                            }
+                            m_stores.server.setActiveServer(serverId);
+                            m_realtime.joinServer(serverId);
+                            async::whenFinished(
+                                loadSnapshot(serverId), this,
+                                [this, target, promise](
+                                    const std::optional<std::optional<QList<Channel>>> &loaded) {
+                                    if (!loaded || !*loaded) {
+                                        clearJumpTarget();
+                                        promise->finish();
+                                        return;
+                                    }
+                                    const QList<Channel> &channels = **loaded;
+                                    const std::optional<QString> picked =
+                                        hasChannel(channels, target.channelId, false)
+                                            ? target.channelId
+                                            : firstTextChannel(channels);
+                                    if (!picked) {
+                                        clearJumpTarget();
+                                        promise->finish();
+                                        return;
+                                    }
+                                    if (hasChannel(channels, picked, true))
+                                        m_stores.server.setActiveTextChannel(picked);
+                                    m_stores.server.setActiveChannel(picked);
+                                    promise->finish();
+                                });
+                        });
     return promise->future();
 }
 
@@ -404,8 +410,8 @@ QFuture<void> Navigator::openNotificationItem(const NotificationItem &item)
     const bool shown = m_stores.workspace.state().activeWorkspace == QLatin1String("server") &&
                        m_stores.server.state().activeServerId == serverId;
     const QFuture<void> opened = shown ? finishedFuture() : showServer(serverId);
-    auto promise = startedPromise<void>();
-    whenFinished(opened, this, [this, serverId, item, promise](bool) {
+    auto promise = async::startedPromise<void>();
+    async::whenFinished(opened, this, [this, serverId, item, promise](bool) {
         const QList<Channel> channels = m_stores.server.state().channels.value(serverId);
         const std::optional<QString> picked = hasChannel(channels, item.channelId, false)
                                                   ? item.channelId
@@ -443,9 +449,9 @@ QFuture<bool> Navigator::resumeVoiceRoom()
                      [&](const Server &server) { return server.id == serverId; }))
         return QtFuture::makeReadyFuture(false);
 
-    auto promise = startedPromise<bool>();
+    auto promise = async::startedPromise<bool>();
     const QString roomId = record->roomId;
-    whenFinished(showServer(serverId), this, [this, serverId, roomId, promise](bool) {
+    async::whenFinished(showServer(serverId), this, [this, serverId, roomId, promise](bool) {
         const QList<Channel> channels = m_stores.server.state().channels.value(serverId);
         const bool isVoiceRoom =
             std::any_of(channels.cbegin(), channels.cend(), [&](const Channel &channel) {

@@ -19,7 +19,6 @@
 
 namespace corvane {
 struct Stores;
-class ServerSnapshotApi;
 namespace api {
 struct Catalogue;
 }
@@ -29,6 +28,8 @@ class RealtimeService;
 } // namespace corvane
 
 namespace corvane::shell {
+
+class ServerSnapshotLoader;
 
 // The navigation actions every panel calls: which server, channel, conversation or contact
 // is shown. Navigation is store state; this only runs the steps that change it and the loads
@@ -40,7 +41,7 @@ class Navigator : public QObject, public servers::ServerNavigation
     QML_UNCREATABLE("Navigation belongs to the main view")
 
 public:
-    Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotApi &snapshots,
+    Navigator(Stores &stores, api::Catalogue &catalogue, ServerSnapshotLoader &snapshots,
               realtime::RealtimeService &realtime, VoiceControl &voice, QObject *parent = nullptr);
     ~Navigator() override;
 
@@ -88,7 +89,7 @@ private:
 
     Stores &m_stores;
     api::Catalogue &m_catalogue;
-    ServerSnapshotApi &m_snapshots;
+    ServerSnapshotLoader &m_snapshots;
     realtime::RealtimeService &m_realtime;
     VoiceControl &m_voice;
     Subscription m_conversations;

@@ -1,8 +1,8 @@
 #include "PeopleActions.h"
 
+#include "Async.h"
 #include "Catalogue.h"
 #include "ErrorMessage.h"
-#include "FutureWatch.h"
 #include "LocaleController.h"
 #include "Navigator.h"
 #include "Stores.h"
@@ -71,7 +71,7 @@ void PeopleActions::inviteUserToServer(const QVariantMap &user, const QString &s
 QFuture<api::ApiStatus> PeopleActions::inviteUserToServer(const DirectContact &user,
                                                           const QString &serverId)
 {
-    auto promise = startedPromise<api::ApiStatus>();
+    auto promise = async::startedPromise<api::ApiStatus>();
     const auto fail = [this, promise](const ApiError &error) {
         m_stores.toast.error(l10n::errorMessage(m_locale.language(), error,
                                                 QStringLiteral("social.serverInviteSendFailed")));
@@ -86,21 +86,22 @@ QFuture<api::ApiStatus> PeopleActions::inviteUserToServer(const DirectContact &u
                 m_locale.t(QStringLiteral("app.page.inviteMemberAlreadyThere"), names));
             return settle(promise, api::Done{});
         }
-        whenFinished(
+        async::whenFinishedOwned(
             m_catalogue.serverApi.sendDirectInvite(serverId, user.userId), this,
             [this, user, names, promise,
              fail](std::optional<api::ApiResult<api::DirectInviteAnswer>> answer) {
                 if (!answer || !answer->ok())
                     return fail(errorOf(answer));
                 const QString conversationId = answer->value().conversationId;
-                whenFinished(
+                async::whenFinished(
                     reloadFriends(), this, [this, user, conversationId, names, promise](bool) {
-                        whenFinished(openInvitedConversation(user, conversationId), this,
-                                     [this, names, promise](bool) {
-                                         m_stores.toast.success(m_locale.t(
-                                             QStringLiteral("app.page.serverInviteSent"), names));
-                                         settle(promise, api::Done{});
-                                     });
+                        async::whenFinished(
+                            openInvitedConversation(user, conversationId), this,
+                            [this, names, promise](bool) {
+                                m_stores.toast.success(
+                                    m_locale.t(QStringLiteral("app.page.serverInviteSent"), names));
+                                settle(promise, api::Done{});
+                            });
                     });
             });
     };
@@ -110,7 +111,7 @@ QFuture<api::ApiStatus> PeopleActions::inviteUserToServer(const DirectContact &u
         send(state.members.value(serverId));
         return promise->future();
     }
-    whenFinished(
+    async::whenFinishedOwned(
         m_catalogue.serverApi.getMembers(serverId), this,
         [this, serverId, send, fail](std::optional<api::ApiResult<QList<ServerMember>>> answer) {
             if (!answer || !answer->ok())
@@ -140,14 +141,15 @@ QFuture<void> PeopleActions::openInvitedConversation(const DirectContact &user,
     }
     // The invite may have opened a conversation the list does not know yet; it is shown
     // either way, with its summary when the service gives it.
-    auto promise = startedPromise<void>();
-    whenFinished(m_catalogue.conversationApi.getConversation(*conversation), this,
-                 [this, contact, promise](std::optional<api::ApiResult<Conversation>> answer) {
-                     if (answer && answer->ok())
-                         m_stores.conversation.upsertConversationSummary(answer->value());
-                     m_navigator.openDirectMessage(contact);
-                     promise->finish();
-                 });
+    auto promise = async::startedPromise<void>();
+    async::whenFinishedOwned(
+        m_catalogue.conversationApi.getConversation(*conversation), this,
+        [this, contact, promise](std::optional<api::ApiResult<Conversation>> answer) {
+            if (answer && answer->ok())
+                m_stores.conversation.upsertConversationSummary(answer->value());
+            m_navigator.openDirectMessage(contact);
+            promise->finish();
+        });
     return promise->future();
 }
 
@@ -160,11 +162,11 @@ void PeopleActions::setUserBlocked(const QVariantMap &user, bool blocked)
 
 QFuture<api::ApiStatus> PeopleActions::setUserBlocked(const DirectContact &user, bool blocked)
 {
-    auto promise = startedPromise<api::ApiStatus>();
+    auto promise = async::startedPromise<api::ApiStatus>();
     const QFuture<api::ApiStatus> request = blocked
                                                 ? m_catalogue.friendsApi.blockUser(user.userId)
                                                 : m_catalogue.friendsApi.unblockUser(user.userId);
-    whenFinished(
+    async::whenFinishedOwned(
         request, this, [this, user, blocked, promise](std::optional<api::ApiStatus> answer) {
             if (!answer || !answer->ok()) {
                 const ApiError error = errorOf(answer);
@@ -174,7 +176,7 @@ QFuture<api::ApiStatus> PeopleActions::setUserBlocked(const DirectContact &user,
                                                : QStringLiteral("social.userUnblockFailed")));
                 return settle(promise, error);
             }
-            whenFinished(reloadFriends(), this, [this, user, blocked, promise](bool) {
+            async::whenFinished(reloadFriends(), this, [this, user, blocked, promise](bool) {
                 m_stores.toast.success(m_locale.t(blocked ? QStringLiteral("app.page.blocked")
                                                           : QStringLiteral("app.page.unblocked"),
                                                   {{QStringLiteral("name"), nameOf(user)}}));
@@ -186,15 +188,16 @@ QFuture<api::ApiStatus> PeopleActions::setUserBlocked(const DirectContact &user,
 
 QFuture<void> PeopleActions::reloadFriends()
 {
-    auto promise = startedPromise<void>();
+    auto promise = async::startedPromise<void>();
     m_stores.friends.setOverviewLoading(true);
-    whenFinished(m_catalogue.friendsApi.getOverview(), this,
-                 [this, promise](std::optional<api::ApiResult<FriendsOverview>> answer) {
-                     if (answer && answer->ok())
-                         m_stores.friends.applyOverview(answer->value());
-                     m_stores.friends.setOverviewLoading(false);
-                     promise->finish();
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.friendsApi.getOverview(), this,
+        [this, promise](std::optional<api::ApiResult<FriendsOverview>> answer) {
+            if (answer && answer->ok())
+                m_stores.friends.applyOverview(answer->value());
+            m_stores.friends.setOverviewLoading(false);
+            promise->finish();
+        });
     return promise->future();
 }
 
@@ -213,9 +216,9 @@ QFuture<void> PeopleActions::loadNextMemberPage()
     if (!directory.nextCursor || directory.loading)
         return QtFuture::makeReadyFuture();
 
-    auto promise = startedPromise<void>();
+    auto promise = async::startedPromise<void>();
     m_stores.server.setMemberDirectoryLoading(serverId, true);
-    whenFinished(
+    async::whenFinishedOwned(
         m_catalogue.serverApi.getMemberDirectoryPage(serverId, directory.nextCursor), this,
         [this, serverId, promise](std::optional<api::ApiResult<MemberDirectoryPage>> page) {
             if (page && page->ok()) {
@@ -241,10 +244,10 @@ void PeopleActions::setCreatingGroup(bool creating)
 
 QFuture<api::ApiStatus> PeopleActions::createGroup(const QStringList &userIds, const QString &name)
 {
-    auto promise = startedPromise<api::ApiStatus>();
+    auto promise = async::startedPromise<api::ApiStatus>();
     const QString trimmed = name.trimmed();
     setCreatingGroup(true);
-    whenFinished(
+    async::whenFinishedOwned(
         m_catalogue.conversationApi.createGroupConversation(
             userIds, trimmed.isEmpty() ? std::nullopt : std::optional(trimmed)),
         this, [this, promise](std::optional<api::ApiResult<Conversation>> answer) {
@@ -257,14 +260,15 @@ QFuture<api::ApiStatus> PeopleActions::createGroup(const QStringList &userIds, c
             }
             const Conversation conversation = answer->value();
             m_stores.conversation.upsertConversationSummary(conversation);
-            whenFinished(m_catalogue.conversationApi.getVoiceParticipants(conversation.id), this,
-                         [this, id = conversation.id](
-                             std::optional<api::ApiResult<QList<VoiceParticipant>>> participants) {
-                             m_stores.voice.setConversationParticipantsSnapshot(
-                                 {id}, {{id, participants && participants->ok()
-                                                 ? participants->value()
-                                                 : QList<VoiceParticipant>{}}});
-                         });
+            async::whenFinishedOwned(
+                m_catalogue.conversationApi.getVoiceParticipants(conversation.id), this,
+                [this, id = conversation.id](
+                    std::optional<api::ApiResult<QList<VoiceParticipant>>> participants) {
+                    m_stores.voice.setConversationParticipantsSnapshot(
+                        {id},
+                        {{id, participants && participants->ok() ? participants->value()
+                                                                 : QList<VoiceParticipant>{}}});
+                });
             m_stores.workspace.setActiveWorkspace(QStringLiteral("friends"));
             m_stores.workspace.setSelectedConversationId(conversation.id);
             setCreatingGroup(false);
@@ -285,17 +289,17 @@ void PeopleActions::loadMembersForInvitations()
         m_memberListsOnTheirWay.insert(serverId);
         // In the background: an invite menu without the list still works, it only cannot
         // tell members apart.
-        whenFinished(m_catalogue.serverApi.getMembers(serverId), this,
-                     [this, serverId](std::optional<api::ApiResult<QList<ServerMember>>> answer) {
-                         m_memberListsOnTheirWay.remove(serverId);
-                         const ServerState &now = m_stores.server.state();
-                         const bool stillListed =
-                             std::any_of(now.servers.cbegin(), now.servers.cend(),
-                                         [&](const Server &s) { return s.id == serverId; });
-                         if (answer && answer->ok() && stillListed &&
-                             !now.members.contains(serverId))
-                             m_stores.server.setMembers(serverId, answer->value());
-                     });
+        async::whenFinishedOwned(
+            m_catalogue.serverApi.getMembers(serverId), this,
+            [this, serverId](std::optional<api::ApiResult<QList<ServerMember>>> answer) {
+                m_memberListsOnTheirWay.remove(serverId);
+                const ServerState &now = m_stores.server.state();
+                const bool stillListed =
+                    std::any_of(now.servers.cbegin(), now.servers.cend(),
+                                [&](const Server &s) { return s.id == serverId; });
+                if (answer && answer->ok() && stillListed && !now.members.contains(serverId))
+                    m_stores.server.setMembers(serverId, answer->value());
+            });
     }
 }
 

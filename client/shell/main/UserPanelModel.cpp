@@ -1,6 +1,6 @@
 #include "UserPanelModel.h"
 
-#include "FutureWatch.h"
+#include "Async.h"
 #include "LocaleController.h"
 #include "MainRules.h"
 #include "Presence.h"
@@ -162,7 +162,7 @@ void UserPanelModel::setPresence(const QString &presence)
 {
     ++m_saving;
     refresh();
-    whenFinished(m_presence.setPresence(presence), this, [this](bool) {
+    async::whenFinished(m_presence.setPresence(presence), this, [this](bool) {
         --m_saving;
         refresh();
     });

@@ -1,6 +1,6 @@
 #include "RootController.h"
 
-#include "ApiFailure.h"
+#include "Async.h"
 #include "AuthApi.h"
 #include "DeepLink.h"
 #include "ErrorMessage.h"
@@ -10,7 +10,8 @@
 #include "PresenceController.h"
 #include "RealtimeService.h"
 #include "RootLog.h"
-#include "ServerSnapshot.h"
+#include "ServerSnapshotApi.h"
+#include "ServerSnapshotLoader.h"
 #include "Stores.h"
 #include "ToastListModel.h"
 
@@ -33,28 +34,9 @@ QFuture<void> done()
     return QtFuture::makeReadyFuture();
 }
 
-// The REST error behind a failed future, when the failure was one.
-std::optional<ApiError> apiErrorOf(QFuture<void> future)
+QFuture<api::ApiStatus> succeeded()
 {
-    try {
-        future.waitForFinished();
-    } catch (const ApiFailure &failure) {
-        return failure.error();
-    } catch (const ApiError &error) {
-        return error;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-bool failed(QFuture<void> future)
-{
-    try {
-        future.waitForFinished();
-    } catch (...) {
-        return true;
-    }
-    return future.isCanceled();
+    return async::ready(api::ApiStatus(api::Done{}));
 }
 
 // The host hands over addresses as a list; a single text is taken as a list of one.
@@ -125,11 +107,11 @@ void RootController::syncTrayMenu()
     const QJsonObject args{
         {QStringLiteral("isAuthenticated"), isSignedIn()},
         {QStringLiteral("presencePreference"), m_c.stores.presence.state().preference}};
-    m_c.host->invoke(QStringLiteral("sync_tray_menu_state"), args)
-        .then(this, [](const HostAnswer &answer) {
-            if (!answer.ok())
-                qCWarning(lcRoot) << "[app] tray menu sync failed";
-        });
+    async::whenFinished(m_c.host->invoke(QStringLiteral("sync_tray_menu_state"), args), this,
+                        [](std::optional<HostAnswer> answer) {
+                            if (answer && !answer->ok())
+                                qCWarning(lcRoot) << "[app] tray menu sync failed";
+                        });
 }
 
 void RootController::onHostEvent(const QString &name, const QJsonValue &payload)
@@ -158,15 +140,18 @@ void RootController::onTrayAction(const QJsonValue &payload)
 // not lost; a link in both acts once thanks to the tried-code sets.
 void RootController::startDeepLinks()
 {
-    m_c.host->invoke(QStringLiteral("plugin:deep-link|get_current"), {})
-        .then(this, [this](const HostAnswer &answer) {
-            if (!answer.ok()) {
-                qCWarning(lcRoot) << "[app] deep link bootstrap failed";
-                m_c.stores.toast.error(text(QStringLiteral("app.updater.deepLinkFailed")));
-                return;
-            }
-            useDeepLinks(addressesIn(answer.value));
-        });
+    async::whenFinished(m_c.host->invoke(QStringLiteral("plugin:deep-link|get_current"), {}), this,
+                        [this](std::optional<HostAnswer> answer) {
+                            if (!answer)
+                                return;
+                            if (!answer->ok()) {
+                                qCWarning(lcRoot) << "[app] deep link bootstrap failed";
+                                m_c.stores.toast.error(
+                                    text(QStringLiteral("app.updater.deepLinkFailed")));
+                                return;
+                            }
+                            useDeepLinks(addressesIn(answer->value));
+                        });
 }
 
 void RootController::useDeepLinks(const QStringList &addresses)
@@ -200,23 +185,23 @@ QFuture<void> RootController::exchangeHandoffCode(const QString &code,
     if (m_triedHandoffCodes.contains(code))
         return done();
     m_triedHandoffCodes.insert(code);
-    return m_c.authApi.exchangeHandoff(code)
-        .then(this,
-              [this, code, inviteCode](const api::ApiResult<SessionAnswer> &result) {
-                  if (!result.ok()) {
-                      failHandoff(code, result.error());
-                      return done();
-                  }
-                  const SessionAnswer &answer = result.value();
-                  const std::optional<User> user = User::fromJson(answer.user);
-                  if (!user) {
-                      failHandoff(code, std::nullopt);
-                      return done();
-                  }
-                  m_c.stores.auth.setAuth(*user, answer.accessToken, answer.refreshToken);
-                  return inviteCode ? openInvite(*inviteCode) : done();
-              })
-        .unwrap();
+    return async::continueWith(
+        m_c.authApi.exchangeHandoff(code), this,
+        [this, code, inviteCode](const api::ApiResult<SessionAnswer> &result) {
+            if (!result.ok()) {
+                failHandoff(code, result.error());
+                return done();
+            }
+            const SessionAnswer &answer = result.value();
+            const std::optional<User> user = User::fromJson(answer.user);
+            if (!user) {
+                failHandoff(code, std::nullopt);
+                return done();
+            }
+            m_c.stores.auth.setAuth(*user, answer.accessToken, answer.refreshToken);
+            return inviteCode ? openInvite(*inviteCode) : done();
+        },
+        async::WhenOwnerGone::Cancel);
 }
 
 void RootController::failHandoff(const QString &code, const std::optional<ApiError> &failure)
@@ -230,47 +215,45 @@ QFuture<void> RootController::openInvite(const QString &code)
     if (m_triedInviteCodes.contains(code))
         return done();
     m_triedInviteCodes.insert(code);
-    return m_c.inviteApi.join(code)
-        .then(this,
-              [this, code](const api::ApiResult<Server> &joined) -> QFuture<void> {
-                  if (joined.ok()) {
-                      return openServer(joined.value().id, joined.value())
-                          .then(this, [this, code](const QFuture<void> &opened) {
-                              if (failed(opened))
-                                  failInvite(code, apiErrorOf(opened));
-                              else
-                                  m_c.stores.toast.success(
-                                      text(QStringLiteral("app.invite.accepted")));
-                          });
-                  }
-                  const ApiError failure = joined.error();
-                  if (failure.code != alreadyMemberCode) {
-                      failInvite(code, failure);
-                      return done();
-                  }
-                  // Already a member: open the server the invite leads to instead.
-                  return m_c.inviteApi.get(code)
-                      .then(this,
-                            [this](const api::ApiResult<api::InvitePreview> &preview) {
-                                if (!preview.ok())
-                                    return QtFuture::makeReadyFuture<bool>(false);
-                                return openServer(preview.value().serverId)
-                                    .then(this, [](const QFuture<void> &opened) {
-                                        return !failed(opened);
-                                    });
-                            })
-                      .unwrap()
-                      .then(this, [this, code, failure](bool opened) {
-                          if (opened) {
-                              m_c.stores.toast.info(
-                                  text(QStringLiteral("app.invite.alreadyOpened")));
-                              return;
-                          }
-                          qCWarning(lcRoot) << "[app] invite lookup after join conflict failed";
-                          failInvite(code, failure);
-                      });
-              })
-        .unwrap();
+    return async::continueWith(
+        m_c.inviteApi.join(code), this,
+        [this, code](const api::ApiResult<Server> &joined) -> QFuture<void> {
+            if (joined.ok()) {
+                return async::continueWith(openServer(joined.value().id, joined.value()), this,
+                                           [this, code](const api::ApiStatus &opened) {
+                                               if (!opened.ok())
+                                                   failInvite(code, opened.error());
+                                               else
+                                                   m_c.stores.toast.success(
+                                                       text(QStringLiteral("app.invite.accepted")));
+                                           });
+            }
+            const ApiError failure = joined.error();
+            if (failure.code != alreadyMemberCode) {
+                failInvite(code, failure);
+                return done();
+            }
+            // Already a member: open the server the invite leads to instead.
+            const QFuture<bool> shown = async::continueWith(
+                m_c.inviteApi.get(code), this,
+                [this](const api::ApiResult<api::InvitePreview> &preview) {
+                    if (!preview.ok())
+                        return async::ready(false);
+                    return async::continueWith(
+                        openServer(preview.value().serverId), this,
+                        [](const api::ApiStatus &status) { return status.ok(); });
+                },
+                async::WhenOwnerGone::Cancel);
+            return async::continueWith(shown, this, [this, code, failure](bool opened) {
+                if (opened) {
+                    m_c.stores.toast.info(text(QStringLiteral("app.invite.alreadyOpened")));
+                    return;
+                }
+                qCWarning(lcRoot) << "[app] invite lookup after join conflict failed";
+                failInvite(code, failure);
+            });
+        },
+        async::WhenOwnerGone::Cancel);
 }
 
 void RootController::failInvite(const QString &code, const std::optional<ApiError> &failure)
@@ -279,51 +262,64 @@ void RootController::failInvite(const QString &code, const std::optional<ApiErro
     m_c.stores.toast.error(errorText(failure, QStringLiteral("app.invite.openFailed")));
 }
 
-QFuture<void> RootController::openServer(const QString &serverId,
-                                         const std::optional<Server> &record)
+QFuture<api::ApiStatus> RootController::openServer(const QString &serverId,
+                                                   const std::optional<Server> &record)
 {
     ServerStore &servers = m_c.stores.server;
-    QFuture<void> known = done();
+    QFuture<api::ApiStatus> known = succeeded();
     if (record) {
         if (hasServer(servers.state(), serverId))
             servers.updateServer(*record);
         else
             servers.addServer(*record);
     } else if (!hasServer(servers.state(), serverId)) {
-        known = m_c.snapshotApi.getServer(serverId).then(this, [&servers](const Server &server) {
-            if (!hasServer(servers.state(), server.id))
-                servers.addServer(server);
-        });
+        known = async::continueWith(
+            m_c.snapshots.api().getServer(serverId), this,
+            [&servers](const api::ApiResult<Server> &server) -> api::ApiStatus {
+                if (!server.ok())
+                    return server.error();
+                if (!hasServer(servers.state(), server.value().id))
+                    servers.addServer(server.value());
+                return api::Done{};
+            },
+            async::WhenOwnerGone::Cancel);
     }
 
-    return known
-        .then(this,
-              [this, serverId] {
-                  m_c.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
-                  m_c.stores.server.setActiveServer(serverId);
-                  // The hub joins in the background; the view does not wait for it.
-                  m_c.realtime.joinServer(serverId);
-                  return loadServerSnapshot(serverId, m_c.snapshotApi, m_c.stores.server,
-                                            m_c.stores.unread, m_c.stores.voice, this);
-              })
-        .unwrap()
-        .then(this, [this, serverId](const QList<Channel> &channels) {
-            // A server chosen meanwhile keeps its own channels.
-            if (m_c.stores.server.state().activeServerId != serverId)
-                return;
-            std::optional<QString> text;
-            for (const Channel &channel : channels) {
-                if (channel.isText()) {
-                    text = channel.id;
-                    break;
-                }
-            }
-            std::optional<QString> active = text;
-            if (!active && !channels.isEmpty())
-                active = channels.first().id;
-            m_c.stores.server.setActiveTextChannel(text);
-            m_c.stores.server.setActiveChannel(active);
-        });
+    return async::continueWith(known, this, [this, serverId](const api::ApiStatus &status) {
+        if (!status.ok())
+            return async::ready(status);
+        m_c.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
+        m_c.stores.server.setActiveServer(serverId);
+        // The hub joins in the background; the view does not wait for it.
+        m_c.realtime.joinServer(serverId);
+        return async::continueWith(
+            m_c.snapshots.load(serverId), this,
+            [this, serverId](const ServerSnapshotLoader::Answer &loaded) -> api::ApiStatus {
+                if (!loaded.ok())
+                    return loaded.error();
+                // A server chosen meanwhile keeps its own channels.
+                if (m_c.stores.server.state().activeServerId == serverId)
+                    showFirstChannel(loaded.value());
+                return api::Done{};
+            },
+            async::WhenOwnerGone::Cancel);
+    });
+}
+
+void RootController::showFirstChannel(const QList<Channel> &channels)
+{
+    std::optional<QString> text;
+    for (const Channel &channel : channels) {
+        if (channel.isText()) {
+            text = channel.id;
+            break;
+        }
+    }
+    std::optional<QString> active = text;
+    if (!active && !channels.isEmpty())
+        active = channels.first().id;
+    m_c.stores.server.setActiveTextChannel(text);
+    m_c.stores.server.setActiveChannel(active);
 }
 
 QString RootController::text(const QString &key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApiResult.h"
 #include "ServerRecords.h"
 #include "Store.h"
 #include "ToastListModel.h"
@@ -17,7 +18,6 @@
 #include <optional>
 
 namespace corvane {
-class ServerSnapshotApi;
 struct Stores;
 namespace api {
 class AuthApi;
@@ -37,6 +37,7 @@ class LocaleController;
 namespace corvane::shell {
 
 class HostChannel;
+class ServerSnapshotLoader;
 
 // The application root's behaviour for the whole run: whether the main view or the sign-in
 // view shows, the tray mirroring the session and the presence, and the ways into the app from
@@ -60,7 +61,7 @@ public:
     {
         api::AuthApi &authApi;
         api::InviteApi &inviteApi;
-        ServerSnapshotApi &snapshotApi;
+        ServerSnapshotLoader &snapshots;
         Stores &stores;
         realtime::RealtimeService &realtime;
         presence::PresenceController &presence;
@@ -82,11 +83,11 @@ public:
                                       const std::optional<QString> &inviteCode = std::nullopt);
     // Joins the invited server, or opens it when the user is a member already.
     QFuture<void> openInvite(const QString &code);
-    // Makes the server known and active and shows its first text channel. Fails (with the
-    // ApiError when there is one) when the server or its snapshot could not be loaded; the
-    // stores then keep what they had.
-    QFuture<void> openServer(const QString &serverId,
-                             const std::optional<Server> &record = std::nullopt);
+    // Makes the server known and active and shows its first text channel. Answers the
+    // service's error when the server or its snapshot could not be loaded; the stores then keep
+    // what they had.
+    QFuture<api::ApiStatus> openServer(const QString &serverId,
+                                       const std::optional<Server> &record = std::nullopt);
     // One delivery of addresses (the launch's or a later one's): the first that carries a
     // code is used.
     void useDeepLinks(const QStringList &addresses);
@@ -105,6 +106,7 @@ private:
     void startDeepLinks();
     void syncTrayMenu();
     void openPendingInvite();
+    void showFirstChannel(const QList<Channel> &channels);
     void failHandoff(const QString &code, const std::optional<ApiError> &failure);
     void failInvite(const QString &code, const std::optional<ApiError> &failure);
     QString text(const QString &key) const;

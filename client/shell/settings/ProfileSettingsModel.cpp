@@ -1,8 +1,8 @@
 #include "ProfileSettingsModel.h"
 
+#include "Async.h"
 #include "Catalogue.h"
 #include "ErrorMessage.h"
-#include "FutureWatch.h"
 #include "ImageUpload.h"
 #include "LocaleController.h"
 #include "Stores.h"
@@ -137,18 +137,18 @@ void ProfileSettingsModel::save()
     if (!canSave())
         return;
     setBusy(m_saving, true);
-    whenFinished(m_catalogue.userApi.updateDisplayName(m_displayNameField.trimmed()), this,
-                 [this](std::optional<api::ApiResult<User>> answer) {
-                     setBusy(m_saving, false);
-                     if (!answer || !answer->ok()) {
-                         toastFailure(api::failureOf(answer),
-                                      QStringLiteral("settings.toast.profileUpdateFailed"));
-                         return;
-                     }
-                     takeUser(answer->value());
-                     m_stores.toast.success(
-                         m_locale.t(QStringLiteral("settings.toast.profileUpdated")));
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.userApi.updateDisplayName(m_displayNameField.trimmed()), this,
+        [this](std::optional<api::ApiResult<User>> answer) {
+            setBusy(m_saving, false);
+            if (!answer || !answer->ok()) {
+                toastFailure(api::failureOf(answer),
+                             QStringLiteral("settings.toast.profileUpdateFailed"));
+                return;
+            }
+            takeUser(answer->value());
+            m_stores.toast.success(m_locale.t(QStringLiteral("settings.toast.profileUpdated")));
+        });
 }
 
 void ProfileSettingsModel::toggleDirectMessages()
@@ -157,22 +157,23 @@ void ProfileSettingsModel::toggleDirectMessages()
         return;
     const bool allow = !allowDirectMessages();
     setBusy(m_directMessagesBusy, true);
-    whenFinished(m_catalogue.userApi.updateAllowDirectMessagesFromNonFriends(allow), this,
-                 [this](std::optional<api::ApiResult<User>> answer) {
-                     setBusy(m_directMessagesBusy, false);
-                     if (!answer || !answer->ok()) {
-                         toastFailure(api::failureOf(answer),
-                                      QStringLiteral("settings.toast.directMessagesFailed"));
-                         return;
-                     }
-                     // The switch shows what the service stored, not what was asked.
-                     const bool stored = answer->value().allowDirectMessagesFromNonFriends;
-                     m_stores.auth.updateUser(QJsonObject{
-                         {QStringLiteral("allowDirectMessagesFromNonFriends"), stored}});
-                     m_stores.toast.success(m_locale.t(
-                         stored ? QStringLiteral("settings.toast.directMessagesEnabled")
-                                : QStringLiteral("settings.toast.directMessagesDisabled")));
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.userApi.updateAllowDirectMessagesFromNonFriends(allow), this,
+        [this](std::optional<api::ApiResult<User>> answer) {
+            setBusy(m_directMessagesBusy, false);
+            if (!answer || !answer->ok()) {
+                toastFailure(api::failureOf(answer),
+                             QStringLiteral("settings.toast.directMessagesFailed"));
+                return;
+            }
+            // The switch shows what the service stored, not what was asked.
+            const bool stored = answer->value().allowDirectMessagesFromNonFriends;
+            m_stores.auth.updateUser(
+                QJsonObject{{QStringLiteral("allowDirectMessagesFromNonFriends"), stored}});
+            m_stores.toast.success(
+                m_locale.t(stored ? QStringLiteral("settings.toast.directMessagesEnabled")
+                                  : QStringLiteral("settings.toast.directMessagesDisabled")));
+        });
 }
 
 void ProfileSettingsModel::toastFailure(const std::optional<ApiError> &failure,
@@ -200,31 +201,32 @@ void ProfileSettingsModel::uploadAvatar(const QUrl &file)
     }
     setBusy(m_avatarBusy, true);
     // Session, upload through the host, then the service takes the stored object as the avatar.
-    whenFinished(m_catalogue.userApi.createAvatarUploadSession(image->file), this,
-                 [this, image = *image](std::optional<api::ApiResult<api::UploadSession>> session) {
-                     if (!session || !session->ok())
-                         return avatarFailed(api::failureOf(session));
-                     const QString objectKey = session->value().objectKey;
-                     whenFinished(
-                         uploadThroughHost(m_host, session->value(), image), this,
-                         [this, objectKey](std::optional<std::optional<QString>> refused) {
-                             if (!refused || *refused) {
-                                 qWarning(
-                                     "avatar upload refused: %s",
-                                     qPrintable(refused ? **refused : QStringLiteral("no answer")));
-                                 return avatarFailed(std::nullopt);
-                             }
-                             whenFinished(m_catalogue.userApi.finalizeAvatarUpload(objectKey), this,
-                                          [this](std::optional<api::ApiResult<User>> user) {
-                                              if (!user || !user->ok())
-                                                  return avatarFailed(api::failureOf(user));
-                                              setBusy(m_avatarBusy, false);
-                                              takeUser(user->value());
-                                              m_stores.toast.success(m_locale.t(
-                                                  QStringLiteral("settings.toast.avatarUpdated")));
-                                          });
-                         });
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.userApi.createAvatarUploadSession(image->file), this,
+        [this, image = *image](std::optional<api::ApiResult<api::UploadSession>> session) {
+            if (!session || !session->ok())
+                return avatarFailed(api::failureOf(session));
+            const QString objectKey = session->value().objectKey;
+            async::whenFinished(
+                uploadThroughHost(m_host, session->value(), image), this,
+                [this, objectKey](std::optional<std::optional<QString>> refused) {
+                    if (!refused || *refused) {
+                        qWarning("avatar upload refused: %s",
+                                 qPrintable(refused ? **refused : QStringLiteral("no answer")));
+                        return avatarFailed(std::nullopt);
+                    }
+                    async::whenFinishedOwned(
+                        m_catalogue.userApi.finalizeAvatarUpload(objectKey), this,
+                        [this](std::optional<api::ApiResult<User>> user) {
+                            if (!user || !user->ok())
+                                return avatarFailed(api::failureOf(user));
+                            setBusy(m_avatarBusy, false);
+                            takeUser(user->value());
+                            m_stores.toast.success(
+                                m_locale.t(QStringLiteral("settings.toast.avatarUpdated")));
+                        });
+                });
+        });
 }
 
 void ProfileSettingsModel::removeAvatar()
@@ -232,18 +234,18 @@ void ProfileSettingsModel::removeAvatar()
     if (m_avatarBusy || avatarUrl().isEmpty())
         return;
     setBusy(m_avatarBusy, true);
-    whenFinished(m_catalogue.userApi.deleteAvatar(), this,
-                 [this](std::optional<api::ApiResult<User>> answer) {
-                     setBusy(m_avatarBusy, false);
-                     if (!answer || !answer->ok()) {
-                         toastFailure(api::failureOf(answer),
-                                      QStringLiteral("settings.toast.avatarRemoveFailed"));
-                         return;
-                     }
-                     takeUser(answer->value());
-                     m_stores.toast.success(
-                         m_locale.t(QStringLiteral("settings.toast.avatarRemoved")));
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.userApi.deleteAvatar(), this,
+        [this](std::optional<api::ApiResult<User>> answer) {
+            setBusy(m_avatarBusy, false);
+            if (!answer || !answer->ok()) {
+                toastFailure(api::failureOf(answer),
+                             QStringLiteral("settings.toast.avatarRemoveFailed"));
+                return;
+            }
+            takeUser(answer->value());
+            m_stores.toast.success(m_locale.t(QStringLiteral("settings.toast.avatarRemoved")));
+        });
 }
 
 void ProfileSettingsModel::unblock(const QString &userId)
@@ -256,24 +258,25 @@ void ProfileSettingsModel::unblock(const QString &userId)
         m_unblockingId.clear();
         emit changed();
     };
-    whenFinished(m_catalogue.friendsApi.unblockUser(userId), this,
-                 [this, done](std::optional<api::ApiStatus> answer) {
-                     if (!answer || !answer->ok()) {
-                         done();
-                         toastFailure(api::failureOf(answer),
-                                      QStringLiteral("settings.toast.unblockFailed"));
-                         return;
-                     }
-                     whenFinished(
-                         m_catalogue.friendsApi.getOverview(), this,
-                         [this, done](std::optional<api::ApiResult<FriendsOverview>> overview) {
-                             if (overview && overview->ok())
-                                 m_stores.friends.applyOverview(overview->value());
-                             done();
-                             m_stores.toast.success(
-                                 m_locale.t(QStringLiteral("settings.toast.unblockSuccess")));
-                         });
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.friendsApi.unblockUser(userId), this,
+        [this, done](std::optional<api::ApiStatus> answer) {
+            if (!answer || !answer->ok()) {
+                done();
+                toastFailure(api::failureOf(answer),
+                             QStringLiteral("settings.toast.unblockFailed"));
+                return;
+            }
+            async::whenFinishedOwned(
+                m_catalogue.friendsApi.getOverview(), this,
+                [this, done](std::optional<api::ApiResult<FriendsOverview>> overview) {
+                    if (overview && overview->ok())
+                        m_stores.friends.applyOverview(overview->value());
+                    done();
+                    m_stores.toast.success(
+                        m_locale.t(QStringLiteral("settings.toast.unblockSuccess")));
+                });
+        });
 }
 
 void ProfileSettingsModel::checkForUpdates()

@@ -1,8 +1,8 @@
 #include "ServerPreferencesModel.h"
 
+#include "Async.h"
 #include "Catalogue.h"
 #include "ErrorMessage.h"
-#include "FutureWatch.h"
 #include "LocaleController.h"
 #include "Stores.h"
 
@@ -71,22 +71,23 @@ void ServerPreferencesModel::toggleMentions()
     m_busy = true;
     m_stores.server.updateMemberMentionsEnabled(serverId, userId, !previous);
     emit changed();
-    whenFinished(m_catalogue.serverApi.updateOwnMentionPreference(serverId, !previous), this,
-                 [this, serverId, userId,
-                  previous](std::optional<api::ApiResult<api::MentionPreference>> answer) {
-                     m_busy = false;
-                     if (answer && answer->ok()) {
-                         const api::MentionPreference &stored = answer->value();
-                         m_stores.server.updateMemberMentionsEnabled(serverId, stored.userId,
-                                                                     stored.mentionsEnabled);
-                     } else {
-                         m_stores.server.updateMemberMentionsEnabled(serverId, userId, previous);
-                         m_stores.toast.error(l10n::errorMessage(
-                             m_locale.language(), api::failureOf(answer),
-                             QStringLiteral("settings.toast.serverMentionsFailed")));
-                     }
-                     emit changed();
-                 });
+    async::whenFinishedOwned(
+        m_catalogue.serverApi.updateOwnMentionPreference(serverId, !previous), this,
+        [this, serverId, userId,
+         previous](std::optional<api::ApiResult<api::MentionPreference>> answer) {
+            m_busy = false;
+            if (answer && answer->ok()) {
+                const api::MentionPreference &stored = answer->value();
+                m_stores.server.updateMemberMentionsEnabled(serverId, stored.userId,
+                                                            stored.mentionsEnabled);
+            } else {
+                m_stores.server.updateMemberMentionsEnabled(serverId, userId, previous);
+                m_stores.toast.error(
+                    l10n::errorMessage(m_locale.language(), api::failureOf(answer),
+                                       QStringLiteral("settings.toast.serverMentionsFailed")));
+            }
+            emit changed();
+        });
 }
 
 } // namespace corvane::shell

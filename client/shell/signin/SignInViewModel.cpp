@@ -1,11 +1,11 @@
 #include "SignInViewModel.h"
 
+#include "Async.h"
 #include "SignInRules.h"
 
 #include <QLoggingCategory>
 
 #include <ErrorMessage.h>
-#include <FutureWatch.h>
 #include <LocaleController.h>
 #include <Session.h>
 #include <algorithm>
@@ -291,14 +291,14 @@ void SignInViewModel::sendRegistration()
     for (const LegalDocument &document : requiredDocuments())
         registration.acceptedLegalDocuments.append(
             {document.slug, m_accepted.value(document.slug)});
-    whenFinished(
+    async::whenFinished(
         m_authApi.registerAccount(registration), this,
         [this](std::optional<api::ApiResult<SessionAnswer>> result) { finishSubmit(result); });
 }
 
 void SignInViewModel::sendSignIn()
 {
-    whenFinished(
+    async::whenFinished(
         m_authApi.login(m_identifier, m_password), this,
         [this](std::optional<api::ApiResult<SessionAnswer>> result) { finishSubmit(result); });
 }
@@ -326,27 +326,27 @@ void SignInViewModel::loadLegalCatalog()
         return;
     m_legalLoading = true;
     emit legalLoadingChanged();
-    whenFinished(m_legalApi.getCatalog(), this,
-                 [this](std::optional<api::ApiResult<QJsonArray>> result) {
-                     m_legalLoading = false;
-                     const QString fallback = u"login.error.legalUnavailable"_s;
-                     if (!result) {
-                         setLegalError(ShownError{std::nullopt, fallback});
-                     } else if (!result->ok()) {
-                         setLegalError(ShownError{result->error(), fallback});
-                     } else {
-                         QString problem;
-                         if (auto documents = parseLegalDocuments(result->value(), problem)) {
-                             m_documents = std::move(*documents);
-                             m_legalModel.setDocuments(requiredDocuments());
-                             m_legalModel.setAcceptedVersions(m_accepted);
-                         } else {
-                             qCWarning(lcSignIn) << "[app] legal catalog unreadable:" << problem;
-                             setLegalError(ShownError{std::nullopt, fallback});
-                         }
-                     }
-                     emit legalLoadingChanged();
-                 });
+    async::whenFinished(
+        m_legalApi.getCatalog(), this, [this](std::optional<api::ApiResult<QJsonArray>> result) {
+            m_legalLoading = false;
+            const QString fallback = u"login.error.legalUnavailable"_s;
+            if (!result) {
+                setLegalError(ShownError{std::nullopt, fallback});
+            } else if (!result->ok()) {
+                setLegalError(ShownError{result->error(), fallback});
+            } else {
+                QString problem;
+                if (auto documents = parseLegalDocuments(result->value(), problem)) {
+                    m_documents = std::move(*documents);
+                    m_legalModel.setDocuments(requiredDocuments());
+                    m_legalModel.setAcceptedVersions(m_accepted);
+                } else {
+                    qCWarning(lcSignIn) << "[app] legal catalog unreadable:" << problem;
+                    setLegalError(ShownError{std::nullopt, fallback});
+                }
+            }
+            emit legalLoadingChanged();
+        });
 }
 
 QString SignInViewModel::fieldError(Field field) const

@@ -14,6 +14,9 @@ struct Outcome
 };
 using Probe = std::function<QFuture<Outcome>(Catalogue &)>;
 Q_DECLARE_METATYPE(Probe)
+// Starts a call and hands back its future (the same state, without its value type).
+using Request = std::function<QFuture<void>(Catalogue &)>;
+Q_DECLARE_METATYPE(Request)
 
 namespace {
 
@@ -75,7 +78,8 @@ private slots:
     void unreadCountLeniency();
     void centerRunsInParallel();
     void centerFailsAsAWhole();
-    void cancelledPreviewAbortsRequest();
+    void cancelledCallAbortsItsRequests_data();
+    void cancelledCallAbortsItsRequests();
 };
 
 void ApiAnswersTest::pathSegmentsOnTheWire_data()
@@ -463,19 +467,38 @@ void ApiAnswersTest::centerFailsAsAWhole()
     QCOMPARE(result.error().code, u"service.unavailable"_s);
 }
 
-void ApiAnswersTest::cancelledPreviewAbortsRequest()
+void ApiAnswersTest::cancelledCallAbortsItsRequests_data()
 {
-    CatalogueFixture fixture;
-    fixture.server.enqueue({.hold = true});
-    QFuture<ApiResult<LinkPreview>> preview =
-        fixture.api.linkPreviewApi.resolve(u"https://example.org"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.server.requests().size(), 1, 10000);
-    preview.cancel();
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.server.droppedByClient(), 1, 10000);
-    QVERIFY(finishes(preview));
-    QVERIFY(preview.isCanceled());
+    QTest::addColumn<Request>("call");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("link preview") << Request([](Catalogue &c) {
+        return QFuture<void>(c.linkPreviewApi.resolve(u"https://example.org"_s));
+    }) << 1;
+    QTest::newRow("server list") << Request([](Catalogue &c) {
+        return QFuture<void>(c.serverApi.getAll());
+    }) << 1;
+    QTest::newRow("an answer not read")
+        << Request([](Catalogue &c) { return QFuture<void>(c.serverApi.leave(u"s1"_s)); }) << 1;
+    QTest::newRow("the notification centre's three reads")
+        << Request([](Catalogue &c) { return QFuture<void>(c.notificationApi.getCenter()); }) << 3;
+}
 
-    // The next preview is unaffected and parses normally.
+void ApiAnswersTest::cancelledCallAbortsItsRequests()
+{
+    QFETCH(Request, call);
+    QFETCH(int, requests);
+    CatalogueFixture fixture;
+    for (int i = 0; i < requests; ++i) {
+        fixture.server.enqueue({.hold = true});
+    }
+    QFuture<void> answer = call(fixture.api);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.server.requests().size(), requests, 10000);
+    answer.cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.server.droppedByClient(), requests, 10000);
+    QVERIFY(finishes(answer));
+    QVERIFY(answer.isCanceled());
+
+    // The next call is unaffected and parses normally.
     fixture.server.enqueueJson(200, R"({"url":"https://example.org","title":"Example"})");
     const ApiResult<LinkPreview> next =
         await(fixture.api.linkPreviewApi.resolve(u"https://example.org"_s));

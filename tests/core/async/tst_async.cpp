@@ -139,6 +139,40 @@ private slots:
         QVERIFY(!ran);
     }
 
+    void cancelWatchRunsOnlyOnCancelWhileItsOwnerLives_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("ownerGone");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("cancelled") << true << false << true;
+        QTest::newRow("finished with a value") << false << false << false;
+        QTest::newRow("cancelled after the owner went") << true << true << false;
+    }
+
+    void cancelWatchRunsOnlyOnCancelWhileItsOwnerLives()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(bool, ownerGone);
+        QFETCH(bool, runs);
+        auto owner = std::make_unique<QObject>();
+        QPromise<int> promise;
+        promise.start();
+        bool ran = false;
+        whenCancelled(promise.future(), owner.get(), [&] { ran = true; });
+        if (ownerGone)
+            owner.reset();
+        if (cancel)
+            promise.future().cancel();
+        else
+            promise.addResult(1);
+        promise.finish();
+        QObject witness;
+        bool delivered = false;
+        whenFinished(promise.future(), &witness, [&](std::optional<int>) { delivered = true; });
+        QTRY_VERIFY(delivered);
+        QCOMPARE(ran, runs);
+    }
+
     void handlerMayDropItsOwner()
     {
         auto *owner = new QObject;

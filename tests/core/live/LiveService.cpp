@@ -1,8 +1,10 @@
 #include "LiveService.h"
 
+#include <algorithm>
 #include <service/core/DemoSeed.h>
 #include <service/core/Service.h>
 #include <service/hub/HubServer.h>
+#include <utility>
 
 namespace corvane::test {
 
@@ -25,11 +27,29 @@ LiveService::LiveService()
         [this](const QString &userId, const QString &target, const QJsonArray &arguments) {
             m_invocations.append({userId, target, arguments});
         });
+    started->http().setRequestGate(
+        [this](const service::http::HttpRequest &request, std::function<void()> handle) {
+            const bool held =
+                std::any_of(m_holdPrefixes.cbegin(), m_holdPrefixes.cend(),
+                            [&](const QString &prefix) { return request.path.startsWith(prefix); });
+            if (held)
+                m_held.append(std::move(handle));
+            else
+                handle();
+        });
     m_port = started->port();
     m_service = std::move(started);
 }
 
 LiveService::~LiveService() = default;
+
+void LiveService::releaseHeldRequests()
+{
+    m_holdPrefixes.clear();
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const std::function<void()> &handle : held)
+        handle();
+}
 
 ServiceEndpoints LiveService::endpoints() const
 {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::service {
@@ -58,6 +59,12 @@ public:
     // "JoinChannel <id>" lines of one user's invocations, without pings.
     QStringList invocationLines(const QString &userId) const;
 
+    // Holds back the answers to requests whose path starts with `pathPrefix` ("/api/servers/")
+    // until releaseHeldRequests(), so that a test can act while they are in flight.
+    void holdRequests(const QString &pathPrefix) { m_holdPrefixes.append(pathPrefix); }
+    qsizetype heldRequests() const { return m_held.size(); }
+    void releaseHeldRequests();
+
     // Cuts every hub socket without a Close message, as a failing network would.
     void dropHubConnections();
     // Stops the service for good: nothing listens on its port any more.
@@ -69,6 +76,8 @@ private:
     std::unique_ptr<service::Service> m_service;
     std::shared_ptr<qint64> m_clockShiftSeconds = std::make_shared<qint64>(0);
     QList<Invocation> m_invocations;
+    QStringList m_holdPrefixes;
+    QList<std::function<void()>> m_held;
     QString m_error;
     quint16 m_port = 0;
 };

@@ -1,4 +1,3 @@
-#include "ServerSnapshot.h"
 #include "Stores.h"
 
 #include <QJsonDocument>
@@ -105,75 +104,6 @@ public:
     std::optional<QString> userJson;
     std::optional<QString> accessToken;
     std::optional<QString> refreshToken;
-};
-
-// Answers of the nine server requests, made ready at once; one of them may fail.
-class ReadyServerApi : public ServerSnapshotApi
-{
-public:
-    QString failing;
-
-    template<class T>
-    QFuture<T> answer(const char *name, T value)
-    {
-        if (failing == QLatin1String(name)) {
-            QPromise<T> promise;
-            promise.start();
-            promise.setException(std::make_exception_ptr(std::runtime_error(name)));
-            promise.finish();
-            return promise.future();
-        }
-        return QtFuture::makeReadyFuture(std::move(value));
-    }
-
-    QFuture<Server> getServer(const QString &id) override
-    {
-        Server s;
-        s.id = id;
-        s.name = QStringLiteral("renamed");
-        return answer("getServer", s);
-    }
-    QFuture<QList<ChannelCategory>> getChannelCategories(const QString &) override
-    {
-        return answer("getChannelCategories", QList<ChannelCategory>{});
-    }
-    QFuture<QList<Channel>> getChannels(const QString &) override
-    {
-        return answer("getChannels",
-                      QList<Channel>{channel(QStringLiteral("t1"), QStringLiteral("text")),
-                                     channel(QStringLiteral("v1"), QStringLiteral("voice")),
-                                     channel(QStringLiteral("v2"), QStringLiteral("voice"))});
-    }
-    QFuture<QList<ServerMember>> getMembers(const QString &) override
-    {
-        return answer("getMembers", QList<ServerMember>{member(QStringLiteral("u1"))});
-    }
-    QFuture<MemberDirectoryPage> getMemberDirectoryPage(const QString &) override
-    {
-        return answer("getMemberDirectoryPage",
-                      MemberDirectoryPage{{member(QStringLiteral("u1"))}, QStringLiteral("next")});
-    }
-    QFuture<QList<ChannelReadState>> getChannelReadStates(const QString &) override
-    {
-        ChannelReadState r;
-        r.channelId = QStringLiteral("t1");
-        r.unreadCount = 3;
-        return answer("getChannelReadStates", QList<ChannelReadState>{r});
-    }
-    QFuture<QList<Role>> getRoles(const QString &) override
-    {
-        return answer("getRoles", QList<Role>{});
-    }
-    QFuture<QList<SlashCommand>> getCommands(const QString &) override
-    {
-        return answer("getCommands", QList<SlashCommand>{});
-    }
-    QFuture<QList<VoiceChannelState>> getVoiceState(const QString &) override
-    {
-        VoiceParticipant p;
-        p.userId = QStringLiteral("u1");
-        return answer("getVoiceState", QList<VoiceChannelState>{{QStringLiteral("v1"), {p}}});
-    }
 };
 
 } // namespace
@@ -692,52 +622,6 @@ private slots:
         QCOMPARE(stores.notification.state().unreadCount, 4);
         QCOMPARE(stores.toast.state().toasts.size(), 1);
         QVERIFY(stores.linkOpen.pendingLink());
-    }
-
-    void serverSnapshot_data()
-    {
-        QTest::addColumn<QString>("failing");
-        QTest::newRow("all succeed") << "";
-        QTest::newRow("members fail") << "getMembers";
-        QTest::newRow("voice state fails") << "getVoiceState";
-    }
-
-    void serverSnapshot()
-    {
-        QFETCH(QString, failing);
-        ServerStore servers;
-        UnreadStore unread;
-        VoiceStore voice;
-        Server known;
-        known.id = QStringLiteral("s1");
-        known.name = QStringLiteral("before");
-        servers.setServers({known});
-        ReadyServerApi api;
-        api.failing = failing;
-        QObject context;
-
-        QFuture<QList<Channel>> future =
-            loadServerSnapshot(QStringLiteral("s1"), api, servers, unread, voice, &context);
-        QTRY_VERIFY(future.isFinished());
-
-        if (!failing.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(std::runtime_error, future.result());
-            QCOMPARE(servers.state().servers.first().name, QStringLiteral("before"));
-            QVERIFY(servers.state().channels.isEmpty());
-            QVERIFY(unread.state().counts.isEmpty());
-            QVERIFY(voice.state().channelParticipants.isEmpty());
-            return;
-        }
-        QCOMPARE(future.result().size(), 3);
-        QCOMPARE(servers.state().servers.first().name, QStringLiteral("renamed"));
-        QCOMPARE(servers.state().members.value(QStringLiteral("s1")).size(), 1);
-        QCOMPARE(servers.state().memberDirectoryState.value(QStringLiteral("s1")).nextCursor,
-                 QStringLiteral("next"));
-        QCOMPARE(unread.state().counts.value(QStringLiteral("t1")), 3);
-        QVERIFY(!unread.state().counts.contains(QStringLiteral("v1")));
-        QCOMPARE(voice.state().channelParticipants.value(QStringLiteral("v1")).size(), 1);
-        QVERIFY(voice.state().channelParticipants.contains(QStringLiteral("v2")));
-        QVERIFY(!voice.state().channelParticipants.contains(QStringLiteral("t1")));
     }
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ApiResult.h"
+#include "ServerRecords.h"
+
 #include <QFuture>
 #include <QString>
 
@@ -36,6 +39,16 @@ public:
     virtual ~RealtimeSubscriptions() = default;
     virtual void leaveChannel(const QString &channelId) = 0;
     virtual void leaveServer(const QString &serverId) = 0;
+};
+
+// Reloads everything the client shows of a server into the stores (the shell's snapshot
+// loader). Answers the server's channels once the stores hold them, or the failure that left
+// the stores as they were; cancelling the answer abandons the load.
+class ServerReloader
+{
+public:
+    virtual ~ServerReloader() = default;
+    virtual QFuture<api::ApiResult<QList<Channel>>> reloadServer(const QString &serverId) = 0;
 };
 
 // The full sign-out sequence.

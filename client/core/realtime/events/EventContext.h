@@ -16,7 +16,6 @@
 
 namespace corvane {
 struct Stores;
-class ServerSnapshotApi;
 namespace api {
 struct Catalogue;
 }
@@ -33,7 +32,7 @@ struct EventContext
     // The signed-in user's id as the stored "user" record has it.
     std::function<std::optional<QString>()> ownUserId;
     api::Catalogue *catalogue = nullptr;      // reloads and read marks
-    ServerSnapshotApi *snapshotApi = nullptr; // server reloads
+    ServerReloader *serverReloader = nullptr; // server reloads
     std::function<QString(const QString &key, const QVariantMap &params)> translate;
     std::shared_ptr<HubTimerFactory> timers; // Qt timers when empty
     DesktopNotifier *desktopNotifier = nullptr;

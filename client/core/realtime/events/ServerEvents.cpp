@@ -3,7 +3,6 @@
 #include "Async.h"
 #include "EventArguments.h"
 #include "EventsLog.h"
-#include "ServerSnapshot.h"
 #include "Stores.h"
 
 #include <algorithm>
@@ -63,31 +62,31 @@ void ServerEvents::onServerChanged(const char *event, const QJsonArray &argument
 
 void ServerEvents::reloadServer(const QString &serverId)
 {
-    ServerSnapshotApi *snapshotApi = m_scope.context().snapshotApi;
-    if (!snapshotApi)
+    ServerReloader *reloader = m_scope.context().serverReloader;
+    if (!reloader)
         return;
     Stores &stores = m_scope.stores();
-    const QFuture<QList<Channel>> loaded = loadServerSnapshot(
-        serverId, *snapshotApi, stores.server, stores.unread, stores.voice, m_scope.owner());
     // On the server on screen, a channel that went away is replaced by the first text channel.
-    async::whenFinished(
-        loaded, m_scope.owner(), [&stores, serverId](std::optional<QList<Channel>> channels) {
-            if (!channels)
+    async::whenFinishedOwned(
+        reloader->reloadServer(serverId), m_scope.owner(),
+        [&stores, serverId](std::optional<api::ApiResult<QList<Channel>>> answer) {
+            if (!answer || !answer->ok())
                 return;
+            const QList<Channel> &channels = answer->value();
             const ServerState &servers = stores.server.state();
             if (servers.activeServerId != serverId)
                 return;
             std::optional<QString> firstText;
-            for (const Channel &channel : *channels) {
+            for (const Channel &channel : channels) {
                 if (channel.isText()) {
                     firstText = channel.id;
                     break;
                 }
             }
-            if (!containsChannel(*channels, servers.activeTextChannelId, true))
+            if (!containsChannel(channels, servers.activeTextChannelId, true))
                 stores.server.setActiveTextChannel(firstText);
             const std::optional<QString> active = stores.server.state().activeChannelId;
-            if (active && !containsChannel(*channels, active, false))
+            if (active && !containsChannel(channels, active, false))
                 stores.server.setActiveChannel(firstText);
         });
 }

@@ -1,5 +1,7 @@
 #include "hub/HubConnection.h"
 
+#include "Async.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -147,16 +149,15 @@ void HubConnection::beginAttempt(AttemptDone done)
         negotiate(generation, m_options.hubUrl, QString(), 0);
         return;
     }
-    m_options.accessTokenFactory()
-        .then(this,
-              [this, generation](const QString &token) {
-                  if (generation == m_generation)
-                      negotiate(generation, m_options.hubUrl, token, 0);
-              })
-        .onCanceled(this, [this, generation] {
-            // A token source that gave up answers "no token", as an empty text does.
+    // The token may still be on its way when the connection is dropped (an interface reload
+    // during the start): the answer then reaches nobody. The token source is shared, so it is
+    // left running.
+    async::whenFinished(
+        m_options.accessTokenFactory(), this, [this, generation](std::optional<QString> token) {
+            // A token source that gave up answers "no token", as an empty text
+            // does.
             if (generation == m_generation)
-                negotiate(generation, m_options.hubUrl, QString(), 0);
+                negotiate(generation, m_options.hubUrl, token.value_or(QString()), 0);
         });
 }
 

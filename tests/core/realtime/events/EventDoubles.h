@@ -7,7 +7,7 @@
 #include "EventCollaborators.h"
 #include "KeyValueStorage.h"
 #include "NotificationRecords.h"
-#include "ServerSnapshot.h"
+#include "ServerStore.h"
 
 #include <QFuture>
 #include <QHash>
@@ -37,63 +37,30 @@ public:
     }
 };
 
-template<class T>
-QFuture<T> answer(bool fail, T value)
-{
-    if (!fail)
-        return QtFuture::makeReadyFuture(std::move(value));
-    QPromise<T> promise;
-    promise.start();
-    promise.future().cancel();
-    promise.finish();
-    return promise.future();
-}
-
-// A server's data as the service would answer it, per server id.
-class MemorySnapshotApi final : public ServerSnapshotApi
+// A server reload as the shell's snapshot loader does it, per server id: the channels go into
+// the server store, or the reload fails and the store keeps what it had.
+class MemoryServerReloader final : public realtime::ServerReloader
 {
 public:
+    explicit MemoryServerReloader(ServerStore &servers)
+        : m_servers(servers)
+    {}
+
     QHash<QString, QList<Channel>> channels;
     bool fail = false;
     QStringList loaded;
 
-    QFuture<Server> getServer(const QString &serverId) override
+    QFuture<api::ApiResult<QList<Channel>>> reloadServer(const QString &serverId) override
     {
         loaded.append(serverId);
-        Server server;
-        server.id = serverId;
-        server.name = serverId;
-        return answer(fail, server);
+        if (fail)
+            return QtFuture::makeReadyFuture(api::ApiResult<QList<Channel>>(ApiError{}));
+        m_servers.setChannels(serverId, channels.value(serverId));
+        return QtFuture::makeReadyFuture(api::ApiResult<QList<Channel>>(channels.value(serverId)));
     }
-    QFuture<QList<ChannelCategory>> getChannelCategories(const QString &) override
-    {
-        return answer(fail, QList<ChannelCategory>{});
-    }
-    QFuture<QList<Channel>> getChannels(const QString &serverId) override
-    {
-        return answer(fail, channels.value(serverId));
-    }
-    QFuture<QList<ServerMember>> getMembers(const QString &) override
-    {
-        return answer(fail, QList<ServerMember>{});
-    }
-    QFuture<MemberDirectoryPage> getMemberDirectoryPage(const QString &) override
-    {
-        return answer(fail, MemberDirectoryPage{});
-    }
-    QFuture<QList<ChannelReadState>> getChannelReadStates(const QString &) override
-    {
-        return answer(fail, QList<ChannelReadState>{});
-    }
-    QFuture<QList<Role>> getRoles(const QString &) override { return answer(fail, QList<Role>{}); }
-    QFuture<QList<SlashCommand>> getCommands(const QString &) override
-    {
-        return answer(fail, QList<SlashCommand>{});
-    }
-    QFuture<QList<VoiceChannelState>> getVoiceState(const QString &) override
-    {
-        return answer(fail, QList<VoiceChannelState>{});
-    }
+
+private:
+    ServerStore &m_servers;
 };
 
 class RecordingCollaborators final : public realtime::DesktopNotifier,

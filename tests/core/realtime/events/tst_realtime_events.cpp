@@ -58,7 +58,7 @@ struct Fixture
     Stores stores{nullptr, &storage};
     test::CatalogueFixture rest;
     std::shared_ptr<testing::ManualHubTimers> timers = std::make_shared<testing::ManualHubTimers>();
-    test::MemorySnapshotApi snapshots;
+    test::MemoryServerReloader snapshots{stores.server};
     test::RecordingCollaborators collaborators;
     std::optional<QString> ownId = kMe;
     std::unique_ptr<RealtimeEventHandlers> handlers;
@@ -77,7 +77,7 @@ struct Fixture
             return ownId;
         };
         options.catalogue = &rest.api;
-        options.snapshotApi = &snapshots;
+        options.serverReloader = &snapshots;
         options.translate = [](const QString &key, const QVariantMap &params) {
             return l10n::translate(QStringLiteral("en"), key, params);
         };
