@@ -1,12 +1,9 @@
 #include "HostApp.h"
 
-#include "DesktopNotifications.h"
 #include "HostConfig.h"
 #include "HostLogging.h"
-#include "HostWindowControl.h"
 #include "InterfaceHost.h"
 #include "KeyValueStorage.h"
-#include "KeychainCredentialStore.h"
 #include "LocalStorage.h"
 #include "NetworkPolicy.h"
 #include "SessionStorage.h"
@@ -19,6 +16,8 @@
 #include "interface/InterfaceEngine.h"
 #include "links/DeepLinks.h"
 #include "links/SingleInstance.h"
+#include "platform/DBusNotifications.h"
+#include "platform/KeychainCredentialStore.h"
 #include "transfers/Transfers.h"
 #include "tray/Tray.h"
 #include "window/MainWindow.h"
@@ -117,7 +116,7 @@ int run(int argc, char *argv[])
     mark("single instance");
 
     // Global shortcuts and the updater set themselves up here as they arrive; neither is
-    // needed for the first frame. Desktop notifications come with the interface below.
+    // needed for the first frame. The platform services the interface uses come with it below.
 
     // Commands. The tray's menu exists before the interface loads so that its first sync has
     // something to change; the icon follows the window.
@@ -133,9 +132,14 @@ int run(int argc, char *argv[])
     mark("commands and tray menu");
 
     // The interface instance: what survives a reload of the interface lives here, the rest in
-    // the instance the InterfaceHost builds. Reading the stored session starts now and runs
+    // the instance the InterfaceHost builds. The platform services are the host's; the
+    // interface knows them by its own contracts. Reading the stored session starts now and runs
     // while the views load.
     KeychainCredentialStore credentials(QStringLiteral("corvane"));
+    // Desktop notifications are set up once per run, before any view shows; they ask the window
+    // itself whether it is in front.
+    DBusNotifications desktopNotifications(mainWindow);
+    desktopNotifications.start();
     SettingsFileStorage localStorage(localStorageFilePath());
     SessionStorage sessionStorage;
     BridgeHostChannel hostChannel(bridge);
@@ -147,10 +151,6 @@ int run(int argc, char *argv[])
     interfaceConfig.localStorage = &localStorage;
     interfaceConfig.sessionStorage = &sessionStorage;
     interfaceConfig.host = &hostChannel;
-    // Desktop notifications are set up once per run, before any view shows.
-    shell::HostWindowControl windowControl(&hostChannel);
-    notifications::DesktopNotifications desktopNotifications(windowControl);
-    desktopNotifications.initDesktopNotifications();
     interfaceConfig.desktopNotifications = &desktopNotifications;
     shell::InterfaceHost interfaceHost(interfaceConfig);
     shell::InterfaceHost::install(&interfaceHost);

@@ -128,6 +128,18 @@ bool MainWindow::startDragging()
     return m_window && m_window->startSystemMove();
 }
 
+bool MainWindow::isInForeground() const
+{
+    return m_window && m_window->isVisible() && !(m_window->windowStates() & Qt::WindowMinimized) &&
+           m_window->isActive();
+}
+
+void MainWindow::bringToFront()
+{
+    showMainWindow();
+    requestAttention();
+}
+
 void MainWindow::emitResized()
 {
     if (!m_events || !m_window)

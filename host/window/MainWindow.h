@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ForegroundWindow.h"
 #include "HostConfig.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ enum class CloseBehaviour
 // and the bridge perform on it, and the window events the interface listens to. The window
 // itself is created later than this handler (by the QML engine), and every operation does
 // nothing while there is none.
-class MainWindow : public QObject
+class MainWindow : public QObject, public ForegroundWindow
 {
     Q_OBJECT
 
@@ -47,6 +48,10 @@ public:
     void setFocus();
     void requestAttention();
     bool startDragging();
+
+    // ForegroundWindow: what the desktop notifications ask of the window.
+    bool isInForeground() const override;
+    void bringToFront() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,7 @@
 #include "HostConfig.h"
+#include "InterfaceHost.h"
 #include "InterfaceModules.h"
+#include "app/BridgeHostChannel.h"
 #include "bridge/HostBridge.h"
 #include "bridge/WindowCommands.h"
 #include "interface/InterfaceEngine.h"
@@ -18,7 +20,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
 using namespace corvane::host;
 
 // The real interface root in a real X window, with the host's close handling and window
-// commands attached as at start-up.
+// commands attached as at start-up. The interface reaches them through its host channel; no
+// interface instance is started.
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -33,11 +36,14 @@ private slots:
     void trayClickTogglesTheWindow();
     void titleBarDragsOnlyPastThreePixels();
     void titleBarButtonsGoThroughTheBridge();
+    void inForegroundOnlyWhenShownAndFocused();
 
 private:
     int countCalls(const char *operation);
 
     std::unique_ptr<HostBridge> m_bridge;
+    std::unique_ptr<BridgeHostChannel> m_channel;
+    std::unique_ptr<corvane::shell::InterfaceHost> m_interface;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<InterfaceEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -52,6 +58,11 @@ void TestMainWindow::init()
     m_main = std::make_unique<MainWindow>(config.mainWindow, CloseBehaviour::Hide, m_bridge.get());
     registerWindowCommands(*m_bridge, *m_main);
     m_calls.clear();
+    m_channel = std::make_unique<BridgeHostChannel>(*m_bridge);
+    corvane::shell::AppConfig interfaceConfig;
+    interfaceConfig.host = m_channel.get();
+    m_interface = std::make_unique<corvane::shell::InterfaceHost>(interfaceConfig);
+    corvane::shell::InterfaceHost::install(m_interface.get());
 
     m_engine = std::make_unique<InterfaceEngine>();
     m_engine->load(QUrl(config.frontEndEntry));
@@ -68,6 +79,8 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     m_engine.reset();
+    m_interface.reset();
+    m_channel.reset();
     m_main.reset();
     m_bridge.reset();
     m_window = nullptr;
@@ -247,6 +260,37 @@ void TestMainWindow::titleBarButtonsGoThroughTheBridge()
     QCOMPARE(countCalls("minimize"), 1);
     click(close);
     QCOMPARE(countCalls("close"), 1);
+}
+
+// What the desktop notifications ask before raising one, and what a click on one does.
+void TestMainWindow::inForegroundOnlyWhenShownAndFocused()
+{
+    m_window->requestActivate();
+    QTRY_VERIFY(m_window->isActive());
+    QVERIFY(m_main->isInForeground());
+
+    // Another window takes the focus.
+    QWindow other;
+    other.resize(200, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.requestActivate();
+    QTRY_VERIFY(!m_window->isActive());
+    QVERIFY(!m_main->isInForeground());
+
+    // A click on a notification brings it back in front.
+    m_main->bringToFront();
+    QTRY_VERIFY(m_main->isInForeground());
+
+    m_window->showMinimized();
+    QTRY_VERIFY(!m_main->isInForeground());
+    m_main->bringToFront();
+    QTRY_VERIFY(m_main->isInForeground());
+
+    m_window->hide();
+    QVERIFY(!m_main->isInForeground());
+    MainWindow unattached(hostConfig().mainWindow, CloseBehaviour::Hide, nullptr);
+    QVERIFY(!unattached.isInForeground());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,93 +1,43 @@
 #pragma once
 
 #include "EventCollaborators.h"
-#include "ForegroundState.h"
 #include "NotificationTarget.h"
 
-#include <QDBusConnection>
 #include <QFuture>
-#include <QHash>
 #include <QObject>
-#include <QVariantMap>
-
-#include <functional>
-
-class QDBusMessage;
+#include <QString>
 
 namespace corvane::notifications {
 
-class WindowControl;
-
-// Desktop notifications through the notification service of the session bus
-// (org.freedesktop.Notifications). A notification is raised only inside the desktop shell while
-// the app is in the background; clicking it (or its "Aç" action) brings the window forward and
-// hands its target to the installed click handler.
+// The desktop's notifications as the interface uses them. The host implements them with the
+// platform's notification service and lends them to every interface instance of the run; an
+// interface without a host has none. A notification is raised only while the window is in the
+// background, and a click brings the window forward before it is reported.
 class DesktopNotifications : public QObject, public realtime::DesktopNotifier
 {
     Q_OBJECT
 
 public:
-    using ClickHandler = std::function<void(const NotificationTarget &)>;
+    using QObject::QObject;
 
-    static constexpr const char *kService = "org.freedesktop.Notifications";
-    static constexpr const char *kPath = "/org/freedesktop/Notifications";
-    static constexpr const char *kActionTypeId = "corvane-notification-actions";
-    static constexpr const char *kOpenAction = "open-notification";
-    static constexpr const char *kDefaultAction = "default";
-
-    explicit DesktopNotifications(WindowControl &window, QObject *parent = nullptr);
-    // `bus` is the session bus in the application; tests pass their own connection.
-    DesktopNotifications(WindowControl &window, const QDBusConnection &bus,
-                         QObject *parent = nullptr);
-    ~DesktopNotifications() override;
-
-    // Once per run, before the root view shows: follows the window's focus and visibility,
-    // reads the shell's flags and subscribes to the service's action and close signals. Later
-    // calls do nothing.
-    void initDesktopNotifications();
-
-    // Answers whether a notification was shown.
-    QFuture<bool> showDesktopNotification(const NotificationItem &item);
-
-    // Installs the one click handler; the answer removes it while it is still the installed one.
-    std::function<void()> setNotificationClickHandler(ClickHandler handler);
-
-    // Unminimise, show, focus and ask for the user's attention; each failure is ignored.
-    // Finishes once the shell's flags were read again.
-    QFuture<void> bringWindowToFront();
+    // Answers whether a notification was shown (false in front of the user, or without a
+    // notification service).
+    virtual QFuture<bool> show(const NotificationItem &item) = 0;
+    // Withdraws what is shown for the item with this id; nothing when none is.
+    virtual void close(const QString &notificationId) = 0;
+    // Whether a notification of this item is shown and a click on it would be reported.
+    virtual bool isClickable(const QString &notificationId) const = 0;
 
     // DesktopNotifier: raise and forget.
-    void raiseNotification(const NotificationItem &item) override;
+    void raiseNotification(const NotificationItem &item) final { show(item); }
 
-    const ForegroundState &foreground() const { return m_foreground; }
-    bool isInBackground() const { return m_foreground.isBackground(); }
-    // Whether the service's action signal is followed, so notifications carry the actions.
-    bool actionsAvailable() const { return m_actionsAvailable; }
-    // Whether the notification the service numbered `id` is known here and can still be
-    // clicked (its number arrives with the service's reply to the request that showed it).
-    bool isClickable(uint id) const { return m_shown.contains(id); }
+signals:
+    // A click on a shown notification, after the window came forward. Clicks that nobody
+    // listens to leave the window where it is.
+    void clicked(const corvane::notifications::NotificationTarget &target);
 
-private slots:
-    void onActionInvoked(uint id, const QString &actionKey);
-    void onNotificationClosed(uint id, uint reason);
-
-private:
-    QFuture<void> readShellFlags();
-    QFuture<QDBusMessage> call(const QDBusMessage &message);
-    // `bodyMarkup`: the service reads markup in bodies, so the body is escaped.
-    QDBusMessage notifyMessage(const NotificationItem &item, bool bodyMarkup) const;
-    void serviceUnavailable(const QString &reason);
-
-    WindowControl &m_window;
-    QDBusConnection m_bus;
-    ForegroundState m_foreground;
-    bool m_initialised = false;
-    bool m_actionsAvailable = false;
-    bool m_unavailableLogged = false;
-    // Shown notifications that can still be clicked, by the service's id: their extra data.
-    QHash<uint, QVariantMap> m_shown;
-    ClickHandler m_clickHandler;
-    quint64 m_clickHandlerToken = 0;
+protected:
+    bool hasClickListener() const;
 };
 
 } // namespace corvane::notifications

@@ -269,11 +269,13 @@ void AppContext::followSignIn(bool signedIn)
         m_serverSettings->close();
     }
     if (signedIn && m_config.desktopNotifications) {
-        m_internals->removeClickHandler =
-            m_config.desktopNotifications->setNotificationClickHandler(
-                [navigator = m_navigator.get()](const notifications::NotificationTarget &target) {
-                    navigator->openNotificationTarget(target);
-                });
+        Navigator *navigator = m_navigator.get();
+        const QMetaObject::Connection clicks = connect(
+            m_config.desktopNotifications, &notifications::DesktopNotifications::clicked,
+            navigator, [navigator](const notifications::NotificationTarget &target) {
+                navigator->openNotificationTarget(target);
+            });
+        m_internals->removeClickHandler = [clicks] { QObject::disconnect(clicks); };
     }
 }
 

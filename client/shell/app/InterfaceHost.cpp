@@ -16,6 +16,7 @@ QPointer<InterfaceHost> s_installed;
 InterfaceHost::InterfaceHost(AppConfig config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
+    , m_titleBar(m_config.host)
 {}
 
 InterfaceHost::~InterfaceHost()

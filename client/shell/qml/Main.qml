@@ -16,6 +16,7 @@ Window {
 
     TitleBar {
         id: titleBar
+        model: Interface.titleBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

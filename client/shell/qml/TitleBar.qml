@@ -1,36 +1,17 @@
 import QtQuick
-import Corvane.Host
 import Corvane.Shell
 
 // The window's own title bar: the brand and an empty stretch to drag the window by, and the
-// minimise, maximise/restore and close controls. Every window action goes through the host.
+// minimise, maximise/restore and close controls. Every window action goes to the host through
+// the title bar's model.
 Rectangle {
     id: bar
     objectName: "titleBar"
     height: Theme.titleBarHeight
     color: Theme.titleBar
 
-    property bool maximized: false
-
-    function windowCommand(operation) {
-        HostBridge.call("plugin:window|" + operation, {}, null)
-    }
-    function readMaximized() {
-        HostBridge.call("plugin:window|is_maximized", {}, function (ok, value) {
-            if (ok)
-                bar.maximized = value === true
-        })
-    }
-
-    Component.onCompleted: readMaximized()
-
-    Connections {
-        target: HostBridge
-        function onHostEvent(name, payload) {
-            if (name === "window://resized")
-                bar.readMaximized()
-        }
-    }
+    required property TitleBarModel model
+    readonly property bool maximized: bar.model.maximized
 
     MouseArea {
         id: dragArea
@@ -56,11 +37,11 @@ Rectangle {
             if (Math.abs(mouse.x - dragArea.pressPoint.x) > 3
                     || Math.abs(mouse.y - dragArea.pressPoint.y) > 3) {
                 dragArea.moving = true
-                bar.windowCommand("start_dragging")
+                bar.model.startDragging()
             }
         }
         onReleased: dragArea.moving = false
-        onDoubleClicked: bar.windowCommand("toggle_maximize")
+        onDoubleClicked: bar.model.toggleMaximise()
 
         Row {
             anchors.left: parent.left
@@ -93,19 +74,19 @@ Rectangle {
             objectName: "minimiseButton"
             label: "Küçült"
             glyph: "minimise"
-            onActivated: bar.windowCommand("minimize")
+            onActivated: bar.model.minimise()
         }
         TitleButton {
             objectName: "maximiseButton"
             label: bar.maximized ? "Eski boyuta getir" : "Büyüt"
             glyph: bar.maximized ? "restore" : "maximise"
-            onActivated: bar.windowCommand("toggle_maximize")
+            onActivated: bar.model.toggleMaximise()
         }
         TitleButton {
             objectName: "closeButton"
             label: "Kapat"
             glyph: "close"
-            onActivated: bar.windowCommand("close")
+            onActivated: bar.model.close()
         }
     }
 }

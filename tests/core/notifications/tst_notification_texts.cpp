@@ -1,4 +1,3 @@
-#include "ForegroundState.h"
 #include "NotificationRecords.h"
 #include "NotificationTarget.h"
 #include "NotificationTexts.h"
@@ -38,7 +37,6 @@ NotificationTexts englishTexts()
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<bool>)
 
 class TestNotificationTexts : public QObject
 {
@@ -60,8 +58,6 @@ private slots:
     void targetTravelsThroughExtraData();
     void onlyMarkedExtraDataIsATarget_data();
     void onlyMarkedExtraDataIsATarget();
-    void backgroundTest_data();
-    void backgroundTest();
 };
 
 void TestNotificationTexts::desktopTitle_data()
@@ -390,53 +386,6 @@ void TestNotificationTexts::onlyMarkedExtraDataIsATarget()
     QCOMPARE(target.has_value(), isTarget);
     if (target)
         QVERIFY(!target->serverId);
-}
-
-void TestNotificationTexts::backgroundTest_data()
-{
-    QTest::addColumn<bool>("focused");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("insideShell");
-    QTest::addColumn<std::optional<bool>>("shellFocused");
-    QTest::addColumn<std::optional<bool>>("shellVisible");
-    QTest::addColumn<std::optional<bool>>("shellMinimized");
-    QTest::addColumn<bool>("background");
-
-    using B = std::optional<bool>;
-    QTest::newRow("all in front") << true << true << true << B(true) << B(true) << B(false)
-                                  << false;
-    QTest::newRow("flags unread count as nothing")
-        << true << true << true << B() << B() << B() << false;
-    QTest::newRow("interface blurred")
-        << false << true << true << B(true) << B(true) << B(false) << true;
-    QTest::newRow("interface hidden")
-        << true << false << true << B(true) << B(true) << B(false) << true;
-    QTest::newRow("shell unfocused")
-        << true << true << true << B(false) << B(true) << B(false) << true;
-    QTest::newRow("shell hidden") << true << true << true << B(true) << B(false) << B(false)
-                                  << true;
-    QTest::newRow("shell minimised")
-        << true << true << true << B(true) << B(true) << B(true) << true;
-    QTest::newRow("outside the shell its flags do not count")
-        << true << true << false << B(false) << B(false) << B(true) << false;
-}
-
-void TestNotificationTexts::backgroundTest()
-{
-    ForegroundState state;
-    QFETCH(bool, focused);
-    QFETCH(bool, visible);
-    QFETCH(bool, insideShell);
-    QFETCH(std::optional<bool>, shellFocused);
-    QFETCH(std::optional<bool>, shellVisible);
-    QFETCH(std::optional<bool>, shellMinimized);
-    state.windowFocused = focused;
-    state.documentVisible = visible;
-    state.insideShell = insideShell;
-    state.shellFocused = shellFocused;
-    state.shellVisible = shellVisible;
-    state.shellMinimized = shellMinimized;
-    QTEST(state.isBackground(), "background");
 }
 
 QTEST_GUILESS_MAIN(TestNotificationTexts)

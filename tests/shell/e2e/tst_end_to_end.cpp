@@ -5,9 +5,8 @@
 // service is the test's own, on a private session bus.
 
 #include "AppContext.h"
-#include "DesktopNotifications.h"
 #include "EventDoubles.h"
-#include "HostWindowControl.h"
+#include "HostConfig.h"
 #include "InterfaceHost.h"
 #include "LiveApp.h"
 #include "LiveClient.h"
@@ -21,6 +20,8 @@
 #include "Stores.h"
 #include "bridge/HostBridge.h"
 #include "interface/InterfaceEngine.h"
+#include "platform/DBusNotifications.h"
+#include "window/MainWindow.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -92,17 +93,15 @@ void EndToEndTest::aDayWithTheWindow()
     NotificationServer notificationServer;
     QVERIFY(notificationServer.start());
 
-    // The desktop host: its window reports itself in the background (another app has focus).
+    // The desktop host: its main window and its desktop notifications; the interface's
+    // commands are recorded.
     host::HostBridge bridge(host::PermissionList::mainWindow());
     host::HostBridge::install(&bridge);
+    host::MainWindow mainWindow(host::hostConfig().mainWindow, host::CloseBehaviour::Hide, &bridge);
     RecordingHost hostChannel;
-    hostChannel.answers.insert(u"plugin:window|is_focused"_s, {false, {}});
-    hostChannel.answers.insert(u"plugin:window|is_visible"_s, {true, {}});
-    hostChannel.answers.insert(u"plugin:window|is_minimized"_s, {false, {}});
     hostChannel.answers.insert(u"plugin:deep-link|get_current"_s, {QJsonArray{}, {}});
-    shell::HostWindowControl windowControl(&hostChannel);
-    notifications::DesktopNotifications desktop(windowControl);
-    desktop.initDesktopNotifications();
+    host::DBusNotifications desktop(mainWindow);
+    desktop.start();
 
     MemoryCredentialStore credentials;
     MemoryStorage localStorage;
@@ -124,8 +123,11 @@ void EndToEndTest::aDayWithTheWindow()
     QCOMPARE(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     QVERIFY(window);
+    mainWindow.attach(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), kPatience);
 
     // Sign in as a person does: type, then press the button.
     QQuickItem *identifier = nullptr;
@@ -147,7 +149,13 @@ void EndToEndTest::aDayWithTheWindow()
     QVERIFY(findItem(window, u"server:"_s + service.serverId(u"Game Night"_s)));
     QVERIFY(findItem(window, studioButton)->isVisible());
 
-    // Another member mentions her in a channel she is not looking at.
+    // She turns to another program, and another member mentions her in a channel she is not
+    // looking at.
+    QWindow otherProgram;
+    otherProgram.resize(300, 200);
+    otherProgram.show();
+    otherProgram.requestActivate();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isActive(), kPatience);
     LiveClient bora(service);
     QVERIFY(bora.signIn(u"bora"_s));
     const QString design = service.channelId(u"design"_s);
@@ -168,8 +176,12 @@ void EndToEndTest::aDayWithTheWindow()
 
     // Clicking "Aç" brings the window forward and opens the channel.
     // The service has shown it; a click can only follow once its number is back with Corvane.
-    QTRY_VERIFY_WITH_TIMEOUT(desktop.isClickable(notificationServer.lastId()), kPatience);
-    const int before = hostChannel.calls.size();
+    QString mentionId;
+    for (const NotificationItem &item : app->stores().notification.state().notifications) {
+        if (item.channelId == design)
+            mentionId = item.id;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.isClickable(mentionId), kPatience);
     emit notificationServer.ActionInvoked(notificationServer.lastId(), u"open-notification"_s);
     const auto shownChannel = [&] {
         const ServerState &state = app->stores().server.state();
@@ -183,11 +195,8 @@ void EndToEndTest::aDayWithTheWindow()
     };
     QTRY_COMPARE_WITH_TIMEOUT(shownChannel(), u"design"_s, kPatience);
     QCOMPARE(app->stores().workspace.state().activeWorkspace, u"server"_s);
-    QStringList windowCalls;
-    for (qsizetype i = before; i < hostChannel.calls.size(); ++i)
-        windowCalls.append(hostChannel.calls.at(i).command);
-    QVERIFY2(windowCalls.contains(u"plugin:window|show"_s), qPrintable(windowCalls.join(u' ')));
-    QVERIFY(windowCalls.contains(u"plugin:window|set_focus"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), kPatience);
+    QVERIFY(mainWindow.isInForeground());
 
     const QString shot = QStringLiteral(CORVANE_SCREENSHOT_DIR) + u"/main-view.png"_s;
     QVERIFY(window->grabWindow().save(shot));

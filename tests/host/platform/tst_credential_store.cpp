@@ -27,7 +27,7 @@ const QString serviceName = QStringLiteral("corvane-test");
 // One program run: its own credential store, local and session storage.
 struct ProgramRun
 {
-    KeychainCredentialStore credentials{serviceName};
+    host::KeychainCredentialStore credentials{serviceName};
     SettingsFileStorage local{localStorageFilePath()};
     SessionStorage sessionStorage;
     StoredSession stored{credentials, local, sessionStorage};

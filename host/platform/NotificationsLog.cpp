@@ -1,5 +1,5 @@
 #include "NotificationsLog.h"
 
-namespace corvane::notifications {
+namespace corvane::host {
 Q_LOGGING_CATEGORY(lcNotifications, "corvane.notifications")
 }

@@ -11,7 +11,7 @@ namespace QKeychain {
 class Job;
 }
 
-namespace corvane {
+namespace corvane::host {
 
 // Credential storage through QtKeychain (the Secret Service on Linux, the keychain on macOS).
 // There is deliberately no plaintext fallback: when no store answers, the caller is told so.
@@ -39,7 +39,7 @@ private:
     };
     QString m_serviceName;
     std::deque<Pending> m_queue;
-    bool m_running = false;
+    QKeychain::Job *m_running = nullptr;
 };
 
-} // namespace corvane
+} // namespace corvane::host

@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-namespace corvane::notifications {
+namespace corvane::host {
 Q_DECLARE_LOGGING_CATEGORY(lcNotifications)
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace corvane {
+namespace corvane::host {
 
 namespace {
 CredentialStore::Outcome outcomeOf(const QKeychain::Job *job, const char *operation)
@@ -33,9 +33,15 @@ KeychainCredentialStore::KeychainCredentialStore(QString serviceName, QObject *p
 
 KeychainCredentialStore::~KeychainCredentialStore()
 {
-    // Jobs not started yet are ours; a running one is parented to this object.
     for (auto &pending : m_queue)
         delete pending.job;
+    // The backend still calls back into a running job once it answers, so deleting it now would
+    // leave the backend a dangling job: it goes once it has finished, with nobody told.
+    if (m_running) {
+        m_running->disconnect(this);
+        m_running->setParent(nullptr);
+        connect(m_running, &QKeychain::Job::finished, m_running, &QObject::deleteLater);
+    }
 }
 
 QFuture<CredentialStore::ReadResult> KeychainCredentialStore::read(const QString &entry)
@@ -97,18 +103,18 @@ void KeychainCredentialStore::startNext()
 {
     if (m_running || m_queue.empty())
         return;
-    m_running = true;
     Pending next = std::move(m_queue.front());
     m_queue.pop_front();
+    m_running = next.job;
     next.job->setParent(this);
     connect(next.job, &QKeychain::Job::finished, this,
             [this, onFinished = std::move(next.onFinished)](QKeychain::Job *done) {
                 onFinished(done);
                 done->deleteLater();
-                m_running = false;
+                m_running = nullptr;
                 startNext();
             });
     next.job->start();
 }
 
-} // namespace corvane
+} // namespace corvane::host
