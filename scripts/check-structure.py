@@ -83,7 +83,8 @@ def main() -> int:
     bound_then = re.compile(r"\.then\(\s*(this|context|owner|m_\w+|[a-z]\w*\.get\(\))\s*,")
     for source in tracked("client/*.cpp", "client/*.h", "host/*.cpp", "host/*.h"):
         for number, line in enumerate(source.read_text().splitlines(), 1):
-            if bound_then.search(line) and "m_pool" not in line:
+            code = line.split("//", 1)[0]
+            if bound_then.search(code) and "m_pool" not in code:
                 problems.append(f"{source.relative_to(ROOT)}:{number}: context-bound .then")
 
     for problem in problems:

@@ -18,7 +18,10 @@ struct CommandOutcome
     {
         return {std::move(value), {}};
     }
-    static CommandOutcome failure(QString sentence) { return {QJsonValue::Null, std::move(sentence)}; }
+    static CommandOutcome failure(QString sentence)
+    {
+        return {QJsonValue::Null, std::move(sentence)};
+    }
 };
 
 } // namespace corvane::host

@@ -70,21 +70,22 @@ QFuture<std::optional<SessionAnswer>> Session::refreshSession(bool restartRealti
     request.body = QJsonDocument(QJsonObject{{QLatin1String("token"), *refreshToken}})
                        .toJson(QJsonDocument::Compact);
 
-    async::whenFinished(sendHttp(m_network, request), this, [this](std::optional<HttpResponse> response) {
-        std::optional<SessionAnswer> answer;
-        if (response && response->isSuccess())
-            answer = SessionAnswer::fromJson(QJsonDocument::fromJson(response->body).object());
-        if (!answer) {
-            qCWarning(lcSession) << "session refresh failed with status"
-                                 << (response ? response->status : 0);
-            m_reconnectAsked = false;
-            finishRefresh(std::nullopt);
-            return;
-        }
-        storeSession(*answer);
-        emit accessTokenRefreshed(std::exchange(m_reconnectAsked, false));
-        finishRefresh(answer);
-    });
+    async::whenFinished(
+        sendHttp(m_network, request), this, [this](std::optional<HttpResponse> response) {
+            std::optional<SessionAnswer> answer;
+            if (response && response->isSuccess())
+                answer = SessionAnswer::fromJson(QJsonDocument::fromJson(response->body).object());
+            if (!answer) {
+                qCWarning(lcSession)
+                    << "session refresh failed with status" << (response ? response->status : 0);
+                m_reconnectAsked = false;
+                finishRefresh(std::nullopt);
+                return;
+            }
+            storeSession(*answer);
+            emit accessTokenRefreshed(std::exchange(m_reconnectAsked, false));
+            finishRefresh(answer);
+        });
     return waiter->future();
 }
 

@@ -270,12 +270,14 @@ void AppContext::followSignIn(bool signedIn)
     }
     if (signedIn && m_config.desktopNotifications) {
         Navigator *navigator = m_navigator.get();
-        const QMetaObject::Connection clicks = connect(
-            m_config.desktopNotifications, &notifications::DesktopNotifications::clicked,
-            navigator, [navigator](const notifications::NotificationTarget &target) {
-                navigator->openNotificationTarget(target);
-            });
-        m_internals->removeClickHandler = [clicks] { QObject::disconnect(clicks); };
+        const QMetaObject::Connection clicks =
+            connect(m_config.desktopNotifications, &notifications::DesktopNotifications::clicked,
+                    navigator, [navigator](const notifications::NotificationTarget &target) {
+                        navigator->openNotificationTarget(target);
+                    });
+        m_internals->removeClickHandler = [clicks] {
+            QObject::disconnect(clicks);
+        };
     }
 }
 

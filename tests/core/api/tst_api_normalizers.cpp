@@ -146,8 +146,7 @@ void ApiNormalizersTest::searchResults()
     QFETCH(QString, cursor);
 
     QString problem;
-    const std::optional<SearchResults> page =
-        normalizeSearchResults(json(answer), problem);
+    const std::optional<SearchResults> page = normalizeSearchResults(json(answer), problem);
     QVERIFY2(page, qPrintable(problem));
     QStringList got;
     for (const SearchResult &result : page->results) {
