@@ -55,7 +55,7 @@ bool matches(const QJsonValue &value, ArgumentType type)
 
 std::optional<QString> checkArguments(const CommandDescriptor &command, const QJsonObject &args)
 {
-    for (const ArgumentSpec &argument : command.arguments) {
+    for (const ArgumentSchema &argument : command.arguments) {
         const auto found = args.constFind(argument.key);
         if (found == args.constEnd())
             return refusals::missingArgument(command.name, argument.key);

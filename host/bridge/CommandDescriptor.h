@@ -23,7 +23,8 @@ enum class ArgumentType
     Bytes
 };
 
-struct ArgumentSpec
+// The schema of one argument of a command: the key it must have and the JSON type of its value.
+struct ArgumentSchema
 {
     QString key;
     ArgumentType type;
@@ -38,18 +39,18 @@ struct CommandDescriptor
     using AsyncHandler = std::function<QFuture<CommandOutcome>(const QJsonObject &args)>;
 
     QString name;
-    QList<ArgumentSpec> arguments;
+    QList<ArgumentSchema> arguments;
     SyncHandler runNow;
     AsyncHandler start;
 
     bool isSynchronous() const { return static_cast<bool>(runNow); }
 
-    static CommandDescriptor synchronous(QString name, QList<ArgumentSpec> arguments,
+    static CommandDescriptor synchronous(QString name, QList<ArgumentSchema> arguments,
                                          SyncHandler handler)
     {
         return {std::move(name), std::move(arguments), std::move(handler), {}};
     }
-    static CommandDescriptor asynchronous(QString name, QList<ArgumentSpec> arguments,
+    static CommandDescriptor asynchronous(QString name, QList<ArgumentSchema> arguments,
                                           AsyncHandler handler)
     {
         return {std::move(name), std::move(arguments), {}, std::move(handler)};

@@ -4,7 +4,7 @@
 #include "DownloadJob.h"
 #include "FileNames.h"
 #include "HttpClient.h"
-#include "MultipartForm.h"
+#include "MultipartBody.h"
 #include "SaveDialog.h"
 #include "TransferMessages.h"
 #include "UrlOpener.h"

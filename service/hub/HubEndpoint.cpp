@@ -47,7 +47,7 @@ void HubEndpoint::mount(http::HttpServer &server, const QString &path)
                  });
     server.webSocketRoute(path, [this](QTcpSocket *socket, const http::HttpRequest &request) {
         if (const auto refusal = m_hub.precheck(request.query, request.header("authorization"))) {
-            qCInfo(lcHub) << "upgrade refused with" << refusal->status;
+            qCInfo(lcServiceHub) << "upgrade refused with" << refusal->status;
             refuse(socket, *refusal);
             return;
         }

@@ -2,7 +2,7 @@
 
 namespace corvane::service::hub {
 
-void HubGroups::add(const QString &group, HubConnection *connection)
+void HubGroups::add(const QString &group, HubClientConnection *connection)
 {
     QSet<QString> &groups = m_groupsOf[connection];
     if (groups.contains(group))
@@ -11,7 +11,7 @@ void HubGroups::add(const QString &group, HubConnection *connection)
     m_members[group].append(connection);
 }
 
-void HubGroups::remove(const QString &group, HubConnection *connection)
+void HubGroups::remove(const QString &group, HubClientConnection *connection)
 {
     auto groups = m_groupsOf.find(connection);
     if (groups == m_groupsOf.end() || !groups->remove(group))
@@ -24,7 +24,7 @@ void HubGroups::remove(const QString &group, HubConnection *connection)
         m_members.erase(members);
 }
 
-void HubGroups::removeConnection(HubConnection *connection)
+void HubGroups::removeConnection(HubClientConnection *connection)
 {
     const QSet<QString> groups = m_groupsOf.take(connection);
     for (const QString &group : groups) {
@@ -35,23 +35,23 @@ void HubGroups::removeConnection(HubConnection *connection)
     }
 }
 
-bool HubGroups::contains(const QString &group, HubConnection *connection) const
+bool HubGroups::contains(const QString &group, HubClientConnection *connection) const
 {
     const auto groups = m_groupsOf.constFind(connection);
     return groups != m_groupsOf.cend() && groups->contains(group);
 }
 
-QList<HubConnection *> HubGroups::members(const QStringList &groups) const
+QList<HubClientConnection *> HubGroups::members(const QStringList &groups) const
 {
-    QList<HubConnection *> result;
+    QList<HubClientConnection *> result;
     if (groups.size() == 1)
         return m_members.value(groups.first());
-    QSet<HubConnection *> seen;
+    QSet<HubClientConnection *> seen;
     for (const QString &group : groups) {
         const auto members = m_members.constFind(group);
         if (members == m_members.cend())
             continue;
-        for (HubConnection *connection : *members) {
+        for (HubClientConnection *connection : *members) {
             if (!seen.contains(connection)) {
                 seen.insert(connection);
                 result.append(connection);

@@ -3,7 +3,7 @@
 // The complete type, not a forward declaration: the hash containers of connection pointers are
 // instantiated here and in the server, and with the class incomplete in one unit only the two
 // instantiations disagreed (a set missed a pointer just inserted into it).
-#include "HubConnection.h"
+#include "HubClientConnection.h"
 
 #include <QHash>
 #include <QList>
@@ -18,19 +18,19 @@ namespace corvane::service::hub {
 class HubGroups
 {
 public:
-    void add(const QString &group, HubConnection *connection);
-    void remove(const QString &group, HubConnection *connection);
-    void removeConnection(HubConnection *connection);
+    void add(const QString &group, HubClientConnection *connection);
+    void remove(const QString &group, HubClientConnection *connection);
+    void removeConnection(HubClientConnection *connection);
 
-    bool contains(const QString &group, HubConnection *connection) const;
+    bool contains(const QString &group, HubClientConnection *connection) const;
     // Every connection in any of the groups, each once, in a stable order (first group first).
-    QList<HubConnection *> members(const QStringList &groups) const;
-    QSet<QString> groupsOf(HubConnection *connection) const { return m_groupsOf.value(connection); }
+    QList<HubClientConnection *> members(const QStringList &groups) const;
+    QSet<QString> groupsOf(HubClientConnection *connection) const { return m_groupsOf.value(connection); }
     qsizetype groupCount() const { return m_members.size(); }
 
 private:
-    QHash<QString, QList<HubConnection *>> m_members;
-    QHash<HubConnection *, QSet<QString>> m_groupsOf;
+    QHash<QString, QList<HubClientConnection *>> m_members;
+    QHash<HubClientConnection *, QSet<QString>> m_groupsOf;
 };
 
 } // namespace corvane::service::hub

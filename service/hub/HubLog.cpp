@@ -1,5 +1,5 @@
 #include "HubLog.h"
 
 namespace corvane::service::hub {
-Q_LOGGING_CATEGORY(lcHub, "corvane.service.hub")
+Q_LOGGING_CATEGORY(lcServiceHub, "corvane.service.hub")
 } // namespace corvane::service::hub

@@ -3,5 +3,5 @@
 #include <QLoggingCategory>
 
 namespace corvane::service::hub {
-Q_DECLARE_LOGGING_CATEGORY(lcHub)
+Q_DECLARE_LOGGING_CATEGORY(lcServiceHub)
 } // namespace corvane::service::hub

@@ -1,6 +1,6 @@
 #include "HubMethods.h"
 
-#include "HubConnection.h"
+#include "HubClientConnection.h"
 #include "HubGroups.h"
 #include "HubLog.h"
 
@@ -33,7 +33,7 @@ HubMethods::HubMethods(HubDirectory &directory, HubGroups &groups, Relay relay)
     , m_relay(std::move(relay))
 {}
 
-MethodOutcome HubMethods::invoke(HubConnection &caller, const QString &target,
+MethodOutcome HubMethods::invoke(HubClientConnection &caller, const QString &target,
                                  const QJsonArray &arguments)
 {
     const auto is = [&target](QLatin1String name) {
@@ -111,18 +111,18 @@ MethodOutcome HubMethods::invoke(HubConnection &caller, const QString &target,
     return MethodOutcome::done();
 }
 
-MethodOutcome HubMethods::join(HubConnection &caller, const QString &group, bool allowed,
+MethodOutcome HubMethods::join(HubClientConnection &caller, const QString &group, bool allowed,
                                const QString &refusal)
 {
     if (!allowed) {
-        qCInfo(lcHub) << "connection" << caller.connectionId() << "refused group" << group;
+        qCInfo(lcServiceHub) << "connection" << caller.connectionId() << "refused group" << group;
         return MethodOutcome::failed(refusal);
     }
     m_groups.add(group, &caller);
     return MethodOutcome::done();
 }
 
-MethodOutcome HubMethods::typing(HubConnection &caller, const QString &group, const QString &target,
+MethodOutcome HubMethods::typing(HubClientConnection &caller, const QString &group, const QString &target,
                                  const QString &idKey, const QString &id)
 {
     const auto typist = m_directory.typist(caller.userId());

@@ -11,7 +11,7 @@
 
 namespace corvane::service::hub {
 
-class HubConnection;
+class HubClientConnection;
 class HubGroups;
 
 struct MethodOutcome
@@ -34,12 +34,12 @@ public:
 
     HubMethods(HubDirectory &directory, HubGroups &groups, Relay relay);
 
-    MethodOutcome invoke(HubConnection &caller, const QString &target, const QJsonArray &arguments);
+    MethodOutcome invoke(HubClientConnection &caller, const QString &target, const QJsonArray &arguments);
 
 private:
-    MethodOutcome join(HubConnection &caller, const QString &group, bool allowed,
+    MethodOutcome join(HubClientConnection &caller, const QString &group, bool allowed,
                        const QString &refusal);
-    MethodOutcome typing(HubConnection &caller, const QString &group, const QString &target,
+    MethodOutcome typing(HubClientConnection &caller, const QString &group, const QString &target,
                          const QString &idKey, const QString &id);
 
     HubDirectory &m_directory;

@@ -67,7 +67,7 @@ HubServer::HubServer(TokenVerifier verifier, HubDirectory &directory, HubPresenc
 HubServer::~HubServer()
 {
     // Deleted here, while the groups they are listed in still exist.
-    const QSet<HubConnection *> connections = std::exchange(m_connections, {});
+    const QSet<HubClientConnection *> connections = std::exchange(m_connections, {});
     qDeleteAll(connections);
 }
 
@@ -125,7 +125,7 @@ std::variant<HubAdmission, HubRefusal> HubServer::check(const QUrlQuery &query,
     if (pending == m_pending.cend() || pending->expiresAt <= now())
         return HubRefusal{404, QStringLiteral("No Connection with that ID")};
     if (pending->userId != *userId) {
-        qCWarning(lcHub) << "a connection token was presented by another user";
+        qCWarning(lcServiceHub) << "a connection token was presented by another user";
         return HubRefusal{403, QStringLiteral("Forbidden")};
     }
     return HubAdmission{pending->connectionId, pending->userId};
@@ -153,11 +153,11 @@ std::variant<HubAdmission, HubRefusal> HubServer::admit(const QUrlQuery &query,
 
 void HubServer::attach(const HubAdmission &admission, QWebSocket *socket)
 {
-    auto *connection = new HubConnection(socket, admission.connectionId, admission.userId, *this,
+    auto *connection = new HubClientConnection(socket, admission.connectionId, admission.userId, *this,
                                          m_settings.maxMessageSize, m_clock);
     connection->setParent(this);
     m_connections.insert(connection);
-    qCDebug(lcHub) << "connection" << admission.connectionId << "attached";
+    qCDebug(lcServiceHub) << "connection" << admission.connectionId << "attached";
 }
 
 void HubServer::acceptWebSocket(QWebSocket *socket)
@@ -165,7 +165,7 @@ void HubServer::acceptWebSocket(QWebSocket *socket)
     const QUrlQuery query(socket->requestUrl());
     const auto admitted = admit(query, socket->request().rawHeader("Authorization"));
     if (const auto *refusal = std::get_if<HubRefusal>(&admitted)) {
-        qCInfo(lcHub) << "WebSocket refused with" << refusal->status;
+        qCInfo(lcServiceHub) << "WebSocket refused with" << refusal->status;
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, refusal->reason);
         return;
@@ -179,12 +179,12 @@ void HubServer::publish(const QStringList &groups, const QString &target,
     deliver(m_groups.members(groups), encodeInvocation(target, arguments), {});
 }
 
-void HubServer::deliver(const QList<HubConnection *> &connections, const QByteArray &records,
+void HubServer::deliver(const QList<HubClientConnection *> &connections, const QByteArray &records,
                         const QString &exceptUserId)
 {
     // Decoded once: the socket wants text, and a group may hold hundreds of connections.
     const QString text = QString::fromUtf8(records);
-    for (HubConnection *connection : connections) {
+    for (HubClientConnection *connection : connections) {
         if (exceptUserId.isEmpty() || connection->userId() != exceptUserId)
             connection->send(text);
     }
@@ -200,8 +200,8 @@ void HubServer::tick()
             ++it;
     }
     // A tick may end connections, which changes the set.
-    const QSet<HubConnection *> connections = m_connections;
-    for (HubConnection *connection : connections) {
+    const QSet<HubClientConnection *> connections = m_connections;
+    for (HubClientConnection *connection : connections) {
         if (m_connections.contains(connection))
             connection->tick(at, m_settings.timings);
     }
@@ -215,7 +215,7 @@ qsizetype HubServer::openConnectionCount(const QString &userId) const
 QSet<QString> HubServer::groupsOfUser(const QString &userId) const
 {
     QSet<QString> groups;
-    for (HubConnection *connection : m_connections) {
+    for (HubClientConnection *connection : m_connections) {
         if (connection->userId() == userId && connection->isOpen())
             groups.unite(m_groups.groupsOf(connection));
     }
@@ -225,14 +225,14 @@ QSet<QString> HubServer::groupsOfUser(const QString &userId) const
 void HubServer::dropAllConnections()
 {
     // Aborting ends a connection, which takes it out of the set.
-    const QSet<HubConnection *> connections = m_connections;
-    for (HubConnection *connection : connections) {
+    const QSet<HubClientConnection *> connections = m_connections;
+    for (HubClientConnection *connection : connections) {
         if (m_connections.contains(connection))
             connection->abort();
     }
 }
 
-void HubServer::handshakeCompleted(HubConnection &connection)
+void HubServer::handshakeCompleted(HubClientConnection &connection)
 {
     // Only now may events reach it: nothing can precede the handshake answer.
     m_groups.add(groups::user(connection.userId()), &connection);
@@ -241,18 +241,18 @@ void HubServer::handshakeCompleted(HubConnection &connection)
         m_presence->userConnected(connection.userId());
 }
 
-void HubServer::invocationReceived(HubConnection &connection, const HubMessage &message)
+void HubServer::invocationReceived(HubClientConnection &connection, const HubMessage &message)
 {
     if (m_observer)
         m_observer(connection.userId(), message.target, message.arguments);
     const MethodOutcome outcome = m_methods.invoke(connection, message.target, message.arguments);
     if (outcome.error)
-        qCInfo(lcHub) << "invocation of" << message.target << "failed:" << *outcome.error;
+        qCInfo(lcServiceHub) << "invocation of" << message.target << "failed:" << *outcome.error;
     if (message.invocationId)
         connection.sendCompletion(*message.invocationId, outcome.result, outcome.error);
 }
 
-void HubServer::connectionEnded(HubConnection &connection)
+void HubServer::connectionEnded(HubClientConnection &connection)
 {
     if (!m_connections.remove(&connection))
         return;
@@ -265,7 +265,7 @@ void HubServer::connectionEnded(HubConnection &connection)
                 m_presence->userDisconnected(connection.userId());
         }
     }
-    qCDebug(lcHub) << "connection" << connection.connectionId() << "ended";
+    qCDebug(lcServiceHub) << "connection" << connection.connectionId() << "ended";
     connection.deleteLater();
 }
 

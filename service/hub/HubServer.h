@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HubAccess.h"
-#include "HubConnection.h"
+#include "HubClientConnection.h"
 #include "HubGroups.h"
 #include "HubMethods.h"
 
@@ -52,7 +52,7 @@ struct HubRefusal
 
 // The realtime hub at /hubs/chat: negotiate, the WebSocket transport with the JSON hub
 // protocol, groups and the delivery of the events the REST side publishes.
-class HubServer : public QObject, public RealtimeEvents, private HubConnectionHost
+class HubServer : public QObject, public RealtimeEvents, private HubClientConnectionHost
 {
     Q_OBJECT
 public:
@@ -97,10 +97,10 @@ public:
     void setInvocationObserver(InvocationObserver observer) { m_observer = std::move(observer); }
 
 private:
-    void handshakeCompleted(HubConnection &connection) override;
-    void invocationReceived(HubConnection &connection, const HubMessage &message) override;
-    void connectionEnded(HubConnection &connection) override;
-    void deliver(const QList<HubConnection *> &connections, const QByteArray &records,
+    void handshakeCompleted(HubClientConnection &connection) override;
+    void invocationReceived(HubClientConnection &connection, const HubMessage &message) override;
+    void connectionEnded(HubClientConnection &connection) override;
+    void deliver(const QList<HubClientConnection *> &connections, const QByteArray &records,
                  const QString &exceptUserId);
     std::variant<HubAdmission, HubRefusal> check(const QUrlQuery &query,
                                                  const QByteArray &authorization) const;
@@ -122,7 +122,7 @@ private:
     HubGroups m_groups;
     HubMethods m_methods;
     QHash<QString, PendingConnection> m_pending; // by connection token
-    QSet<HubConnection *> m_connections;         // children of this server
+    QSet<HubClientConnection *> m_connections;         // children of this server
     QHash<QString, int> m_openByUser;
     QTimer m_ticker;
     InvocationObserver m_observer;

@@ -3,7 +3,7 @@
 // bytes, the service must read exactly what the host meant to send.
 
 #include "MultipartForm.h"           // the service's reading (service/objects)
-#include "transfers/MultipartForm.h" // the host's building
+#include "transfers/MultipartBody.h" // the host's building
 
 #include <QByteArray>
 #include <QString>

@@ -17,7 +17,7 @@ using namespace corvane::host;
 
 namespace {
 
-QList<ArgumentSpec> uploadArguments()
+QList<ArgumentSchema> uploadArguments()
 {
     return {{QStringLiteral("url"), ArgumentType::String},
             {QStringLiteral("fields"), ArgumentType::StringMap},

@@ -28,8 +28,6 @@
 
 namespace corvane::shell {
 
-Q_LOGGING_CATEGORY(lcApp, "corvane.app")
-
 namespace {
 
 class HubSubscriptions final : public realtime::RealtimeSubscriptions

@@ -1,5 +1,6 @@
 #include "InterfaceHost.h"
 
+#include "AppLog.h"
 #include "Async.h"
 
 #include <QJSEngine>
@@ -9,7 +10,6 @@
 namespace corvane::shell {
 
 namespace {
-Q_LOGGING_CATEGORY(lcInterface, "corvane.app")
 QPointer<InterfaceHost> s_installed;
 } // namespace
 
@@ -54,7 +54,7 @@ void InterfaceHost::reloadInterface()
     m_reloadQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_reloadQueued = false;
-        qCInfo(lcInterface) << "reloading the interface";
+        qCInfo(lcApp) << "reloading the interface";
         AppContext *old = m_context;
         m_context = nullptr;
         // Views let go of the old instance before it goes away; their items are deleted later
@@ -70,7 +70,7 @@ void InterfaceHost::reloadInterface()
 InterfaceHost *InterfaceHost::create(QQmlEngine *, QJSEngine *)
 {
     if (!s_installed) {
-        qCWarning(lcInterface) << "no interface host installed";
+        qCWarning(lcApp) << "no interface host installed";
         return nullptr;
     }
     QJSEngine::setObjectOwnership(s_installed.data(), QJSEngine::CppOwnership);

@@ -1,5 +1,6 @@
 #include "RootController.h"
 
+#include "AppLog.h"
 #include "Async.h"
 #include "AuthApi.h"
 #include "DeepLink.h"
@@ -9,7 +10,6 @@
 #include "PeopleApi.h"
 #include "PresenceController.h"
 #include "RealtimeService.h"
-#include "RootLog.h"
 #include "ServerSnapshotApi.h"
 #include "ServerSnapshotLoader.h"
 #include "Stores.h"
@@ -110,7 +110,7 @@ void RootController::syncTrayMenu()
     async::whenFinished(m_c.host->invoke(QStringLiteral("sync_tray_menu_state"), args), this,
                         [](std::optional<HostAnswer> answer) {
                             if (answer && !answer->ok())
-                                qCWarning(lcRoot) << "[app] tray menu sync failed";
+                                qCWarning(lcApp) << "[app] tray menu sync failed";
                         });
 }
 
@@ -145,7 +145,7 @@ void RootController::startDeepLinks()
                             if (!answer)
                                 return;
                             if (!answer->ok()) {
-                                qCWarning(lcRoot) << "[app] deep link bootstrap failed";
+                                qCWarning(lcApp) << "[app] deep link bootstrap failed";
                                 m_c.stores.toast.error(
                                     text(QStringLiteral("app.updater.deepLinkFailed")));
                                 return;
@@ -249,7 +249,7 @@ QFuture<void> RootController::openInvite(const QString &code)
                     m_c.stores.toast.info(text(QStringLiteral("app.invite.alreadyOpened")));
                     return;
                 }
-                qCWarning(lcRoot) << "[app] invite lookup after join conflict failed";
+                qCWarning(lcApp) << "[app] invite lookup after join conflict failed";
                 failInvite(code, failure);
             });
         },

@@ -1,5 +1,6 @@
 #include "SignInViewModel.h"
 
+#include "AppLog.h"
 #include "Async.h"
 #include "SignInRules.h"
 
@@ -16,8 +17,6 @@ namespace corvane::shell {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSignIn, "corvane.app")
 
 unsigned bitOf(SignInViewModel::Field field)
 {
@@ -341,7 +340,7 @@ void SignInViewModel::loadLegalCatalog()
                     m_legalModel.setDocuments(requiredDocuments());
                     m_legalModel.setAcceptedVersions(m_accepted);
                 } else {
-                    qCWarning(lcSignIn) << "[app] legal catalog unreadable:" << problem;
+                    qCWarning(lcApp) << "[app] legal catalog unreadable:" << problem;
                     setLegalError(ShownError{std::nullopt, fallback});
                 }
             }

@@ -3,7 +3,7 @@
 #include "Catalogue.h"
 #include "KeyValueStorage.h"
 #include "RestClient.h"
-#include "ScriptedHttpServer.h"
+#include "ScriptedApiServer.h"
 #include "Session.h"
 #include "SessionDoubles.h"
 #include "SessionStorage.h"
@@ -26,7 +26,7 @@ struct CatalogueFixture
 {
     CatalogueFixture();
 
-    ScriptedHttpServer server;
+    ScriptedApiServer server;
     const bool listening = server.start(); // before the session takes the server's address
     QTemporaryDir dir;
     ManualClock clock;

@@ -76,7 +76,7 @@ void ApiRequestsTest::check()
     QFuture<void> done = operation(fixture.api);
     QVERIFY(finishes(done));
     QCOMPARE(fixture.server.requests().size(), 1);
-    const ScriptedHttpServer::Request &request = fixture.server.requests().at(0);
+    const ScriptedApiServer::Request &request = fixture.server.requests().at(0);
     QCOMPARE(request.method, method);
     QCOMPARE(request.target, target);
     if (body.isEmpty()) {

@@ -9,7 +9,7 @@
 
 using namespace corvane;
 using namespace corvane::presence;
-using corvane::test::ScriptedHttpServer;
+using corvane::test::ScriptedApiServer;
 
 namespace {
 
@@ -70,8 +70,8 @@ struct Fixture
     QStringList sentStatuses(int atLeast)
     {
         const auto patches = [this] {
-            QList<ScriptedHttpServer::Request> found;
-            for (const ScriptedHttpServer::Request &request : rest.server.requests()) {
+            QList<ScriptedApiServer::Request> found;
+            for (const ScriptedApiServer::Request &request : rest.server.requests()) {
                 if (request.method == "PATCH" && request.path().endsWith("/users/me"))
                     found.append(request);
             }
@@ -79,7 +79,7 @@ struct Fixture
         };
         (void)QTest::qWaitFor([&] { return patches().size() >= atLeast; }, 10000);
         QStringList statuses;
-        for (const ScriptedHttpServer::Request &request : patches())
+        for (const ScriptedApiServer::Request &request : patches())
             statuses.append(QJsonDocument::fromJson(request.body)
                                 .object()
                                 .value(QStringLiteral("status"))

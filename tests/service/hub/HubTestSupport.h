@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HubAccess.h"
-#include "HubProtocol.h"
+#include "HubCodec.h"
 #include "HubServer.h"
 
 #include <QJsonArray>

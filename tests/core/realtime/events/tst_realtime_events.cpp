@@ -13,7 +13,7 @@
 
 using namespace corvane;
 using namespace corvane::realtime;
-using corvane::test::ScriptedHttpServer;
+using corvane::test::ScriptedApiServer;
 
 namespace {
 
@@ -118,10 +118,10 @@ struct Fixture
     }
 
     // The requests the scripted server received for a path ending in `suffix`, in order.
-    QList<ScriptedHttpServer::Request> requestsTo(const QByteArray &suffix) const
+    QList<ScriptedApiServer::Request> requestsTo(const QByteArray &suffix) const
     {
-        QList<ScriptedHttpServer::Request> found;
-        for (const ScriptedHttpServer::Request &request : rest.server.requests()) {
+        QList<ScriptedApiServer::Request> found;
+        for (const ScriptedApiServer::Request &request : rest.server.requests()) {
             if (request.path().endsWith(suffix))
                 found.append(request);
         }

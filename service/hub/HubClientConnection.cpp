@@ -1,4 +1,4 @@
-#include "HubConnection.h"
+#include "HubClientConnection.h"
 
 #include "HubLog.h"
 
@@ -12,8 +12,8 @@ constexpr std::chrono::seconds closeGracePeriod{5};
 
 namespace corvane::service::hub {
 
-HubConnection::HubConnection(QWebSocket *socket, QString connectionId, QString userId,
-                             HubConnectionHost &host, qsizetype maxRecordSize, HubClock clock)
+HubClientConnection::HubClientConnection(QWebSocket *socket, QString connectionId, QString userId,
+                             HubClientConnectionHost &host, qsizetype maxRecordSize, HubClock clock)
     : m_socket(socket)
     , m_connectionId(std::move(connectionId))
     , m_userId(std::move(userId))
@@ -33,16 +33,16 @@ HubConnection::HubConnection(QWebSocket *socket, QString connectionId, QString u
             [this](const QString &text) { receive(text.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this](const QByteArray &bytes) { receive(bytes); });
-    connect(socket, &QWebSocket::disconnected, this, &HubConnection::end);
+    connect(socket, &QWebSocket::disconnected, this, &HubClientConnection::end);
 }
 
-HubConnection::~HubConnection()
+HubClientConnection::~HubClientConnection()
 {
     if (m_socket)
         m_socket->disconnect(this);
 }
 
-void HubConnection::send(const QString &records)
+void HubClientConnection::send(const QString &records)
 {
     if (m_state != State::Open || !m_socket)
         return;
@@ -50,14 +50,14 @@ void HubConnection::send(const QString &records)
     m_lastSent = m_clock();
 }
 
-void HubConnection::sendCompletion(const QString &invocationId,
+void HubClientConnection::sendCompletion(const QString &invocationId,
                                    const std::optional<QJsonValue> &result,
                                    const std::optional<QString> &error)
 {
     send(encodeCompletion(invocationId, result, error));
 }
 
-void HubConnection::close(const std::optional<QString> &error, bool allowReconnect)
+void HubClientConnection::close(const std::optional<QString> &error, bool allowReconnect)
 {
     if (m_state == State::Ended)
         return;
@@ -68,19 +68,19 @@ void HubConnection::close(const std::optional<QString> &error, bool allowReconne
     end();
 }
 
-void HubConnection::abort()
+void HubClientConnection::abort()
 {
     if (m_socket)
         m_socket->abort();
     end();
 }
 
-void HubConnection::tick(qint64 nowMs, const HubTimings &timings)
+void HubClientConnection::tick(qint64 nowMs, const HubTimings &timings)
 {
     switch (m_state) {
     case State::AwaitingHandshake:
         if (nowMs - m_openedAt >= timings.handshakeTimeout.count()) {
-            qCInfo(lcHub) << "connection" << m_connectionId << "sent no handshake in time";
+            qCInfo(lcServiceHub) << "connection" << m_connectionId << "sent no handshake in time";
             if (m_socket)
                 m_socket->sendTextMessage(QString::fromUtf8(
                     encodeHandshakeResponse(QStringLiteral("Handshake was canceled."))));
@@ -89,7 +89,7 @@ void HubConnection::tick(qint64 nowMs, const HubTimings &timings)
         break;
     case State::Open:
         if (nowMs - m_lastReceived >= timings.clientTimeout.count()) {
-            qCInfo(lcHub) << "connection" << m_connectionId << "timed out";
+            qCInfo(lcServiceHub) << "connection" << m_connectionId << "timed out";
             close(QStringLiteral(
                       "Server timeout elapsed without receiving a message from the client."),
                   true);
@@ -102,7 +102,7 @@ void HubConnection::tick(qint64 nowMs, const HubTimings &timings)
     }
 }
 
-void HubConnection::receive(QByteArrayView chunk)
+void HubClientConnection::receive(QByteArrayView chunk)
 {
     if (m_state == State::Ended)
         return;
@@ -114,14 +114,14 @@ void HubConnection::receive(QByteArrayView chunk)
             return;
     }
     if (!withinLimit) {
-        qCWarning(lcHub) << "connection" << m_connectionId << "sent an oversized message";
+        qCWarning(lcServiceHub) << "connection" << m_connectionId << "sent an oversized message";
         close(QStringLiteral("Connection closed with an error. The maximum message size "
                              "was exceeded."));
     }
 }
 
 // False once the connection has ended, so the records after it are dropped.
-bool HubConnection::handleRecord(const QByteArray &record)
+bool HubClientConnection::handleRecord(const QByteArray &record)
 {
     if (m_state == State::AwaitingHandshake) {
         completeHandshake(record);
@@ -132,8 +132,8 @@ bool HubConnection::handleRecord(const QByteArray &record)
 
     const auto parsed = parseHubMessage(record);
     if (const QString *error = std::get_if<QString>(&parsed)) {
-        qCWarning(lcHub) << "connection" << m_connectionId
-                         << "sent an invalid hub message:" << *error;
+        qCWarning(lcServiceHub) << "connection" << m_connectionId
+                                << "sent an invalid hub message:" << *error;
         close(QStringLiteral("Connection closed with an error. ") + *error);
         return false;
     }
@@ -149,7 +149,7 @@ bool HubConnection::handleRecord(const QByteArray &record)
         }
         break;
     case MessageType::Close:
-        qCDebug(lcHub) << "connection" << m_connectionId << "closed by the client";
+        qCDebug(lcServiceHub) << "connection" << m_connectionId << "closed by the client";
         close(std::nullopt);
         break;
     case MessageType::Ping:
@@ -158,14 +158,14 @@ bool HubConnection::handleRecord(const QByteArray &record)
     case MessageType::CancelInvocation:
         break;
     default:
-        qCDebug(lcHub) << "connection" << m_connectionId << "sent unknown message type"
-                       << message.type;
+        qCDebug(lcServiceHub) << "connection" << m_connectionId << "sent unknown message type"
+                              << message.type;
         break;
     }
     return m_state == State::Open;
 }
 
-void HubConnection::completeHandshake(const QByteArray &record)
+void HubClientConnection::completeHandshake(const QByteArray &record)
 {
     const auto parsed = parseHandshake(record);
     std::optional<QString> error;
@@ -179,7 +179,7 @@ void HubConnection::completeHandshake(const QByteArray &record)
     m_socket->sendTextMessage(QString::fromUtf8(encodeHandshakeResponse(error)));
     m_lastSent = m_clock();
     if (error) {
-        qCInfo(lcHub) << "connection" << m_connectionId << "handshake refused:" << *error;
+        qCInfo(lcServiceHub) << "connection" << m_connectionId << "handshake refused:" << *error;
         close(std::nullopt);
         return;
     }
@@ -188,7 +188,7 @@ void HubConnection::completeHandshake(const QByteArray &record)
     m_host.handshakeCompleted(*this);
 }
 
-void HubConnection::end()
+void HubClientConnection::end()
 {
     if (m_state == State::Ended)
         return;

@@ -1,4 +1,4 @@
-#include "HubProtocol.h"
+#include "HubCodec.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -12,7 +12,7 @@ QByteArray rs(const char *text)
 }
 } // namespace
 
-class HubProtocolTest : public QObject
+class HubCodecTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -26,7 +26,7 @@ private slots:
     void encodersEndWithSeparator();
 };
 
-void HubProtocolTest::recordsAcrossChunks_data()
+void HubCodecTest::recordsAcrossChunks_data()
 {
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QList<QByteArray>>("records");
@@ -52,7 +52,7 @@ void HubProtocolTest::recordsAcrossChunks_data()
         << QList<QByteArray>{QByteArray("{\"t\":\"\xc3\xa7\"}")} << false;
 }
 
-void HubProtocolTest::recordsAcrossChunks()
+void HubCodecTest::recordsAcrossChunks()
 {
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QList<QByteArray>, records);
@@ -65,7 +65,7 @@ void HubProtocolTest::recordsAcrossChunks()
     QCOMPARE(reader.hasPartialRecord(), partialLeft);
 }
 
-void HubProtocolTest::oversizedRecordIsRefused()
+void HubCodecTest::oversizedRecordIsRefused()
 {
     RecordReader reader(8);
     QList<QByteArray> out;
@@ -77,7 +77,7 @@ void HubProtocolTest::oversizedRecordIsRefused()
     QVERIFY(out.isEmpty());
 }
 
-void HubProtocolTest::handshake_data()
+void HubCodecTest::handshake_data()
 {
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<QString>("error"); // empty: accepted
@@ -103,7 +103,7 @@ void HubProtocolTest::handshake_data()
                            << QStringLiteral("The handshake request is not valid JSON.");
 }
 
-void HubProtocolTest::handshake()
+void HubCodecTest::handshake()
 {
     QFETCH(QByteArray, record);
     QFETCH(QString, error);
@@ -116,7 +116,7 @@ void HubProtocolTest::handshake()
     QCOMPARE(actual.value_or(QString()), error);
 }
 
-void HubProtocolTest::hubMessages_data()
+void HubCodecTest::hubMessages_data()
 {
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<bool>("valid");
@@ -176,7 +176,7 @@ void HubProtocolTest::hubMessages_data()
         << "";
 }
 
-void HubProtocolTest::hubMessages()
+void HubCodecTest::hubMessages()
 {
     QFETCH(QByteArray, record);
     QFETCH(bool, valid);
@@ -195,7 +195,7 @@ void HubProtocolTest::hubMessages()
     QCOMPARE(message.target, target);
 }
 
-void HubProtocolTest::encodersEndWithSeparator()
+void HubCodecTest::encodersEndWithSeparator()
 {
     const QList<QByteArray> encoded{
         encodeHandshakeResponse(std::nullopt),
@@ -219,5 +219,5 @@ void HubProtocolTest::encodersEndWithSeparator()
     QCOMPARE(close.value(QLatin1String("allowReconnect")).toBool(), true);
 }
 
-QTEST_GUILESS_MAIN(HubProtocolTest)
-#include "tst_HubProtocol.moc"
+QTEST_GUILESS_MAIN(HubCodecTest)
+#include "tst_HubCodec.moc"

@@ -16,7 +16,7 @@ namespace corvane::test {
 // A small HTTP/1.1 server on loopback that records every request and answers from a script,
 // one reply per request in order. It stands in for the service where the test needs exact
 // control of the bytes on the wire (malformed answers, requests that never get an answer).
-class ScriptedHttpServer : public QObject
+class ScriptedApiServer : public QObject
 {
     Q_OBJECT
 public:
@@ -39,8 +39,8 @@ public:
         bool hold = false; // never answer; the connection stays open until the client drops it
     };
 
-    explicit ScriptedHttpServer(QObject *parent = nullptr);
-    ~ScriptedHttpServer() override;
+    explicit ScriptedApiServer(QObject *parent = nullptr);
+    ~ScriptedApiServer() override;
 
     bool start();
     QUrl origin() const;

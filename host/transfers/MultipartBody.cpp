@@ -1,4 +1,4 @@
-#include "MultipartForm.h"
+#include "MultipartBody.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

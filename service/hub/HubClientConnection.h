@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HubProtocol.h"
+#include "HubCodec.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,17 +11,17 @@
 
 namespace corvane::service::hub {
 
-class HubConnection;
+class HubClientConnection;
 
 // The side of the server that a connection reports to.
-class HubConnectionHost
+class HubClientConnectionHost
 {
 public:
-    virtual ~HubConnectionHost() = default;
-    virtual void handshakeCompleted(HubConnection &connection) = 0;
-    virtual void invocationReceived(HubConnection &connection, const HubMessage &message) = 0;
+    virtual ~HubClientConnectionHost() = default;
+    virtual void handshakeCompleted(HubClientConnection &connection) = 0;
+    virtual void invocationReceived(HubClientConnection &connection, const HubMessage &message) = 0;
     // Called once, when the connection can send nothing more; its groups must go now.
-    virtual void connectionEnded(HubConnection &connection) = 0;
+    virtual void connectionEnded(HubClientConnection &connection) = 0;
 };
 
 // Milliseconds on a monotonic clock; tests pass their own.
@@ -36,7 +36,7 @@ struct HubTimings
 
 // One client on the WebSocket transport: handshake, framing, keep-alive and time-outs.
 // Time comes from the server's clock, so tests drive it without waiting.
-class HubConnection : public QObject
+class HubClientConnection : public QObject
 {
     Q_OBJECT
 public:
@@ -48,9 +48,9 @@ public:
     };
 
     // Takes ownership of the socket.
-    HubConnection(QWebSocket *socket, QString connectionId, QString userId, HubConnectionHost &host,
+    HubClientConnection(QWebSocket *socket, QString connectionId, QString userId, HubClientConnectionHost &host,
                   qsizetype maxRecordSize, HubClock clock);
-    ~HubConnection() override;
+    ~HubClientConnection() override;
 
     const QString &connectionId() const { return m_connectionId; }
     const QString &userId() const { return m_userId; }
@@ -81,7 +81,7 @@ private:
     QPointer<QWebSocket> m_socket;
     QString m_connectionId;
     QString m_userId;
-    HubConnectionHost &m_host;
+    HubClientConnectionHost &m_host;
     RecordReader m_reader;
     State m_state = State::AwaitingHandshake;
     bool m_wasOpened = false;

@@ -1,4 +1,4 @@
-#include "HubProtocol.h"
+#include "HubCodec.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,22 +1,22 @@
-#include "ScriptedHttpServer.h"
+#include "ScriptedApiServer.h"
 
 #include <QTcpSocket>
 
 namespace corvane::test {
 
-QByteArray ScriptedHttpServer::Request::path() const
+QByteArray ScriptedApiServer::Request::path() const
 {
     const qsizetype mark = target.indexOf('?');
     return mark < 0 ? target : target.left(mark);
 }
 
-QByteArray ScriptedHttpServer::Request::query() const
+QByteArray ScriptedApiServer::Request::query() const
 {
     const qsizetype mark = target.indexOf('?');
     return mark < 0 ? QByteArray() : target.mid(mark + 1);
 }
 
-ScriptedHttpServer::ScriptedHttpServer(QObject *parent)
+ScriptedApiServer::ScriptedApiServer(QObject *parent)
     : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -39,7 +39,7 @@ ScriptedHttpServer::ScriptedHttpServer(QObject *parent)
     });
 }
 
-ScriptedHttpServer::~ScriptedHttpServer()
+ScriptedApiServer::~ScriptedApiServer()
 {
     // The sockets die with m_server after the bookkeeping maps; their signals must not reach
     // the half-destroyed server.
@@ -49,12 +49,12 @@ ScriptedHttpServer::~ScriptedHttpServer()
     m_server.disconnect(this);
 }
 
-bool ScriptedHttpServer::start()
+bool ScriptedApiServer::start()
 {
     return m_server.listen(QHostAddress::LocalHost, 0);
 }
 
-QUrl ScriptedHttpServer::origin() const
+QUrl ScriptedApiServer::origin() const
 {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -63,17 +63,17 @@ QUrl ScriptedHttpServer::origin() const
     return url;
 }
 
-void ScriptedHttpServer::enqueue(Reply reply)
+void ScriptedApiServer::enqueue(Reply reply)
 {
     m_script.append(std::move(reply));
 }
 
-void ScriptedHttpServer::enqueueJson(int status, const QByteArray &json)
+void ScriptedApiServer::enqueueJson(int status, const QByteArray &json)
 {
     enqueue(Reply{.status = status, .body = json});
 }
 
-void ScriptedHttpServer::onReadyRead(QTcpSocket *socket)
+void ScriptedApiServer::onReadyRead(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
@@ -116,7 +116,7 @@ void ScriptedHttpServer::onReadyRead(QTcpSocket *socket)
     }
 }
 
-void ScriptedHttpServer::answerHeld(int index, const Reply &reply)
+void ScriptedApiServer::answerHeld(int index, const Reply &reply)
 {
     QTcpSocket *socket = m_heldSockets.value(index);
     if (socket) {
@@ -125,7 +125,7 @@ void ScriptedHttpServer::answerHeld(int index, const Reply &reply)
     }
 }
 
-void ScriptedHttpServer::answer(QTcpSocket *socket, const Reply &reply)
+void ScriptedApiServer::answer(QTcpSocket *socket, const Reply &reply)
 {
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     if (!reply.body.isEmpty()) {

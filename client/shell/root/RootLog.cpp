@@ -1,3 +1,0 @@
-#include "RootLog.h"
-
-Q_LOGGING_CATEGORY(lcRoot, "corvane.app")
