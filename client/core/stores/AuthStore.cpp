@@ -69,12 +69,9 @@ std::optional<User> AuthStore::userFromStorage(const QString &stored)
     const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
     if (!document.isObject())
         return std::nullopt;
-    QJsonObject object = document.object();
-    // A stored record may predate fields; only `id` lacks a default in the record parser.
-    if (object.value(QStringLiteral("id")).isUndefined() ||
-        object.value(QStringLiteral("id")).isNull())
-        object.insert(QStringLiteral("id"), QString());
-    return User::fromJson(object);
+    // A stored record may predate fields, which the record parser defaults; a record without an
+    // id names nobody, so the user signs in again rather than running as no one.
+    return User::fromJson(document.object());
 }
 
 } // namespace corvane

@@ -166,13 +166,12 @@ private slots:
         QVERIFY2(leave >= 0 && joinServer >= 0 && leave < joinChannel && joinServer < joinChannel,
                  qPrintable(calls.join(u", ")));
 
-        // The service delivers accordingly: the old channel's messages no longer reach ada.
-        // Both go out on the same socket in this order, so once the second is in the first
-        // would have been too.
+        // Messages still reach ada in the channel she left: a member gets the events of every
+        // channel of her servers that she may see, so unread counts rise off screen too.
         QVERIFY(post(bora, d.general, QStringLiteral("in general")));
         QVERIFY(post(bora, d.lobby, QStringLiteral("in the lobby")));
         QTRY_VERIFY(d.channelHas(d.lobby, QStringLiteral("in the lobby")));
-        QVERIFY(!d.channelHas(d.general, QStringLiteral("in general")));
+        QTRY_VERIFY(d.channelHas(d.general, QStringLiteral("in general")));
     }
 
     // Edits, reactions and deletions of a message made by another user reach the message as

@@ -532,7 +532,9 @@ private slots:
             << R"({"id":"u1","username":"ada"})" << true << true << true;
         QTest::newRow("stored false")
             << R"({"id":"u1","allowDirectMessagesFromNonFriends":false})" << true << true << false;
-        QTest::newRow("no id gets empty id") << R"({"username":"ada"})" << true << true << true;
+        QTest::newRow("no id stays signed out") << R"({"username":"ada"})" << true << false << true;
+        QTest::newRow("empty id stays signed out")
+            << R"({"id":"","username":"ada"})" << true << false << true;
         QTest::newRow("no access token") << R"({"id":"u1"})" << false << false << true;
         QTest::newRow("not json") << "{oops" << true << false << true;
         QTest::newRow("no user") << "" << true << false << true;
