@@ -122,7 +122,7 @@ private:
     HubGroups m_groups;
     HubMethods m_methods;
     QHash<QString, PendingConnection> m_pending; // by connection token
-    QSet<HubClientConnection *> m_connections;         // children of this server
+    QSet<HubClientConnection *> m_connections;   // children of this server
     QHash<QString, int> m_openByUser;
     QTimer m_ticker;
     InvocationObserver m_observer;
