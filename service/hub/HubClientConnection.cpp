@@ -13,7 +13,8 @@ constexpr std::chrono::seconds closeGracePeriod{5};
 namespace corvane::service::hub {
 
 HubClientConnection::HubClientConnection(QWebSocket *socket, QString connectionId, QString userId,
-                             HubClientConnectionHost &host, qsizetype maxRecordSize, HubClock clock)
+                                         HubClientConnectionHost &host, qsizetype maxRecordSize,
+                                         HubClock clock)
     : m_socket(socket)
     , m_connectionId(std::move(connectionId))
     , m_userId(std::move(userId))
@@ -51,8 +52,8 @@ void HubClientConnection::send(const QString &records)
 }
 
 void HubClientConnection::sendCompletion(const QString &invocationId,
-                                   const std::optional<QJsonValue> &result,
-                                   const std::optional<QString> &error)
+                                         const std::optional<QJsonValue> &result,
+                                         const std::optional<QString> &error)
 {
     send(encodeCompletion(invocationId, result, error));
 }

@@ -48,8 +48,8 @@ public:
     };
 
     // Takes ownership of the socket.
-    HubClientConnection(QWebSocket *socket, QString connectionId, QString userId, HubClientConnectionHost &host,
-                  qsizetype maxRecordSize, HubClock clock);
+    HubClientConnection(QWebSocket *socket, QString connectionId, QString userId,
+                        HubClientConnectionHost &host, qsizetype maxRecordSize, HubClock clock);
     ~HubClientConnection() override;
 
     const QString &connectionId() const { return m_connectionId; }

@@ -25,7 +25,10 @@ public:
     bool contains(const QString &group, HubClientConnection *connection) const;
     // Every connection in any of the groups, each once, in a stable order (first group first).
     QList<HubClientConnection *> members(const QStringList &groups) const;
-    QSet<QString> groupsOf(HubClientConnection *connection) const { return m_groupsOf.value(connection); }
+    QSet<QString> groupsOf(HubClientConnection *connection) const
+    {
+        return m_groupsOf.value(connection);
+    }
     qsizetype groupCount() const { return m_members.size(); }
 
 private:

@@ -122,8 +122,8 @@ MethodOutcome HubMethods::join(HubClientConnection &caller, const QString &group
     return MethodOutcome::done();
 }
 
-MethodOutcome HubMethods::typing(HubClientConnection &caller, const QString &group, const QString &target,
-                                 const QString &idKey, const QString &id)
+MethodOutcome HubMethods::typing(HubClientConnection &caller, const QString &group,
+                                 const QString &target, const QString &idKey, const QString &id)
 {
     const auto typist = m_directory.typist(caller.userId());
     if (!typist)

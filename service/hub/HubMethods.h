@@ -34,7 +34,8 @@ public:
 
     HubMethods(HubDirectory &directory, HubGroups &groups, Relay relay);
 
-    MethodOutcome invoke(HubClientConnection &caller, const QString &target, const QJsonArray &arguments);
+    MethodOutcome invoke(HubClientConnection &caller, const QString &target,
+                         const QJsonArray &arguments);
 
 private:
     MethodOutcome join(HubClientConnection &caller, const QString &group, bool allowed,

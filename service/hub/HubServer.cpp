@@ -153,8 +153,8 @@ std::variant<HubAdmission, HubRefusal> HubServer::admit(const QUrlQuery &query,
 
 void HubServer::attach(const HubAdmission &admission, QWebSocket *socket)
 {
-    auto *connection = new HubClientConnection(socket, admission.connectionId, admission.userId, *this,
-                                         m_settings.maxMessageSize, m_clock);
+    auto *connection = new HubClientConnection(socket, admission.connectionId, admission.userId,
+                                               *this, m_settings.maxMessageSize, m_clock);
     connection->setParent(this);
     m_connections.insert(connection);
     qCDebug(lcServiceHub) << "connection" << admission.connectionId << "attached";
