@@ -105,14 +105,17 @@ private slots:
         first.start();
         auto second = std::make_shared<QPromise<QString>>();
         second->start();
-        QFuture<QString> chained =
-            continueWith(first.future(), &owner, [second](int) { return second->future(); });
+        bool handedOver = false;
+        QFuture<QString> chained = continueWith(first.future(), &owner, [&, second](int) {
+            handedOver = true;
+            return second->future();
+        });
         QFuture<int> length =
             continueWith(chained, &owner, [](const QString &text) { return int(text.size()); });
         QFuture<void> done = continueWith(length, &owner, [](int) {});
         first.addResult(1);
         first.finish();
-        QTest::qWait(0);
+        QTRY_VERIFY(handedOver);
         QVERIFY(!chained.isFinished());
         second->addResult(QStringLiteral("four"));
         second->finish();

@@ -76,12 +76,12 @@ private:
 };
 
 // "a" is the row a/a/0; "a=pear" renames it; "a#3" sets its count.
-QList<FruitModel::Row> rowsOf(const QStringList &specs)
+QList<FruitModel::Row> rowsOf(const QStringList &texts)
 {
     QList<FruitModel::Row> rows;
-    for (const QString &spec : specs) {
+    for (const QString &text : texts) {
         FruitModel::Row row;
-        const QStringList counted = spec.split(u'#');
+        const QStringList counted = text.split(u'#');
         const QStringList named = counted.first().split(u'=');
         row.id = named.first();
         row.name = named.value(1, row.id);
