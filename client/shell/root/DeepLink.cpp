@@ -40,7 +40,9 @@ LaunchCodes parseDeepLink(const QString &text)
                 queryCode(query, QStringLiteral("invite"))};
     }
     if (host == u"invite") {
-        QString path = url.path(QUrl::FullyDecoded);
+        // Decoded as the query's codes are: QUrl's own decoding turns some valid UTF-8 (the
+        // noncharacters) into U+FFFD, and the same code must read the same in both link forms.
+        const QString path = QUrl::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8());
         qsizetype slashes = 0;
         while (slashes < path.size() && path.at(slashes) == u'/')
             ++slashes;

@@ -44,6 +44,11 @@ private slots:
         QTest::newRow("invite with two slashes")
             << u"corvane://invite//abc"_s << none << code("abc");
         QTest::newRow("invite decoded") << u"corvane://invite/a%20b"_s << none << code("a b");
+        // A noncharacter is valid UTF-8: both link forms hand it over as the query form does.
+        QTest::newRow("invite with a noncharacter")
+            << u"corvane://invite/a%F2%BF%BF%BFb"_s << none << code("a\U000BFFFFb");
+        QTest::newRow("auth with a noncharacter")
+            << u"corvane://auth?invite=a%F2%BF%BF%BFb"_s << none << code("a\U000BFFFFb");
         QTest::newRow("invite without code") << u"corvane://invite/"_s << none << none;
         QTest::newRow("invite with blank code") << u"corvane://invite/%20"_s << none << none;
         QTest::newRow("invite query ignored") << u"corvane://invite?code=C1"_s << none << none;
