@@ -60,6 +60,7 @@ Popup {
             anchors.margins: Theme.spacing + 2
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: card.label
                 color: Theme.faintText
                 font.pixelSize: Theme.smallFontSize
@@ -116,6 +117,7 @@ Popup {
                         Accessible.checked: selected
                         onClicked: dialog.model.tab = modelData.tab
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tabButton.text
                             color: tabButton.selected ? Theme.text : Theme.mutedText
                             font.pixelSize: Theme.fontSize
@@ -205,6 +207,7 @@ Popup {
                             anchors.margins: Theme.gap
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 text: Tr.t("serverSettings.general.bannerKicker").toUpperCase()
                                 color: Theme.accent
                                 font.pixelSize: Theme.smallFontSize
@@ -218,6 +221,7 @@ Popup {
                                 font.weight: Font.DemiBold
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: Tr.t("serverSettings.general.bannerBody")
                                 color: Theme.mutedText
                                 font.pixelSize: Theme.smallFontSize
@@ -239,6 +243,7 @@ Popup {
                                 color: Theme.accentSoft
                                 clip: true
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     visible: dialog.model.iconUrl === ""
                                     text: dialog.model.initials
@@ -292,6 +297,7 @@ Popup {
                                 color: Theme.accentSoft
                                 Text {
                                     id: chipText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: dialog.model.summaryChip
                                     color: Theme.accent

@@ -104,6 +104,7 @@ Popup {
                 Accessible.checked: selected
                 onClicked: choices.picked(modelData.value)
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: choice.text
                     color: choice.selected ? Theme.text : Theme.mutedText
                     font.pixelSize: Theme.fontSize
@@ -134,6 +135,7 @@ Popup {
         width: parent ? parent.width : 0
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             text: level.label
             color: Theme.mutedText
             font.pixelSize: Theme.smallFontSize
@@ -222,6 +224,7 @@ Popup {
                         Accessible.checked: selected
                         onClicked: dialog.model.tab = modelData.tab
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tabButton.text
                             color: tabButton.selected ? Theme.text : Theme.mutedText
                             font.pixelSize: Theme.fontSize
@@ -296,6 +299,7 @@ Popup {
                                 color: Theme.accentSoft
                                 clip: true
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     visible: dialog.profile.avatarUrl === ""
                                     text: dialog.profile.avatarLetter
@@ -411,6 +415,7 @@ Popup {
                                 color: Theme.field
                                 Text {
                                     id: countText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: Tr.t("common.peopleCount",
                                                         { count: dialog.profile.blockedUsers.length })
@@ -420,6 +425,7 @@ Popup {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: dialog.profile.blockedUsers.length === 0
                             text: Tr.t("settings.profile.blockedEmpty")
@@ -442,6 +448,7 @@ Popup {
                                     anchors.verticalCenter: parent.verticalCenter
                                     color: Theme.accentSoft
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: blockedRow.modelData.letter
                                         color: Theme.accent
@@ -462,6 +469,7 @@ Popup {
                                         elide: Text.ElideRight
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: Tr.t("settings.profile.blockedAt",
                                                             { value: blockedRow.modelData.blockedAt })
                                         color: Theme.faintText
