@@ -1,6 +1,8 @@
 #include "InterfaceModules.h"
 #include "LiveMain.h"
+#include "MainRules.h"
 #include "NotificationCentreModel.h"
+#include "QmlWarnings.h"
 #include "ViewLocale.h"
 
 #include <QQmlComponent>
@@ -12,6 +14,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
+#include <optional>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -46,6 +49,8 @@ class TestMainViewQml : public QObject
     Q_OBJECT
 
 private:
+    std::optional<QmlWarnings> m_warnings;
+
     QString shotPath(const QString &name) const
     {
         return QCoreApplication::applicationDirPath() +
@@ -148,7 +153,17 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
+    void initTestCase()
+    {
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+        m_warnings.emplace();
+    }
+    // Any complaint of the views fails the test function that caused it.
+    void cleanup()
+    {
+        const QStringList warnings = m_warnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
 
     void showsTheWorkspacesAtEachWidth()
     {
@@ -180,13 +195,25 @@ private slots:
         QCOMPARE(right->width(), 300.0);
         QVERIFY(shoot(window, QStringLiteral("wide")));
 
-        // A server's menu, opened by a secondary click and kept 212 px from the right edge.
+        // A server's menu, opened by a secondary click where the pointer is, kept clear of the
+        // window's right and bottom edges: the rail's pointer is too low for a whole menu.
         QQuickItem *studio =
             findItem(view, QStringLiteral("server:") + f.stores.server.state().servers.first().id);
         const QPointF at = studio->mapToScene(QPointF(studio->width() / 2, studio->height() / 2));
         QTest::mouseClick(&window, Qt::RightButton, {}, at.toPoint());
+        auto *menu = findItem(view, QStringLiteral("serverDock"))
+                         ->findChild<QObject *>(QStringLiteral("serverMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        const QPointF placed(menu->property("x").toReal(), menu->property("y").toReal());
+        QCOMPARE(placed, shell::contextMenuPosition(at, window.size()));
+        QCOMPARE(placed.x(), at.x());
+        QVERIFY(placed.y() < at.y());
+        QVERIFY(placed.x() + menu->property("width").toReal() <= window.width());
+        QVERIFY(placed.y() + menu->property("height").toReal() <= window.height());
         QVERIFY(shoot(window, QStringLiteral("menu")));
         QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
 
         // A voice channel in the centre.
         for (const Channel &channel :

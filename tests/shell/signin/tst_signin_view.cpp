@@ -154,8 +154,11 @@ private slots:
         QTest::keyClick(m_view.get(), Qt::Key_Return, {}, 0);
         QTRY_COMPARE(item(u"formErrorText"_s)->property("text").toString(),
                      u"You must accept every current agreement to complete registration."_s);
+        QVERIFY(item(u"formError"_s)->isVisible());
         click(item(u"legalCheck_privacy-policy"_s));
         QCOMPARE(m_client->model.acceptedVersions().size(), 2);
+        // Every box ticked answers the request: it goes without another submit.
+        QVERIFY(!item(u"formError"_s)->isVisible());
 
         click(item(u"openText_privacy-policy"_s));
         QCOMPARE(m_client->model.openDocumentSlug(), u"privacy-policy"_s);
