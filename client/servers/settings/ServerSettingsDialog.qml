@@ -203,6 +203,7 @@ Popup {
                         }
                         Column {
                             anchors.left: parent.left
+                            anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.margins: Theme.gap
                             spacing: 2
@@ -214,11 +215,13 @@ Popup {
                                 font.letterSpacing: 1.2
                             }
                             Text {
+                                width: parent.width
                                 textFormat: Text.PlainText
                                 text: dialog.model.serverName
                                 color: Theme.text
                                 font.pixelSize: Theme.leadFontSize
                                 font.weight: Font.DemiBold
+                                elide: Text.ElideRight
                             }
                             Text {
                                 textFormat: Text.PlainText

@@ -100,6 +100,9 @@ Popup {
                 objectName: "choice:" + modelData.value
                 text: modelData.label
                 hoverEnabled: true
+                // Room around the label whatever the style, and for its bold when selected.
+                leftPadding: Theme.gap + 4
+                rightPadding: Theme.gap + 4
                 Accessible.role: Accessible.RadioButton
                 Accessible.checked: selected
                 onClicked: choices.picked(modelData.value)
@@ -133,7 +136,7 @@ Popup {
         property real to: 100
         signal moved(real value)
         width: parent ? parent.width : 0
-        spacing: 2
+        spacing: Theme.spacing / 2
         Text {
             textFormat: Text.PlainText
             text: level.label
@@ -149,9 +152,17 @@ Popup {
             value: level.value
             onMoved: level.moved(slider.value)
             Accessible.name: level.label
+            // The slider takes the height of its handle, whatever the style's padding: a style
+            // without any would draw the track over the label above.
+            leftPadding: 0
+            rightPadding: 0
+            topPadding: 4
+            bottomPadding: 4
             background: Rectangle {
                 x: slider.leftPadding
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                implicitWidth: 200
+                implicitHeight: 4
                 width: slider.availableWidth
                 height: 4
                 radius: 2
@@ -166,6 +177,8 @@ Popup {
             handle: Rectangle {
                 x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                implicitWidth: 16
+                implicitHeight: 16
                 width: 16
                 height: 16
                 radius: 8

@@ -153,11 +153,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-        m_warnings.emplace();
-    }
+    // The views keep the platform's default style, as the application does, so the pictures
+    // show what a person sees.
+    void initTestCase() { m_warnings.emplace(); }
     // Any complaint of the views fails the test function that caused it.
     void cleanup()
     {
@@ -341,6 +339,29 @@ private slots:
         QTRY_VERIFY(shown(root, QStringLiteral("audioPage")));
         QVERIFY(!shown(root, QStringLiteral("profilePage")));
         QVERIFY(shoot(window, QStringLiteral("settings_audio")));
+        // Each level's slider, handle and track, lies under its label, not across it.
+        for (const QString &name : {QStringLiteral("inputGain"), QStringLiteral("outputVolume")}) {
+            QQuickItem *level = findItem(root, name);
+            QVERIFY(level && level->childItems().size() == 2);
+            QQuickItem *label = level->childItems().at(0);
+            QQuickItem *slider = level->childItems().at(1);
+            const qreal labelBottom = label->y() + label->height();
+            for (const char *part : {"handle", "background"}) {
+                auto *drawn = slider->property(part).value<QQuickItem *>();
+                QVERIFY2(drawn && drawn->mapToItem(level, QPointF(0, 0)).y() >= labelBottom,
+                         qPrintable(name + QLatin1Char(' ') + QLatin1String(part)));
+            }
+        }
+        // Every choice leaves room around its label, selected and bold or not.
+        for (const QString &value :
+             {QStringLiteral("system"), QStringLiteral("tr"), QStringLiteral("en"),
+              QStringLiteral("open-mic"), QStringLiteral("push-to-talk")}) {
+            QQuickItem *choice = findItem(root, QStringLiteral("choice:") + value);
+            QVERIFY2(choice, qPrintable(value));
+            auto *label = choice->property("contentItem").value<QQuickItem *>();
+            QVERIFY2(choice->width() - label->property("implicitWidth").toReal() >= 2 * 12,
+                     qPrintable(value));
+        }
 
         // Picking Turkish turns the interface's texts at once, bindings already shown included.
         const auto systemChoice = [root] {

@@ -131,11 +131,7 @@ class HostileNamesTest : public QObject
     };
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-        m_warnings.emplace();
-    }
+    void initTestCase() { m_warnings.emplace(); }
     void cleanup()
     {
         const QStringList warnings = m_warnings->take();
@@ -201,6 +197,8 @@ private slots:
         // The dock's tooltip for the server, under the pointer.
         QQuickItem *dockButton = findItem(everything, u"server:"_s + studio);
         QVERIFY(dockButton);
+        // The pointer comes from elsewhere: QtTest remembers where the last row left it.
+        QTest::mouseMove(&window, QPoint(1, 1));
         QTest::mouseMove(&window,
                          dockButton->mapToScene(dockButton->boundingRect().center()).toPoint());
         auto *tooltip = dockButton->findChild<QObject *>(u"tooltip"_s);
