@@ -130,13 +130,15 @@ private slots:
     void registeringThroughTheView()
     {
         // The sign-in card fits the window: no scroll bar.
-        QVERIFY(!item(u"formScrollBar"_s)->isVisible());
+        QQuickItem *scrollBar = item(u"formScrollBar"_s);
+        QVERIFY(scrollBar);
+        QVERIFY(!scrollBar->isVisible());
         click(item(u"switchAction"_s));
         QVERIFY(m_client->model.registering());
         QCOMPARE(focused(), item(u"usernameInput"_s));
         // The registration card does not: its scroll bar says there is more below.
-        QTRY_VERIFY(item(u"formScrollBar"_s)->isVisible());
-        auto *thumb = item(u"formScrollBar"_s)->property("contentItem").value<QQuickItem *>();
+        QTRY_VERIFY(scrollBar->isVisible());
+        auto *thumb = scrollBar->property("contentItem").value<QQuickItem *>();
         QVERIFY(thumb && thumb->isVisible() && thumb->opacity() > 0 && thumb->height() > 0);
         type(u"New.Comer"_s);
         QCOMPARE(item(u"usernameInput"_s)->property("text").toString(), u"new.comer"_s);
