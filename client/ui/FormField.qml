@@ -61,8 +61,8 @@ Column {
             textFormat: Text.PlainText
             x: input.leftPadding
             y: input.topPadding
-            width: input.availableWidth
-            height: input.availableHeight
+            width: input.width - input.leftPadding - input.rightPadding
+            height: input.height - input.topPadding - input.bottomPadding
             visible: input.length === 0 && input.preeditText === ""
             text: field.placeholder
             font: input.font
