@@ -10,7 +10,8 @@ so every place that shows a text states the plain format itself:
 - every `Text` and `Label` binds `textFormat: Text.PlainText` (a rich format is refused too);
 - a `TextEdit` or `TextArea` that names a format names the plain one;
 - a control that would show its `text` (or `title`) through the style's own label, which reads
-  it as rich text, brings its own `contentItem` (`header` for a Dialog, `label` for a GroupBox);
+  it as rich text, brings its own `contentItem` (`header` for a Dialog, `label` for a GroupBox,
+  `delegate` for a ComboBox's rows);
 - the attached `ToolTip.text`/`ToolTip.show()` and `placeholderText`, whose style items read
   rich text too, are not used: `PlainToolTip` and `FormField`'s placeholder show plain text.
 
@@ -34,6 +35,8 @@ STYLE_LABELLED = {
         "SwitchDelegate", "SwipeDelegate", "MenuItem", "MenuBarItem", "ToolTip")},
     "Dialog": ("title", "header"),
     "GroupBox": ("title", "label"),
+    # The style's rows of a combo box are item delegates.
+    "ComboBox": ("model", "delegate"),
 }
 FORBIDDEN = [
     (re.compile(r"\bToolTip\.text\s*:"), "the attached ToolTip shows rich text; use PlainToolTip"),

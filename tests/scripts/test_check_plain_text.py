@@ -33,6 +33,7 @@ CASES = [
     ("a button without text", "Button { icon.source: picture }", []),
     ("a tooltip element on the style's label", "ToolTip { text: name }", [2]),
     ("a dialog's title on the style's header", "Dialog { title: name }", [2]),
+    ("a combo box's rows on the style's delegates", "ComboBox { model: names }", [2]),
     ("the attached tooltip", "Item { ToolTip.visible: true; ToolTip.text: name }", [2]),
     ("the style's placeholder", "TextField { placeholderText: name }", [2]),
     ("a rich text area", "TextArea { textFormat: TextEdit.RichText }", [2]),

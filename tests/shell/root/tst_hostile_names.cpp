@@ -8,6 +8,7 @@
 #include "PeopleActions.h"
 #include "QmlWarnings.h"
 #include "ServerSettingsModel.h"
+#include "SettingsDialogModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -221,6 +222,15 @@ private slots:
         const QString blocked = f.locale.t(u"app.page.blocked"_s, {{u"name"_s, name}});
         QVERIFY2((problem = problemShowing(everything, u"toastStack"_s, blocked, 1)).isEmpty(),
                  qPrintable(problem));
+
+        // The profile settings name ada, and bora in the list of the people she blocked.
+        f.context.settings()->open(u"profile"_s);
+        QVERIFY2((problem = problemShowing(everything, u"profilePage"_s, name, 1)).isEmpty(),
+                 qPrintable(problem));
+        QVERIFY2((problem = problemShowing(everything, u"profilePage"_s, name + u"  @bora"_s, 1))
+                     .isEmpty(),
+                 qPrintable(problem));
+        f.context.settings()->close();
 
         // The server's settings name it in their heading and banner.
         f.context.serverSettings()->show(studio);
