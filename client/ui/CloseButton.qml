@@ -16,9 +16,6 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: button.label
-    ToolTip.visible: button.tooltip !== "" && (hovered || visualFocus)
-    ToolTip.delay: 500
-    ToolTip.text: button.tooltip
 
     background: Rectangle {
         radius: Theme.radius
@@ -26,6 +23,12 @@ AbstractButton {
         border.width: button.visualFocus ? 2 : 0
         border.color: Theme.focusRing
     }
+    PlainToolTip {
+        visible: button.tooltip !== "" && (button.hovered || button.visualFocus)
+        delay: 500
+        text: button.tooltip
+    }
+
     contentItem: Item {
         id: cross
         readonly property color ink: button.hovered ? Theme.text : Theme.mutedText

@@ -34,11 +34,9 @@ Column {
         id: input
         width: field.width
         text: field.value
-        placeholderText: field.placeholder
         echoMode: field.secret ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
         color: Theme.text
-        placeholderTextColor: Theme.faintText
         selectionColor: Theme.accent
         selectedTextColor: Theme.textOnAccent
         font.pixelSize: Theme.fontSize
@@ -57,15 +55,33 @@ Column {
                         : input.hovered ? Theme.borderStrong : Theme.border
         }
 
+        // The style's placeholder would read a name (the server to delete) as rich text.
+        Text {
+            objectName: "placeholder"
+            textFormat: Text.PlainText
+            x: input.leftPadding
+            y: input.topPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            height: input.height - input.topPadding - input.bottomPadding
+            visible: input.length === 0 && input.preeditText === ""
+            text: field.placeholder
+            font: input.font
+            color: Theme.faintText
+            verticalAlignment: input.verticalAlignment
+            elide: Text.ElideRight
+        }
+
         onTextEdited: field.edited(text)
         onActiveFocusChanged: {
             if (!activeFocus)
                 field.blurred()
         }
 
-        ToolTip.visible: field.tooltip !== "" && input.hovered
-        ToolTip.text: field.tooltip
-        ToolTip.delay: 700
+        PlainToolTip {
+            visible: field.tooltip !== "" && input.hovered
+            delay: 700
+            text: field.tooltip
+        }
 
         Accessible.name: field.label
         Accessible.description: field.error !== "" ? field.error : field.hint

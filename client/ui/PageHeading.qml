@@ -9,6 +9,7 @@ Column {
     width: parent ? parent.width : 0
     spacing: Theme.spacing / 2
     Text {
+        textFormat: Text.PlainText
         text: parent.kicker.toUpperCase()
         color: Theme.accent
         font.pixelSize: Theme.smallFontSize
@@ -16,6 +17,7 @@ Column {
         font.weight: Font.DemiBold
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: parent.title
         color: Theme.text
@@ -24,6 +26,7 @@ Column {
         wrapMode: Text.Wrap
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         visible: text !== ""
         text: parent.subtitle

@@ -9,6 +9,7 @@ Button {
     leftPadding: Theme.gap + 4
     rightPadding: Theme.gap + 4
     contentItem: Text {
+        textFormat: Text.PlainText
         text: quiet.text
         color: quiet.enabled ? Theme.text : Theme.faintText
         font.pixelSize: Theme.fontSize

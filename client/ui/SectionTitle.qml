@@ -9,6 +9,7 @@ Column {
     width: parent ? parent.width : 0
     spacing: 2
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: parent.title
         color: Theme.text
@@ -17,6 +18,7 @@ Column {
         wrapMode: Text.Wrap
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         visible: text !== ""
         text: parent.subtitle
@@ -25,6 +27,7 @@ Column {
         wrapMode: Text.Wrap
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         visible: text !== ""
         text: parent.detail

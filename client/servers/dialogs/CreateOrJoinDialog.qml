@@ -78,6 +78,7 @@ Popup {
                         Accessible.checked: selected
                         onClicked: dialog.model.tab = modelData.tab
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tabButton.text
                             color: tabButton.selected ? Theme.text : Theme.mutedText
                             font.pixelSize: Theme.fontSize
@@ -111,6 +112,7 @@ Popup {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: Tr.t(dialog.model.kickerKey).toUpperCase()
             color: Theme.accent
             font.pixelSize: Theme.smallFontSize
@@ -118,6 +120,7 @@ Popup {
             font.weight: Font.DemiBold
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: Tr.t(dialog.model.titleKey)
             color: Theme.text
@@ -126,6 +129,7 @@ Popup {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: Tr.t(dialog.model.bodyKey)
             color: Theme.mutedText

@@ -65,6 +65,7 @@ Popup {
             height: closeButton.height
 
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: Tr.t("serverManage.kicker").toUpperCase()
                 color: dialog.deleting ? Theme.danger : Theme.accent
@@ -85,6 +86,7 @@ Popup {
 
         Text {
             id: title
+            textFormat: Text.PlainText
             width: parent.width
             text: Tr.t(dialog.model.titleKey)
             color: Theme.text
@@ -93,6 +95,7 @@ Popup {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: Tr.t(dialog.model.bodyKey)
             color: Theme.mutedText
@@ -125,6 +128,7 @@ Popup {
                     elide: Text.ElideRight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: Tr.t(dialog.model.detailKey)
                     color: Theme.mutedText
@@ -161,6 +165,7 @@ Popup {
                 onClicked: dialog.close()
                 Keys.onReturnPressed: dialog.close()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: cancelButton.text
                     color: Theme.text
                     font.pixelSize: Theme.fontSize
@@ -187,6 +192,7 @@ Popup {
                 onClicked: dialog.model.confirm()
                 Keys.onReturnPressed: dialog.model.confirm()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: confirmButton.text
                     color: Theme.textOnAccent
                     opacity: confirmButton.enabled ? 1 : 0.6

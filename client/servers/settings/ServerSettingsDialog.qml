@@ -60,6 +60,7 @@ Popup {
             anchors.margins: Theme.spacing + 2
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: card.label
                 color: Theme.faintText
                 font.pixelSize: Theme.smallFontSize
@@ -116,6 +117,7 @@ Popup {
                         Accessible.checked: selected
                         onClicked: dialog.model.tab = modelData.tab
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tabButton.text
                             color: tabButton.selected ? Theme.text : Theme.mutedText
                             font.pixelSize: Theme.fontSize
@@ -201,23 +203,28 @@ Popup {
                         }
                         Column {
                             anchors.left: parent.left
+                            anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.margins: Theme.gap
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 text: Tr.t("serverSettings.general.bannerKicker").toUpperCase()
                                 color: Theme.accent
                                 font.pixelSize: Theme.smallFontSize
                                 font.letterSpacing: 1.2
                             }
                             Text {
+                                width: parent.width
                                 textFormat: Text.PlainText
                                 text: dialog.model.serverName
                                 color: Theme.text
                                 font.pixelSize: Theme.leadFontSize
                                 font.weight: Font.DemiBold
+                                elide: Text.ElideRight
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: Tr.t("serverSettings.general.bannerBody")
                                 color: Theme.mutedText
                                 font.pixelSize: Theme.smallFontSize
@@ -239,6 +246,7 @@ Popup {
                                 color: Theme.accentSoft
                                 clip: true
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     visible: dialog.model.iconUrl === ""
                                     text: dialog.model.initials
@@ -292,6 +300,7 @@ Popup {
                                 color: Theme.accentSoft
                                 Text {
                                     id: chipText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: dialog.model.summaryChip
                                     color: Theme.accent

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 import Corvane.Shell
 
@@ -41,19 +40,9 @@ Item {
 
     HoverHandler { id: hover }
 
-    ToolTip {
+    PlainToolTip {
         visible: hover.hovered
         delay: 300
-        y: -height - 8
-        contentItem: Text {
-            text: badge.info.tooltip
-            color: Theme.text
-            font.pixelSize: Theme.fontSize
-        }
-        background: Rectangle {
-            color: Theme.raised
-            radius: Theme.radius
-            border.color: Theme.border
-        }
+        text: badge.info.tooltip
     }
 }

@@ -112,6 +112,7 @@ Rectangle {
                         spacing: Theme.gap
 
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: Tr.t("empty.kicker").toUpperCase()
                             color: Theme.accent
@@ -128,6 +129,7 @@ Rectangle {
                             color: Theme.accentSoft
                             border.color: Theme.accent
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: "+"
                                 color: Theme.accent
@@ -136,6 +138,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: Tr.t("empty.title")
                             color: Theme.text
@@ -145,6 +148,7 @@ Rectangle {
                             wrapMode: Text.Wrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: Tr.t("empty.body")
                             color: Theme.mutedText
@@ -160,6 +164,7 @@ Rectangle {
                             text: Tr.t("empty.addServer")
                             onClicked: view.dock.addServer()
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: addButton.text
                                 color: Theme.textOnAccent
                                 font.pixelSize: Theme.fontSize
@@ -194,6 +199,7 @@ Rectangle {
                         spacing: Theme.gap
 
                         Text {
+                            textFormat: Text.PlainText
                             text: Tr.t("app.page.channelContent.readyKicker").toUpperCase()
                             color: Theme.accent
                             font.pixelSize: Theme.smallFontSize
@@ -201,6 +207,7 @@ Rectangle {
                             font.weight: Font.DemiBold
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: Tr.t("app.page.channelContent.waitingTitle")
                             color: Theme.text
@@ -209,6 +216,7 @@ Rectangle {
                             wrapMode: Text.Wrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: Tr.t("app.page.channelContent.waitingBody")
                             color: Theme.mutedText
@@ -227,12 +235,14 @@ Rectangle {
                                 anchors.margins: Theme.gap
                                 spacing: 4
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: Tr.t("app.page.channelContent.focusKicker").toUpperCase()
                                     color: Theme.faintText
                                     font.pixelSize: Theme.smallFontSize
                                     font.letterSpacing: 1.2
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     text: Tr.t("app.page.channelContent.noActiveChannel")
                                     color: Theme.text
@@ -241,6 +251,7 @@ Rectangle {
                                     wrapMode: Text.Wrap
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     text: view.model.focusText
                                     color: Theme.mutedText
@@ -284,6 +295,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: Theme.gap
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: view.model.channelArea === "text"
                                 text: "#"
@@ -299,6 +311,7 @@ Rectangle {
                                 colour: Theme.accent
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: view.model.activeChannelName
                                 color: Theme.text
@@ -312,6 +325,7 @@ Rectangle {
                                 color: Theme.border
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: view.model.focusText
                                 color: Theme.mutedText
@@ -321,6 +335,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.gapLarge
                             anchors.verticalCenter: parent.verticalCenter
@@ -345,6 +360,7 @@ Rectangle {
                             radius: 32
                             color: Theme.accentSoft
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 visible: view.model.channelArea === "text"
                                 text: "#"
@@ -361,6 +377,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: view.model.activeChannelName
                             color: Theme.text
@@ -370,6 +387,7 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: view.model.focusText
                             color: Theme.mutedText
@@ -423,6 +441,7 @@ Rectangle {
                         anchors.margins: Theme.gap
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: view.model.activeServerName
                             color: Theme.text
@@ -431,6 +450,7 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: Tr.t("channelSidebar.toolbar.channels").toUpperCase()
                             color: Theme.faintText
                             font.pixelSize: Theme.smallFontSize
@@ -481,6 +501,7 @@ Rectangle {
                                 width: 16
                                 height: 16
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     visible: !channelRow.isVoice
                                     text: "#"
@@ -494,6 +515,7 @@ Rectangle {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.left: glyphText.right
                                 anchors.leftMargin: 8
                                 anchors.right: unreadBadge.left
@@ -519,6 +541,7 @@ Rectangle {
                                 color: Theme.accent
                                 Text {
                                     id: unreadText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: channelRow.unread
                                     color: Theme.textOnAccent
@@ -643,6 +666,7 @@ Rectangle {
                 spacing: Theme.gap
 
                 Text {
+                    textFormat: Text.PlainText
                     text: Tr.t("app.page.loading.kicker").toUpperCase()
                     color: Theme.accent
                     font.pixelSize: Theme.smallFontSize
@@ -650,6 +674,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: Tr.t("app.page.loading.title")
                     color: Theme.text
@@ -658,6 +683,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: Tr.t("app.page.loading.body")
                     color: Theme.mutedText
@@ -682,6 +708,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: Tr.t("app.page.loading.status")
                         color: Theme.mutedText

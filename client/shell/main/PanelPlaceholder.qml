@@ -22,6 +22,7 @@ Rectangle {
         spacing: Theme.gapSmall
 
         Text {
+            textFormat: Text.PlainText
             visible: text.length > 0
             width: parent.width
             text: placeholder.kicker.toUpperCase()
@@ -33,6 +34,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             visible: text.length > 0
             width: parent.width
             text: placeholder.title
@@ -43,6 +45,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             visible: text.length > 0
             width: parent.width
             text: placeholder.body

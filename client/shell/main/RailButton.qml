@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 import Corvane.Shell
 
@@ -64,6 +63,7 @@ Item {
             asynchronous: true
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: button.iconUrl.length === 0
             text: button.text
@@ -88,6 +88,7 @@ Item {
 
         Text {
             id: badgeText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: button.badge
             color: Theme.textOnAccent
@@ -96,21 +97,11 @@ Item {
         }
     }
 
-    ToolTip {
+    PlainToolTip {
+        objectName: "tooltip"
         visible: mouse.containsMouse && button.label.length > 0
         delay: 400
         text: button.label
-        y: -height - 8
-        contentItem: Text {
-            text: button.label
-            color: Theme.text
-            font.pixelSize: Theme.fontSize
-        }
-        background: Rectangle {
-            color: Theme.raised
-            radius: Theme.radius
-            border.color: Theme.border
-        }
     }
 
     MouseArea {

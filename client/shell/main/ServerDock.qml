@@ -79,6 +79,7 @@ Item {
 
     Popup {
         id: menu
+        objectName: "serverMenu"
 
         property string serverId
         property var items: []
@@ -132,6 +133,7 @@ Item {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.left: parent.left
                         anchors.leftMargin: 10

@@ -33,6 +33,7 @@ Item {
         Keys.onSpacePressed: tool.activated()
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: tool.glyph
             color: toolMouse.containsMouse ? Theme.text : Theme.mutedText
@@ -45,20 +46,10 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: tool.activated()
         }
-        ToolTip {
+        PlainToolTip {
             visible: toolMouse.containsMouse
             delay: 400
-            y: -height - 8
-            contentItem: Text {
-                text: tool.label
-                color: Theme.text
-                font.pixelSize: Theme.fontSize
-            }
-            background: Rectangle {
-                color: Theme.raised
-                radius: Theme.radius
-                border.color: Theme.border
-            }
+            text: tool.label
         }
     }
 
@@ -85,6 +76,7 @@ Item {
             clip: true
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: panel.model.avatarUrl.length === 0
                 text: panel.model.avatarLetter
@@ -118,12 +110,10 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: panel.model.openProfile()
         }
-        ToolTip {
+        PlainToolTip {
             visible: avatarMouse.containsMouse
             delay: 400
-            y: -height - 8
-            contentItem: Text { text: "Profili aç"; color: Theme.text; font.pixelSize: Theme.fontSize }
-            background: Rectangle { color: Theme.raised; radius: Theme.radius; border.color: Theme.border }
+            text: "Profili aç"
         }
     }
 
@@ -150,6 +140,7 @@ Item {
 
                 Text {
                     id: nameText
+                    textFormat: Text.PlainText
                     text: panel.model.displayName
                     color: nameMouse.containsMouse ? Theme.textOnAccent : Theme.text
                     font.pixelSize: Theme.fontSize
@@ -158,6 +149,7 @@ Item {
                     width: Math.min(implicitWidth, names.width * 0.6)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: panel.model.handle
                     color: Theme.faintText
                     font.pixelSize: Theme.smallFontSize
@@ -221,6 +213,7 @@ Item {
                         color: panel.model.presenceColour
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.model.presenceButtonText
                         color: panel.model.presenceColour
@@ -285,6 +278,7 @@ Item {
                                     color: choice.modelData.colour
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     anchors.left: parent.left
                                     anchors.leftMargin: 28
@@ -294,6 +288,7 @@ Item {
                                     font.weight: choice.modelData.current ? Font.DemiBold : Font.Normal
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     anchors.right: parent.right
                                     anchors.rightMargin: 10

@@ -60,6 +60,7 @@ Popup {
                     spacing: Theme.spacing
 
                     Text {
+                        textFormat: Text.PlainText
                         text: Tr.t("notifications.center.title")
                         color: Theme.text
                         font.pixelSize: Theme.titleFontSize
@@ -77,6 +78,7 @@ Popup {
 
                         Text {
                             id: chipLabel
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: centre.model.chip
                             color: Theme.accent
@@ -111,6 +113,7 @@ Popup {
                         }
                         contentItem: Text {
                             id: markAllLabel
+                            textFormat: Text.PlainText
                             text: Tr.t("notifications.center.markAllRead")
                             color: markAll.enabled ? Theme.accent : Theme.mutedText
                             opacity: markAll.enabled ? 1 : 0.6
@@ -131,6 +134,7 @@ Popup {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: centre.model.subtitle
                 color: Theme.mutedText
@@ -185,6 +189,7 @@ Popup {
             spacing: Theme.spacing / 2
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: Tr.t("notifications.center.emptyTitle")
@@ -194,6 +199,7 @@ Popup {
                 wrapMode: Text.WordWrap
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: Tr.t("notifications.center.emptyBody")

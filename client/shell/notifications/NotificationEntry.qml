@@ -66,6 +66,7 @@ AbstractButton {
             clip: true
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: photo.status !== Image.Ready
                 text: entry.letter
@@ -107,6 +108,7 @@ AbstractButton {
                            : Theme.hover
 
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: entry.glyphs[entry.iconKind] || entry.glyphs["bell"]
                         color: entry.iconKind === "reaction" ? Theme.accent : Theme.mutedText
@@ -115,6 +117,7 @@ AbstractButton {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.kindLabel
                     color: Theme.mutedText
@@ -122,12 +125,14 @@ AbstractButton {
                     font.bold: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u00b7"
                     color: Theme.mutedText
                     font.pixelSize: Theme.smallFontSize
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.relativeTime
                     color: Theme.mutedText

@@ -23,9 +23,11 @@ Item {
 
         Accessible.role: Accessible.Button
         Accessible.name: "Bildirimleri aç"
-        ToolTip.visible: hovered || visualFocus
-        ToolTip.delay: 500
-        ToolTip.text: "Bildirimleri aç"
+        PlainToolTip {
+            visible: button.hovered || button.visualFocus
+            delay: 500
+            text: "Bildirimleri aç"
+        }
 
         background: Rectangle {
             radius: Theme.radius
@@ -94,6 +96,7 @@ Item {
 
                 Text {
                     id: badgeLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: launcher.model.badgeText
                     color: Theme.textOnAccent

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Corvane.Ui
 import Corvane.Shell
 
@@ -34,6 +33,7 @@ Rectangle {
             color: banner.model && banner.model.buttonEnabled ? Theme.danger : Theme.warning
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: banner.model ? banner.model.title : ""
             color: Theme.text
@@ -41,6 +41,7 @@ Rectangle {
             font.weight: Font.DemiBold
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: banner.model ? banner.model.body : ""
             color: Theme.mutedText
@@ -55,12 +56,13 @@ Rectangle {
         spacing: Theme.spacing * 1.5
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: banner.model ? banner.model.sideNote : ""
             color: Theme.mutedText
             font.pixelSize: Theme.smallFontSize
         }
-        Button {
+        QuietButton {
             objectName: "reconnectButton"
             anchors.verticalCenter: parent.verticalCenter
             text: banner.model ? banner.model.buttonText : ""

@@ -72,6 +72,7 @@ Item {
                 color: toast.mark
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: toast.iconText
                     color: Theme.background
@@ -82,6 +83,7 @@ Item {
 
             Text {
                 id: message
+                textFormat: Text.PlainText
                 anchors.left: badge.right
                 anchors.right: parent.right
                 anchors.leftMargin: Theme.spacing * 1.5

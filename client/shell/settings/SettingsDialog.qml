@@ -100,10 +100,14 @@ Popup {
                 objectName: "choice:" + modelData.value
                 text: modelData.label
                 hoverEnabled: true
+                // Room around the label whatever the style, and for its bold when selected.
+                leftPadding: Theme.gap + 4
+                rightPadding: Theme.gap + 4
                 Accessible.role: Accessible.RadioButton
                 Accessible.checked: selected
                 onClicked: choices.picked(modelData.value)
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: choice.text
                     color: choice.selected ? Theme.text : Theme.mutedText
                     font.pixelSize: Theme.fontSize
@@ -132,8 +136,9 @@ Popup {
         property real to: 100
         signal moved(real value)
         width: parent ? parent.width : 0
-        spacing: 2
+        spacing: Theme.spacing / 2
         Text {
+            textFormat: Text.PlainText
             text: level.label
             color: Theme.mutedText
             font.pixelSize: Theme.smallFontSize
@@ -147,9 +152,17 @@ Popup {
             value: level.value
             onMoved: level.moved(slider.value)
             Accessible.name: level.label
+            // The slider takes the height of its handle, whatever the style's padding: a style
+            // without any would draw the track over the label above.
+            leftPadding: 0
+            rightPadding: 0
+            topPadding: 4
+            bottomPadding: 4
             background: Rectangle {
                 x: slider.leftPadding
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                implicitWidth: 200
+                implicitHeight: 4
                 width: slider.availableWidth
                 height: 4
                 radius: 2
@@ -164,6 +177,8 @@ Popup {
             handle: Rectangle {
                 x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                implicitWidth: 16
+                implicitHeight: 16
                 width: 16
                 height: 16
                 radius: 8
@@ -222,6 +237,7 @@ Popup {
                         Accessible.checked: selected
                         onClicked: dialog.model.tab = modelData.tab
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tabButton.text
                             color: tabButton.selected ? Theme.text : Theme.mutedText
                             font.pixelSize: Theme.fontSize
@@ -296,6 +312,7 @@ Popup {
                                 color: Theme.accentSoft
                                 clip: true
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     visible: dialog.profile.avatarUrl === ""
                                     text: dialog.profile.avatarLetter
@@ -411,6 +428,7 @@ Popup {
                                 color: Theme.field
                                 Text {
                                     id: countText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: Tr.t("common.peopleCount",
                                                         { count: dialog.profile.blockedUsers.length })
@@ -420,6 +438,7 @@ Popup {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: dialog.profile.blockedUsers.length === 0
                             text: Tr.t("settings.profile.blockedEmpty")
@@ -442,6 +461,7 @@ Popup {
                                     anchors.verticalCenter: parent.verticalCenter
                                     color: Theme.accentSoft
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: blockedRow.modelData.letter
                                         color: Theme.accent
@@ -462,6 +482,7 @@ Popup {
                                         elide: Text.ElideRight
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: Tr.t("settings.profile.blockedAt",
                                                             { value: blockedRow.modelData.blockedAt })
                                         color: Theme.faintText

@@ -75,7 +75,18 @@ Rectangle {
         contentHeight: Math.max(height, formColumn.implicitHeight + 2 * Theme.gapHuge)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        // Shown whenever the card is taller than the window, so nobody takes its bottom edge
+        // for the end of the form.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "formScrollBar"
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn
+                                                             : ScrollBar.AlwaysOff
+            contentItem: Rectangle {
+                implicitWidth: 6
+                radius: 3
+                color: Theme.faintText
+            }
+        }
 
         Column {
             id: formColumn

@@ -23,6 +23,8 @@ unsigned bitOf(SignInViewModel::Field field)
     return 1u << static_cast<unsigned>(field);
 }
 
+const QString kAgreementsMissing = u"login.error.legalAcceptanceRequired"_s;
+
 } // namespace
 
 SignInViewModel::SignInViewModel(api::AuthApi &authApi, api::LegalApi &legalApi, Session &session,
@@ -270,12 +272,10 @@ void SignInViewModel::submit()
         setBusy(false);
         return;
     }
-    for (const LegalDocument &document : required) {
-        if (m_accepted.value(document.slug) != document.version) {
-            setFormError(ShownError{std::nullopt, u"login.error.legalAcceptanceRequired"_s});
-            setBusy(false);
-            return;
-        }
+    if (!everyRequiredAccepted()) {
+        setFormError(ShownError{std::nullopt, kAgreementsMissing});
+        setBusy(false);
+        return;
     }
     sendRegistration();
 }
@@ -404,6 +404,14 @@ QList<LegalDocument> SignInViewModel::requiredDocuments() const
     return required;
 }
 
+bool SignInViewModel::everyRequiredAccepted() const
+{
+    const QList<LegalDocument> required = requiredDocuments();
+    return std::all_of(required.cbegin(), required.cend(), [this](const LegalDocument &document) {
+        return m_accepted.value(document.slug) == document.version;
+    });
+}
+
 void SignInViewModel::setFormError(std::optional<ShownError> error)
 {
     if (!error && !m_formError)
@@ -435,6 +443,9 @@ void SignInViewModel::setAcceptedVersions(QMap<QString, QString> accepted)
         return;
     m_accepted = std::move(accepted);
     m_legalModel.setAcceptedVersions(m_accepted);
+    // The request to accept the agreements is answered once the last box is ticked.
+    if (m_formError && m_formError->fallbackKey == kAgreementsMissing && everyRequiredAccepted())
+        setFormError(std::nullopt);
 }
 
 void SignInViewModel::resetVisited()

@@ -177,6 +177,7 @@ private:
     QString text(const QString &key) const;
     QString shown(const std::optional<ShownError> &error) const;
     QList<LegalDocument> requiredDocuments() const;
+    bool everyRequiredAccepted() const;
 
     void setFormError(std::optional<ShownError> error);
     void setLegalError(std::optional<ShownError> error);

@@ -14,6 +14,7 @@
 #include "MessageApi.h"
 #include "NetworkPolicy.h"
 #include "NotificationServer.h"
+#include "QmlWarnings.h"
 #include "RecordingHost.h"
 #include "SessionDoubles.h"
 #include "SessionStorage.h"
@@ -28,6 +29,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
 #include "InterfaceModules.h"
@@ -80,7 +83,17 @@ class EndToEndTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_warnings.emplace(); }
+    // Any complaint of the views fails the day.
+    void cleanup()
+    {
+        const QStringList warnings = m_warnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
     void aDayWithTheWindow();
+
+private:
+    std::optional<QmlWarnings> m_warnings;
 };
 
 void EndToEndTest::aDayWithTheWindow()

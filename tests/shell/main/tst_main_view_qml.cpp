@@ -1,6 +1,8 @@
 #include "InterfaceModules.h"
 #include "LiveMain.h"
+#include "MainRules.h"
 #include "NotificationCentreModel.h"
+#include "QmlWarnings.h"
 #include "ViewLocale.h"
 
 #include <QQmlComponent>
@@ -12,6 +14,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
+#include <optional>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -46,6 +49,8 @@ class TestMainViewQml : public QObject
     Q_OBJECT
 
 private:
+    std::optional<QmlWarnings> m_warnings;
+
     QString shotPath(const QString &name) const
     {
         return QCoreApplication::applicationDirPath() +
@@ -148,7 +153,15 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
+    // The views keep the platform's default style, as the application does, so the pictures
+    // show what a person sees.
+    void initTestCase() { m_warnings.emplace(); }
+    // Any complaint of the views fails the test function that caused it.
+    void cleanup()
+    {
+        const QStringList warnings = m_warnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
 
     void showsTheWorkspacesAtEachWidth()
     {
@@ -180,13 +193,25 @@ private slots:
         QCOMPARE(right->width(), 300.0);
         QVERIFY(shoot(window, QStringLiteral("wide")));
 
-        // A server's menu, opened by a secondary click and kept 212 px from the right edge.
+        // A server's menu, opened by a secondary click where the pointer is, kept clear of the
+        // window's right and bottom edges: the rail's pointer is too low for a whole menu.
         QQuickItem *studio =
             findItem(view, QStringLiteral("server:") + f.stores.server.state().servers.first().id);
         const QPointF at = studio->mapToScene(QPointF(studio->width() / 2, studio->height() / 2));
         QTest::mouseClick(&window, Qt::RightButton, {}, at.toPoint());
+        auto *menu = findItem(view, QStringLiteral("serverDock"))
+                         ->findChild<QObject *>(QStringLiteral("serverMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        const QPointF placed(menu->property("x").toReal(), menu->property("y").toReal());
+        QCOMPARE(placed, shell::contextMenuPosition(at, window.size()));
+        QCOMPARE(placed.x(), at.x());
+        QVERIFY(placed.y() < at.y());
+        QVERIFY(placed.x() + menu->property("width").toReal() <= window.width());
+        QVERIFY(placed.y() + menu->property("height").toReal() <= window.height());
         QVERIFY(shoot(window, QStringLiteral("menu")));
         QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
 
         // A voice channel in the centre.
         for (const Channel &channel :
@@ -314,6 +339,29 @@ private slots:
         QTRY_VERIFY(shown(root, QStringLiteral("audioPage")));
         QVERIFY(!shown(root, QStringLiteral("profilePage")));
         QVERIFY(shoot(window, QStringLiteral("settings_audio")));
+        // Each level's slider, handle and track, lies under its label, not across it.
+        for (const QString &name : {QStringLiteral("inputGain"), QStringLiteral("outputVolume")}) {
+            QQuickItem *level = findItem(root, name);
+            QVERIFY(level && level->childItems().size() == 2);
+            QQuickItem *label = level->childItems().at(0);
+            QQuickItem *slider = level->childItems().at(1);
+            const qreal labelBottom = label->y() + label->height();
+            for (const char *part : {"handle", "background"}) {
+                auto *drawn = slider->property(part).value<QQuickItem *>();
+                QVERIFY2(drawn && drawn->mapToItem(level, QPointF(0, 0)).y() >= labelBottom,
+                         qPrintable(name + QLatin1Char(' ') + QLatin1String(part)));
+            }
+        }
+        // Every choice leaves room around its label, selected and bold or not.
+        for (const QString &value :
+             {QStringLiteral("system"), QStringLiteral("tr"), QStringLiteral("en"),
+              QStringLiteral("open-mic"), QStringLiteral("push-to-talk")}) {
+            QQuickItem *choice = findItem(root, QStringLiteral("choice:") + value);
+            QVERIFY2(choice, qPrintable(value));
+            auto *label = choice->property("contentItem").value<QQuickItem *>();
+            QVERIFY2(choice->width() - label->property("implicitWidth").toReal() >= 2 * 12,
+                     qPrintable(value));
+        }
 
         // Picking Turkish turns the interface's texts at once, bindings already shown included.
         const auto systemChoice = [root] {

@@ -129,9 +129,17 @@ private slots:
 
     void registeringThroughTheView()
     {
+        // The sign-in card fits the window: no scroll bar.
+        QQuickItem *scrollBar = item(u"formScrollBar"_s);
+        QVERIFY(scrollBar);
+        QVERIFY(!scrollBar->isVisible());
         click(item(u"switchAction"_s));
         QVERIFY(m_client->model.registering());
         QCOMPARE(focused(), item(u"usernameInput"_s));
+        // The registration card does not: its scroll bar says there is more below.
+        QTRY_VERIFY(scrollBar->isVisible());
+        auto *thumb = scrollBar->property("contentItem").value<QQuickItem *>();
+        QVERIFY(thumb && thumb->isVisible() && thumb->opacity() > 0 && thumb->height() > 0);
         type(u"New.Comer"_s);
         QCOMPARE(item(u"usernameInput"_s)->property("text").toString(), u"new.comer"_s);
         QCOMPARE(m_client->model.username(), u"new.comer"_s);
@@ -154,8 +162,11 @@ private slots:
         QTest::keyClick(m_view.get(), Qt::Key_Return, {}, 0);
         QTRY_COMPARE(item(u"formErrorText"_s)->property("text").toString(),
                      u"You must accept every current agreement to complete registration."_s);
+        QVERIFY(item(u"formError"_s)->isVisible());
         click(item(u"legalCheck_privacy-policy"_s));
         QCOMPARE(m_client->model.acceptedVersions().size(), 2);
+        // Every box ticked answers the request: it goes without another submit.
+        QVERIFY(!item(u"formError"_s)->isVisible());
 
         click(item(u"openText_privacy-policy"_s));
         QCOMPARE(m_client->model.openDocumentSlug(), u"privacy-policy"_s);
