@@ -1,7 +1,7 @@
-#include "InterfaceModules.h"
-#include "LiveMain.h"
-#include "NotificationCentreModel.h"
-#include "ViewLocale.h"
+#include "shell/app/InterfaceModules.h"
+#include "shell/notifications/NotificationCentreModel.h"
+#include "tests/shell/support/LiveMain.h"
+#include "tests/shell/support/ViewLocale.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
