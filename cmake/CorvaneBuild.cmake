@@ -82,12 +82,33 @@ function(corvane_speed_up target)
     endif()
 endfunction()
 
+# corvane_include_root(target [INTERFACE]): the folder a target's headers are named from, so an
+# include always names its folder and same-named headers of two areas can never be confused:
+# client/core for the core ("api/ServerApi.h"), client for the interface's view modules
+# ("shell/main/MainViewModel.h"), the repository for the host, the service, the tests and the
+# benchmarks ("host/bridge/HostBridge.h", "tests/core/live/LiveService.h").
+function(corvane_include_root target)
+    set(scope PUBLIC)
+    if(ARGN STREQUAL "INTERFACE")
+        set(scope INTERFACE)
+    endif()
+    file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(area MATCHES "^client/core(/|$)")
+        set(include_root ${PROJECT_SOURCE_DIR}/client/core)
+    elseif(area MATCHES "^client(/|$)")
+        set(include_root ${PROJECT_SOURCE_DIR}/client)
+    else()
+        set(include_root ${PROJECT_SOURCE_DIR})
+    endif()
+    target_include_directories(${target} ${scope} ${include_root})
+endfunction()
+
 # corvane_add_library(name SOURCES ...): a static library of one area, with the project's flags.
 function(corvane_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE corvane_build_flags)
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    corvane_include_root(${name})
     corvane_speed_up(${name})
 endfunction()
 
@@ -97,6 +118,7 @@ function(corvane_add_test name)
     cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} corvane_build_flags)
+    corvane_include_root(${name})
     corvane_use_pch(${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)

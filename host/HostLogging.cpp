@@ -1,4 +1,4 @@
-#include "HostLogging.h"
+#include "host/HostLogging.h"
 
 namespace corvane::host {
 Q_LOGGING_CATEGORY(lcHost, "corvane.host")

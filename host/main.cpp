@@ -1,5 +1,5 @@
-#include "HostApp.h"
-#include "InterfaceModules.h"
+#include "host/HostApp.h"
+#include "shell/app/InterfaceModules.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 

@@ -6,6 +6,8 @@ Usage: scripts/check-structure.py BUILD_DIR
 - The library targets form no cycle (read from CMake's own graph of the configured tree).
 - No QML file of the interface (client/) imports the host's module: the interface reaches the
   host only through the channel it is given.
+- Every include of a project header names its folder from its area's include root
+  (scripts/include-roots.py rewrites them so).
 - No continuation is bound with Qt's `.then(context, ...)` in client/ or host/: it asserts when
   its context goes first; `async::continueWith` and `async::whenFinished` are the way.
 
@@ -66,6 +68,32 @@ def tracked(*patterns: str) -> list[pathlib.Path]:
     return [ROOT / line for line in out.splitlines() if (ROOT / line).exists()]
 
 
+def include_name(header: pathlib.Path) -> str:
+    relative = header.relative_to(ROOT).as_posix()
+    for root in ("client/core/", "client/"):
+        if relative.startswith(root):
+            return relative[len(root):]
+    return relative
+
+
+def unrooted_includes() -> list[str]:
+    headers = tracked("client/**/*.h", "host/**/*.h", "service/**/*.h", "tests/**/*.h",
+                      "bench/**/*.h")
+    names = {include_name(h) for h in headers}
+    basenames = {h.name for h in headers}
+    include = re.compile(r'^\s*#\s*include\s+(["<])([^">]+\.h)[">]', re.MULTILINE)
+    found = []
+    for source in tracked("client/**/*.cpp", "client/**/*.h", "host/**/*.cpp", "host/**/*.h",
+                          "service/**/*.cpp", "service/**/*.h", "tests/**/*.cpp",
+                          "tests/**/*.h", "bench/**/*.cpp", "bench/**/*.h"):
+        for quote, name in include.findall(source.read_text()):
+            if pathlib.PurePosixPath(name).name in basenames and (
+                    quote == "<" or name not in names):
+                found.append(f"{source.relative_to(ROOT)}: include \"{name}\" does not name "
+                             "its folder from its root")
+    return found
+
+
 def main() -> int:
     if len(sys.argv) != 2:
         print(__doc__)
@@ -86,6 +114,8 @@ def main() -> int:
             code = line.split("//", 1)[0]
             if bound_then.search(code) and "m_pool" not in code:
                 problems.append(f"{source.relative_to(ROOT)}:{number}: context-bound .then")
+
+    problems += unrooted_includes()
 
     for problem in problems:
         print(problem)

@@ -1,5 +1,5 @@
-#include "DemoSeed.h"
-#include "Service.h"
+#include "service/core/DemoSeed.h"
+#include "service/core/Service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

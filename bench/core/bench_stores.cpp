@@ -1,8 +1,8 @@
 // Costs of the store actions on the hot paths: a message arriving in a long timeline, and
 // presence bursts over a large server.
 
-#include "MessageStore.h"
-#include "ServerStore.h"
+#include "stores/MessageStore.h"
+#include "stores/ServerStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "RealtimeEventHandlers.h"
-#include "Stores.h"
-#include "hub/HubProtocol.h"
+#include "realtime/events/RealtimeEventHandlers.h"
+#include "realtime/hub/HubProtocol.h"
+#include "stores/Stores.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 // through the service's HTTP server. Not a test: run it by hand and read the figures.
 // The clients live in this process and on this thread, so the times include their receiving.
 
-#include "HttpServer.h"
-#include "HubEndpoint.h"
-#include "HubTestSupport.h"
+#include "service/http/HttpServer.h"
+#include "service/hub/HubEndpoint.h"
+#include "tests/service/hub/HubTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "ServerInitials.h"
+#include "servers/ServerInitials.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "BridgeHostChannel.h"
+#include "host/app/BridgeHostChannel.h"
 
-#include "Async.h"
-#include "bridge/HostBridge.h"
+#include "async/Async.h"
+#include "host/bridge/HostBridge.h"
 
 namespace corvane::host {
 

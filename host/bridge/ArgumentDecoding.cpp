@@ -1,6 +1,6 @@
-#include "bridge/ArgumentDecoding.h"
+#include "host/bridge/ArgumentDecoding.h"
 
-#include "bridge/BridgeRefusals.h"
+#include "host/bridge/BridgeRefusals.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/CommandDescriptor.h"
+#include "host/bridge/CommandDescriptor.h"
 
 #include <QByteArray>
 #include <QJsonObject>

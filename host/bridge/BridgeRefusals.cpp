@@ -1,4 +1,4 @@
-#include "bridge/BridgeRefusals.h"
+#include "host/bridge/BridgeRefusals.h"
 
 namespace corvane::host::refusals {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/CommandOutcome.h"
+#include "host/bridge/CommandOutcome.h"
 
 #include <QFuture>
 #include <QJsonObject>

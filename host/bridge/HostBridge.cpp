@@ -1,8 +1,8 @@
-#include "bridge/HostBridge.h"
+#include "host/bridge/HostBridge.h"
 
-#include "Async.h"
-#include "bridge/ArgumentDecoding.h"
-#include "bridge/BridgeRefusals.h"
+#include "async/Async.h"
+#include "host/bridge/ArgumentDecoding.h"
+#include "host/bridge/BridgeRefusals.h"
 
 #include <QJSEngine>
 #include <QMutexLocker>

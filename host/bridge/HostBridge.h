@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bridge/CommandDescriptor.h"
-#include "bridge/CommandOutcome.h"
-#include "bridge/PermissionList.h"
+#include "host/bridge/CommandDescriptor.h"
+#include "host/bridge/CommandOutcome.h"
+#include "host/bridge/PermissionList.h"
 
 #include <QFuture>
 #include <QHash>

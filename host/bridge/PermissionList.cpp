@@ -1,4 +1,4 @@
-#include "bridge/PermissionList.h"
+#include "host/bridge/PermissionList.h"
 
 namespace corvane::host {
 

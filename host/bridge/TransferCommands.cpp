@@ -1,8 +1,8 @@
-#include "bridge/TransferCommands.h"
+#include "host/bridge/TransferCommands.h"
 
-#include "bridge/ArgumentDecoding.h"
-#include "bridge/HostBridge.h"
-#include "transfers/Transfers.h"
+#include "host/bridge/ArgumentDecoding.h"
+#include "host/bridge/HostBridge.h"
+#include "host/transfers/Transfers.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
-#include "bridge/TrayCommands.h"
+#include "host/bridge/TrayCommands.h"
 
-#include "bridge/HostBridge.h"
-#include "tray/Tray.h"
+#include "host/bridge/HostBridge.h"
+#include "host/tray/Tray.h"
 
 namespace corvane::host {
 

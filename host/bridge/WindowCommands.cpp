@@ -1,7 +1,7 @@
-#include "bridge/WindowCommands.h"
+#include "host/bridge/WindowCommands.h"
 
-#include "bridge/HostBridge.h"
-#include "window/MainWindow.h"
+#include "host/bridge/HostBridge.h"
+#include "host/window/MainWindow.h"
 
 namespace corvane::host {
 

@@ -1,6 +1,6 @@
-#include "interface/EmbeddedOnlyInterceptor.h"
+#include "host/interface/EmbeddedOnlyInterceptor.h"
 
-#include "HostLogging.h"
+#include "host/HostLogging.h"
 
 #include <QDir>
 #include <QLibraryInfo>

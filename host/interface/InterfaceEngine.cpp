@@ -1,8 +1,8 @@
-#include "interface/InterfaceEngine.h"
+#include "host/interface/InterfaceEngine.h"
 
-#include "HostLogging.h"
-#include "PolicyNetworkAccessManager.h"
-#include "interface/EmbeddedOnlyInterceptor.h"
+#include "host/HostLogging.h"
+#include "host/interface/EmbeddedOnlyInterceptor.h"
+#include "net/PolicyNetworkAccessManager.h"
 
 #include <QDir>
 #include <QLibraryInfo>

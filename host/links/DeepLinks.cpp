@@ -1,7 +1,7 @@
-#include "links/DeepLinks.h"
+#include "host/links/DeepLinks.h"
 
-#include "HostLogging.h"
-#include "bridge/HostBridge.h"
+#include "host/HostLogging.h"
+#include "host/bridge/HostBridge.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "links/HandOffMessage.h"
+#include "host/links/HandOffMessage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

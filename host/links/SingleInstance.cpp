@@ -1,7 +1,7 @@
-#include "links/SingleInstance.h"
+#include "host/links/SingleInstance.h"
 
-#include "HostLogging.h"
-#include "links/HandOffMessage.h"
+#include "host/HostLogging.h"
+#include "host/links/HandOffMessage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

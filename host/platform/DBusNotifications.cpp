@@ -1,10 +1,10 @@
-#include "DBusNotifications.h"
+#include "host/platform/DBusNotifications.h"
 
-#include "Async.h"
-#include "ForegroundWindow.h"
-#include "NotificationRecords.h"
-#include "NotificationTexts.h"
-#include "NotificationsLog.h"
+#include "async/Async.h"
+#include "host/platform/ForegroundWindow.h"
+#include "host/platform/NotificationsLog.h"
+#include "notifications/NotificationTexts.h"
+#include "records/NotificationRecords.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

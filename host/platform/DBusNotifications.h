@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopNotifications.h"
+#include "notifications/DesktopNotifications.h"
 
 #include <QDBusConnection>
 #include <QFuture>

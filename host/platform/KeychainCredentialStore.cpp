@@ -1,6 +1,6 @@
-#include "KeychainCredentialStore.h"
+#include "host/platform/KeychainCredentialStore.h"
 
-#include "SessionLog.h"
+#include "session/SessionLog.h"
 
 #include <QPromise>
 #include <qt6keychain/keychain.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CredentialStore.h"
+#include "session/CredentialStore.h"
 
 #include <QObject>
 

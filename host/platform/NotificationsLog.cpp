@@ -1,4 +1,4 @@
-#include "NotificationsLog.h"
+#include "host/platform/NotificationsLog.h"
 
 namespace corvane::host {
 Q_LOGGING_CATEGORY(lcNotifications, "corvane.notifications")

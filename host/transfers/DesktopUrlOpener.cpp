@@ -1,4 +1,4 @@
-#include "UrlOpener.h"
+#include "host/transfers/UrlOpener.h"
 
 #include <QProcess>
 

@@ -1,8 +1,8 @@
-#include "DownloadJob.h"
+#include "host/transfers/DownloadJob.h"
 
-#include "Async.h"
-#include "FileNames.h"
-#include "TransferMessages.h"
+#include "async/Async.h"
+#include "host/transfers/FileNames.h"
+#include "host/transfers/TransferMessages.h"
 
 #include <QFile>
 #include <QNetworkReply>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DownloadSink.h"
-#include "HttpClient.h"
-#include "bridge/CommandOutcome.h"
+#include "host/bridge/CommandOutcome.h"
+#include "host/transfers/DownloadSink.h"
+#include "host/transfers/HttpClient.h"
 
 #include <QFuture>
 #include <QObject>

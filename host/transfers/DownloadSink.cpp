@@ -1,4 +1,4 @@
-#include "DownloadSink.h"
+#include "host/transfers/DownloadSink.h"
 
 #include <QLoggingCategory>
 #include <QSaveFile>

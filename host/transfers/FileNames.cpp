@@ -1,4 +1,4 @@
-#include "FileNames.h"
+#include "host/transfers/FileNames.h"
 
 #include <QStringView>
 

@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "host/transfers/HttpClient.h"
 
 #include <QLoggingCategory>
 #include <QNetworkReply>

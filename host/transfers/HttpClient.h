@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferSettings.h"
+#include "host/transfers/TransferSettings.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "MultipartBody.h"
+#include "host/transfers/MultipartBody.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transfers.h"
+#include "host/transfers/Transfers.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "SaveDialog.h"
+#include "host/transfers/SaveDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

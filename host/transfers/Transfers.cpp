@@ -1,13 +1,13 @@
-#include "Transfers.h"
+#include "host/transfers/Transfers.h"
 
-#include "Async.h"
-#include "DownloadJob.h"
-#include "FileNames.h"
-#include "HttpClient.h"
-#include "MultipartBody.h"
-#include "SaveDialog.h"
-#include "TransferMessages.h"
-#include "UrlOpener.h"
+#include "async/Async.h"
+#include "host/transfers/DownloadJob.h"
+#include "host/transfers/FileNames.h"
+#include "host/transfers/HttpClient.h"
+#include "host/transfers/MultipartBody.h"
+#include "host/transfers/SaveDialog.h"
+#include "host/transfers/TransferMessages.h"
+#include "host/transfers/UrlOpener.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SaveDialog.h"
-#include "TransferSettings.h"
-#include "UrlOpener.h"
-#include "bridge/CommandOutcome.h"
+#include "host/bridge/CommandOutcome.h"
+#include "host/transfers/SaveDialog.h"
+#include "host/transfers/TransferSettings.h"
+#include "host/transfers/UrlOpener.h"
 
 #include <QByteArray>
 #include <QFuture>

@@ -1,7 +1,7 @@
-#include "tray/Tray.h"
+#include "host/tray/Tray.h"
 
-#include "bridge/HostBridge.h"
-#include "window/MainWindow.h"
+#include "host/bridge/HostBridge.h"
+#include "host/window/MainWindow.h"
 
 #include <QGuiApplication>
 #include <QJsonObject>

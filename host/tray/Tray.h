@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tray/TrayMenuState.h"
+#include "host/tray/TrayMenuState.h"
 
 #include <QMenu>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "tray/TrayMenuState.h"
+#include "host/tray/TrayMenuState.h"
 
-#include "HostLogging.h"
+#include "host/HostLogging.h"
 
 namespace corvane::host {
 

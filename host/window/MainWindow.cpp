@@ -1,6 +1,6 @@
-#include "window/MainWindow.h"
+#include "host/window/MainWindow.h"
 
-#include "bridge/HostBridge.h"
+#include "host/bridge/HostBridge.h"
 
 #include <QEvent>
 #include <QJsonObject>

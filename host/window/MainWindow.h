@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ForegroundWindow.h"
-#include "HostConfig.h"
+#include "host/HostConfig.h"
+#include "host/platform/ForegroundWindow.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AccessTokens.h"
-#include "Crypto.h"
-#include "Database.h"
-#include "Permissions.h"
-#include "RealtimeEvents.h"
-#include "UploadStorage.h"
+#include "service/core/AccessTokens.h"
+#include "service/core/Crypto.h"
+#include "service/core/Permissions.h"
+#include "service/core/RealtimeEvents.h"
+#include "service/core/UploadStorage.h"
+#include "service/storage/Database.h"
 
 #include <QHash>
 #include <QJsonObject>

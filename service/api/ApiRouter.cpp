@@ -1,4 +1,4 @@
-#include "ApiRouter.h"
+#include "service/api/ApiRouter.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApiContext.h"
-#include "ApiError.h"
-#include "HttpServer.h"
+#include "service/api/ApiContext.h"
+#include "service/core/ApiError.h"
+#include "service/http/HttpServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "AuthRoutes.h"
+#include "service/api/AuthRoutes.h"
 
-#include "Records.h"
-#include "ServerRoutes.h"
-#include "UsernameRule.h"
+#include "service/api/Records.h"
+#include "service/api/ServerRoutes.h"
+#include "service/core/UsernameRule.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApiRouter.h"
+#include "service/api/ApiRouter.h"
 
 namespace corvane::service {
 

@@ -1,6 +1,6 @@
-#include "ChannelAudience.h"
+#include "service/api/ChannelAudience.h"
 
-#include "ApiContext.h"
+#include "service/api/ApiContext.h"
 
 namespace corvane::service {
 

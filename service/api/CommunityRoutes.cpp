@@ -1,9 +1,9 @@
-#include "CommunityRoutes.h"
+#include "service/api/CommunityRoutes.h"
 
-#include "ConversationRoutes.h"
-#include "Records.h"
-#include "ServerRoutes.h"
-#include "SocialRoutes.h"
+#include "service/api/ConversationRoutes.h"
+#include "service/api/Records.h"
+#include "service/api/ServerRoutes.h"
+#include "service/api/SocialRoutes.h"
 
 #include <QHash>
 #include <QUrl>

@@ -1,9 +1,9 @@
-#include "ConversationRoutes.h"
+#include "service/api/ConversationRoutes.h"
 
-#include "MessageRoutes.h"
-#include "Notifications.h"
-#include "Records.h"
-#include "SocialRoutes.h"
+#include "service/api/MessageRoutes.h"
+#include "service/api/Notifications.h"
+#include "service/api/Records.h"
+#include "service/api/SocialRoutes.h"
 
 #include <QJsonDocument>
 

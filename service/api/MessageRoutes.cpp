@@ -1,9 +1,9 @@
-#include "MessageRoutes.h"
+#include "service/api/MessageRoutes.h"
 
-#include "ChannelAudience.h"
-#include "Notifications.h"
-#include "Records.h"
-#include "UploadRoutes.h"
+#include "service/api/ChannelAudience.h"
+#include "service/api/Notifications.h"
+#include "service/api/Records.h"
+#include "service/api/UploadRoutes.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

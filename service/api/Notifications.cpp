@@ -1,6 +1,6 @@
-#include "Notifications.h"
+#include "service/api/Notifications.h"
 
-#include "Records.h"
+#include "service/api/Records.h"
 
 namespace corvane::service {
 

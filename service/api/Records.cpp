@@ -1,4 +1,4 @@
-#include "Records.h"
+#include "service/api/Records.h"
 
 #include <QJsonDocument>
 

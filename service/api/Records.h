@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApiContext.h"
+#include "service/api/ApiContext.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,13 +1,13 @@
-#include "Routes.h"
+#include "service/api/Routes.h"
 
-#include "AuthRoutes.h"
-#include "CommunityRoutes.h"
-#include "ConversationRoutes.h"
-#include "MessageRoutes.h"
-#include "Notifications.h"
-#include "ServerRoutes.h"
-#include "SocialRoutes.h"
-#include "UploadRoutes.h"
+#include "service/api/AuthRoutes.h"
+#include "service/api/CommunityRoutes.h"
+#include "service/api/ConversationRoutes.h"
+#include "service/api/MessageRoutes.h"
+#include "service/api/Notifications.h"
+#include "service/api/ServerRoutes.h"
+#include "service/api/SocialRoutes.h"
+#include "service/api/UploadRoutes.h"
 
 namespace corvane::service {
 

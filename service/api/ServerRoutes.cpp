@@ -1,6 +1,6 @@
-#include "ServerRoutes.h"
+#include "service/api/ServerRoutes.h"
 
-#include "Records.h"
+#include "service/api/Records.h"
 
 namespace corvane::service {
 

@@ -1,7 +1,7 @@
-#include "SocialRoutes.h"
+#include "service/api/SocialRoutes.h"
 
-#include "Notifications.h"
-#include "Records.h"
+#include "service/api/Notifications.h"
+#include "service/api/Records.h"
 
 namespace corvane::service {
 

@@ -1,7 +1,7 @@
-#include "UploadRoutes.h"
+#include "service/api/UploadRoutes.h"
 
-#include "Records.h"
-#include "ServerRoutes.h"
+#include "service/api/Records.h"
+#include "service/api/ServerRoutes.h"
 
 namespace corvane::service {
 

@@ -1,6 +1,6 @@
-#include "AccessTokens.h"
+#include "service/core/AccessTokens.h"
 
-#include "Crypto.h"
+#include "service/core/Crypto.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "ApiError.h"
+#include "service/core/ApiError.h"
 
 namespace corvane::service {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpResponse.h"
+#include "service/http/HttpResponse.h"
 
 #include <QJsonObject>
 #include <QString>

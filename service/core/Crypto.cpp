@@ -1,4 +1,4 @@
-#include "Crypto.h"
+#include "service/core/Crypto.h"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
-#include "DemoSeed.h"
+#include "service/core/DemoSeed.h"
 
-#include "ApiContext.h"
-#include "ServerRoutes.h"
+#include "service/api/ApiContext.h"
+#include "service/api/ServerRoutes.h"
 
 #include <QSqlRecord>
 

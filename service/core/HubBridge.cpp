@@ -1,7 +1,7 @@
-#include "HubBridge.h"
+#include "service/core/HubBridge.h"
 
-#include "ApiContext.h"
-#include "ApiError.h"
+#include "service/api/ApiContext.h"
+#include "service/core/ApiError.h"
 
 namespace corvane::service {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <service/hub/HubAccess.h>
+#include "service/hub/HubAccess.h"
 
 namespace corvane::service {
 

@@ -1,4 +1,4 @@
-#include "ObjectUploads.h"
+#include "service/core/ObjectUploads.h"
 
 namespace corvane::service {
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "UploadStorage.h"
-
-#include <service/objects/ObjectService.h>
+#include "service/core/UploadStorage.h"
+#include "service/objects/ObjectService.h"
 
 namespace corvane::service {
 

@@ -1,7 +1,7 @@
-#include "Permissions.h"
+#include "service/core/Permissions.h"
 
-#include "ApiError.h"
-#include "Database.h"
+#include "service/core/ApiError.h"
+#include "service/storage/Database.h"
 
 namespace corvane::service {
 

@@ -1,19 +1,18 @@
-#include "Service.h"
+#include "service/core/Service.h"
 
-#include "ApiError.h"
-#include "ApiRouter.h"
-#include "Crypto.h"
-#include "HubBridge.h"
-#include "ObjectUploads.h"
-#include "Routes.h"
+#include "service/api/ApiRouter.h"
+#include "service/api/Routes.h"
+#include "service/core/ApiError.h"
+#include "service/core/Crypto.h"
+#include "service/core/HubBridge.h"
+#include "service/core/ObjectUploads.h"
+#include "service/hub/HubEndpoint.h"
+#include "service/hub/HubServer.h"
+#include "service/objects/ObjectRoutes.h"
+#include "service/objects/ObjectService.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <service/hub/HubEndpoint.h>
-#include <service/hub/HubServer.h>
-#include <service/objects/ObjectRoutes.h>
-#include <service/objects/ObjectService.h>
 
 namespace corvane::service {
 

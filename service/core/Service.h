@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AccessTokens.h"
-#include "ApiContext.h"
-#include "Database.h"
-#include "HttpServer.h"
+#include "service/api/ApiContext.h"
+#include "service/core/AccessTokens.h"
+#include "service/http/HttpServer.h"
+#include "service/storage/Database.h"
 
 #include <QHostAddress>
 #include <QObject>

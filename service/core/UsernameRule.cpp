@@ -1,4 +1,4 @@
-#include "UsernameRule.h"
+#include "service/core/UsernameRule.h"
 
 namespace corvane::service {
 

@@ -1,7 +1,7 @@
-#include "HttpConnection.h"
+#include "service/http/HttpConnection.h"
 
-#include "HttpRoute.h"
-#include "RequestHead.h"
+#include "service/http/HttpRoute.h"
+#include "service/http/RequestHead.h"
 
 #include <QLoggingCategory>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpServer.h"
+#include "service/http/HttpServer.h"
 
 #include <QObject>
 #include <QTimer>

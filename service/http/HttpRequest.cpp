@@ -1,4 +1,4 @@
-#include "HttpRequest.h"
+#include "service/http/HttpRequest.h"
 
 namespace corvane::service::http {
 

@@ -1,4 +1,4 @@
-#include "HttpResponse.h"
+#include "service/http/HttpResponse.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpServer.h"
-#include "RoutePattern.h"
+#include "service/http/HttpServer.h"
+#include "service/http/RoutePattern.h"
 
 namespace corvane::service::http {
 

@@ -1,7 +1,7 @@
-#include "HttpServer.h"
+#include "service/http/HttpServer.h"
 
-#include "HttpConnection.h"
-#include "HttpRoute.h"
+#include "service/http/HttpConnection.h"
+#include "service/http/HttpRoute.h"
 
 #include <QJsonObject>
 #include <QTcpSocket>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpRequest.h"
-#include "HttpResponse.h"
+#include "service/http/HttpRequest.h"
+#include "service/http/HttpResponse.h"
 
 #include <QHostAddress>
 #include <QObject>

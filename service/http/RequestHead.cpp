@@ -1,4 +1,4 @@
-#include "RequestHead.h"
+#include "service/http/RequestHead.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpRequest.h"
+#include "service/http/HttpRequest.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RoutePattern.h"
+#include "service/http/RoutePattern.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "HubClientConnection.h"
+#include "service/hub/HubClientConnection.h"
 
-#include "HubLog.h"
+#include "service/hub/HubLog.h"
 
 #include <QTimer>
 

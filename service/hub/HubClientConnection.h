@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HubCodec.h"
+#include "service/hub/HubCodec.h"
 
 #include <QObject>
 #include <QPointer>

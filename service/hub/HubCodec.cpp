@@ -1,4 +1,4 @@
-#include "HubCodec.h"
+#include "service/hub/HubCodec.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,11 +1,10 @@
-#include "HubEndpoint.h"
+#include "service/hub/HubEndpoint.h"
 
-#include "HubLog.h"
+#include "service/http/HttpServer.h"
+#include "service/hub/HubLog.h"
 
 #include <QTcpSocket>
 #include <QWebSocket>
-
-#include <HttpServer.h>
 
 namespace corvane::service::hub {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HubServer.h"
+#include "service/hub/HubServer.h"
 
 #include <QObject>
 #include <QWebSocketServer>

@@ -1,4 +1,4 @@
-#include "HubGroups.h"
+#include "service/hub/HubGroups.h"
 
 namespace corvane::service::hub {
 

@@ -3,7 +3,7 @@
 // The complete type, not a forward declaration: the hash containers of connection pointers are
 // instantiated here and in the server, and with the class incomplete in one unit only the two
 // instantiations disagreed (a set missed a pointer just inserted into it).
-#include "HubClientConnection.h"
+#include "service/hub/HubClientConnection.h"
 
 #include <QHash>
 #include <QList>

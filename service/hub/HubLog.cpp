@@ -1,4 +1,4 @@
-#include "HubLog.h"
+#include "service/hub/HubLog.h"
 
 namespace corvane::service::hub {
 Q_LOGGING_CATEGORY(lcServiceHub, "corvane.service.hub")

@@ -1,12 +1,11 @@
-#include "HubMethods.h"
+#include "service/hub/HubMethods.h"
 
-#include "HubClientConnection.h"
-#include "HubGroups.h"
-#include "HubLog.h"
+#include "service/core/RealtimeEvents.h"
+#include "service/hub/HubClientConnection.h"
+#include "service/hub/HubGroups.h"
+#include "service/hub/HubLog.h"
 
 #include <QJsonObject>
-
-#include <service/core/RealtimeEvents.h>
 
 namespace corvane::service::hub {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HubAccess.h"
+#include "service/hub/HubAccess.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

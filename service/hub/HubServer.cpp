@@ -1,6 +1,6 @@
-#include "HubServer.h"
+#include "service/hub/HubServer.h"
 
-#include "HubLog.h"
+#include "service/hub/HubLog.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

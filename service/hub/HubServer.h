@@ -1,9 +1,10 @@
 #pragma once
 
-#include "HubAccess.h"
-#include "HubClientConnection.h"
-#include "HubGroups.h"
-#include "HubMethods.h"
+#include "service/core/RealtimeEvents.h"
+#include "service/hub/HubAccess.h"
+#include "service/hub/HubClientConnection.h"
+#include "service/hub/HubGroups.h"
+#include "service/hub/HubMethods.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <functional>
-#include <service/core/RealtimeEvents.h>
 #include <variant>
 
 class QWebSocket;

@@ -1,4 +1,4 @@
-#include "MultipartForm.h"
+#include "service/objects/MultipartForm.h"
 
 namespace corvane::service::objects {
 

@@ -1,4 +1,4 @@
-#include "ObjectKey.h"
+#include "service/objects/ObjectKey.h"
 
 #include <QRegularExpression>
 

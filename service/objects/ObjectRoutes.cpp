@@ -1,6 +1,6 @@
-#include "ObjectRoutes.h"
+#include "service/objects/ObjectRoutes.h"
 
-#include <HttpServer.h>
+#include "service/http/HttpServer.h"
 
 namespace corvane::service::objects {
 

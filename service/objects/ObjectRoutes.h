@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ObjectService.h"
+#include "service/objects/ObjectService.h"
 
 #include <QString>
 

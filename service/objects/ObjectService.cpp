@@ -1,8 +1,8 @@
-#include "ObjectService.h"
+#include "service/objects/ObjectService.h"
 
-#include "MultipartForm.h"
-#include "ObjectKey.h"
-#include "ObjectsLog.h"
+#include "service/objects/MultipartForm.h"
+#include "service/objects/ObjectKey.h"
+#include "service/objects/ObjectsLog.h"
 
 namespace corvane::service::objects {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ObjectStorage.h"
-#include "UploadPolicy.h"
+#include "service/objects/ObjectStorage.h"
+#include "service/objects/UploadPolicy.h"
 
 #include <QByteArray>
 #include <QList>

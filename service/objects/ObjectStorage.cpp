@@ -1,7 +1,7 @@
-#include "ObjectStorage.h"
+#include "service/objects/ObjectStorage.h"
 
-#include "ObjectKey.h"
-#include "ObjectsLog.h"
+#include "service/objects/ObjectKey.h"
+#include "service/objects/ObjectsLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ObjectsLog.h"
+#include "service/objects/ObjectsLog.h"
 
 namespace corvane::service::objects {
 Q_LOGGING_CATEGORY(lcObjects, "corvane.service.objects")

@@ -1,7 +1,7 @@
-#include "UploadPolicy.h"
+#include "service/objects/UploadPolicy.h"
 
-#include "ObjectKey.h"
-#include "ObjectsLog.h"
+#include "service/objects/ObjectKey.h"
+#include "service/objects/ObjectsLog.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "service/storage/Database.h"
 
-#include "ApiError.h"
-#include "Migrations.h"
+#include "service/core/ApiError.h"
+#include "service/storage/Migrations.h"
 
 #include <QAtomicInt>
 #include <QLoggingCategory>

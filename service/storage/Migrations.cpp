@@ -1,4 +1,4 @@
-#include "Migrations.h"
+#include "service/storage/Migrations.h"
 
 namespace corvane::service {
 

@@ -1,6 +1,6 @@
 // "corvane" links come from any web page or any other program on the machine.
 
-#include "DeepLink.h"
+#include "shell/root/DeepLink.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,6 @@
 // The running instance reads whatever any local process writes to its socket.
 
-#include "links/HandOffMessage.h"
+#include "host/links/HandOffMessage.h"
 
 #include <QByteArray>
 #include <QString>

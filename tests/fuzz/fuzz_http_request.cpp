@@ -1,8 +1,8 @@
 // The local service's HTTP/1.1 reading: a byte stream of pipelined requests, each head parsed
 // and its announced body skipped, as a connection does.
 
-#include "RequestHead.h"
-#include "RoutePattern.h"
+#include "service/http/RequestHead.h"
+#include "service/http/RoutePattern.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // each record read as a hub message and as a handshake answer. A server (or whoever sits in
 // the middle) chooses every byte.
 
-#include "hub/HubProtocol.h"
+#include "realtime/hub/HubProtocol.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // The object storage's reading of a presigned upload: a multipart/form-data body from any
 // client, with a Content-Type header it chose too.
 
-#include "MultipartForm.h"
+#include "service/objects/MultipartForm.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // The access-token expiry reader gets whatever the credential store or the service handed
 // over. Every input must give an answer (a number or none) without crashing.
 
-#include "TokenExpiry.h"
+#include "session/TokenExpiry.h"
 
 #include <QByteArray>
 #include <QString>

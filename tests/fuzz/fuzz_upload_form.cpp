@@ -2,8 +2,8 @@
 // the picked file, read back by the service's object storage. Whatever the names, values and
 // bytes, the service must read exactly what the host meant to send.
 
-#include "MultipartForm.h"           // the service's reading (service/objects)
-#include "transfers/MultipartBody.h" // the host's building
+#include "host/transfers/MultipartBody.h"  // the host's building
+#include "service/objects/MultipartForm.h" // the service's reading (service/objects)
 
 #include <QByteArray>
 #include <QString>

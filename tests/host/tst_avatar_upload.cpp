@@ -1,11 +1,11 @@
-#include "LiveApp.h"
-#include "LiveService.h"
-#include "ProfileSettingsModel.h"
-#include "app/BridgeHostChannel.h"
-#include "bridge/HostBridge.h"
-#include "bridge/PermissionList.h"
-#include "bridge/TransferCommands.h"
-#include "transfers/Transfers.h"
+#include "host/app/BridgeHostChannel.h"
+#include "host/bridge/HostBridge.h"
+#include "host/bridge/PermissionList.h"
+#include "host/bridge/TransferCommands.h"
+#include "host/transfers/Transfers.h"
+#include "shell/settings/ProfileSettingsModel.h"
+#include "tests/core/live/LiveService.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>

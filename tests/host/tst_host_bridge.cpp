@@ -1,10 +1,10 @@
-#include "bridge/ArgumentDecoding.h"
-#include "bridge/HostBridge.h"
-#include "bridge/TransferCommands.h"
-#include "bridge/WindowCommands.h"
-#include "links/DeepLinks.h"
-#include "transfers/Transfers.h"
-#include "window/MainWindow.h"
+#include "host/bridge/ArgumentDecoding.h"
+#include "host/bridge/HostBridge.h"
+#include "host/bridge/TransferCommands.h"
+#include "host/bridge/WindowCommands.h"
+#include "host/links/DeepLinks.h"
+#include "host/transfers/Transfers.h"
+#include "host/window/MainWindow.h"
 
 #include <QJsonArray>
 #include <QPromise>

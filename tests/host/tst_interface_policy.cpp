@@ -1,6 +1,6 @@
-#include "PolicyNetworkAccessManager.h"
-#include "interface/EmbeddedOnlyInterceptor.h"
-#include "interface/InterfaceEngine.h"
+#include "host/interface/EmbeddedOnlyInterceptor.h"
+#include "host/interface/InterfaceEngine.h"
+#include "net/PolicyNetworkAccessManager.h"
 
 #include <QDir>
 #include <QLibraryInfo>

@@ -1,12 +1,12 @@
-#include "HostConfig.h"
-#include "InterfaceHost.h"
-#include "InterfaceModules.h"
-#include "app/BridgeHostChannel.h"
-#include "bridge/HostBridge.h"
-#include "bridge/WindowCommands.h"
-#include "interface/InterfaceEngine.h"
-#include "tray/Tray.h"
-#include "window/MainWindow.h"
+#include "host/HostConfig.h"
+#include "host/app/BridgeHostChannel.h"
+#include "host/bridge/HostBridge.h"
+#include "host/bridge/WindowCommands.h"
+#include "host/interface/InterfaceEngine.h"
+#include "host/tray/Tray.h"
+#include "host/window/MainWindow.h"
+#include "shell/app/InterfaceHost.h"
+#include "shell/app/InterfaceModules.h"
 
 #include <QProcess>
 #include <QQuickItem>

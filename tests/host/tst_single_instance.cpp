@@ -1,4 +1,4 @@
-#include "links/SingleInstance.h"
+#include "host/links/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "bridge/HostBridge.h"
-#include "bridge/TrayCommands.h"
-#include "tray/Tray.h"
+#include "host/bridge/HostBridge.h"
+#include "host/bridge/TrayCommands.h"
+#include "host/tray/Tray.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "CreateOrJoinModel.h"
-#include "InviteCode.h"
-#include "LiveMain.h"
-#include "ServerRemovalModel.h"
-#include "ServerSettingsModel.h"
+#include "servers/dialogs/CreateOrJoinModel.h"
+#include "servers/dialogs/InviteCode.h"
+#include "servers/dialogs/ServerRemovalModel.h"
+#include "servers/settings/ServerSettingsModel.h"
+#include "tests/shell/support/LiveMain.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Service.h"
+#include "service/core/Service.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

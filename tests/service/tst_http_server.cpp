@@ -1,4 +1,4 @@
-#include "HttpServer.h"
+#include "service/http/HttpServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

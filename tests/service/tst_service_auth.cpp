@@ -1,6 +1,6 @@
-#include "DemoSeed.h"
-#include "ServiceFixture.h"
-#include "UsernameTable.h"
+#include "service/core/DemoSeed.h"
+#include "tests/data/UsernameTable.h"
+#include "tests/service/ServiceFixture.h"
 
 #include <QTemporaryDir>
 

@@ -2,8 +2,8 @@
 // server's emoji: each request is refused, and afterwards every stored row is as it was and no
 // event went out.
 
-#include "ServerRoutes.h"
-#include "ServiceFixture.h"
+#include "service/api/ServerRoutes.h"
+#include "tests/service/ServiceFixture.h"
 
 #include <QSqlRecord>
 

@@ -1,5 +1,5 @@
-#include "ServerRoutes.h"
-#include "ServiceFixture.h"
+#include "service/api/ServerRoutes.h"
+#include "tests/service/ServiceFixture.h"
 
 #include <QHttpMultiPart>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApiClient.h"
-#include "ApiPath.h"
-#include "ApiResult.h"
+#include "api/ApiPath.h"
+#include "api/ApiResult.h"
+#include "session/ApiClient.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -1,7 +1,7 @@
-#include "AuthApi.h"
+#include "api/AuthApi.h"
 
-#include "ApiCall.h"
-#include "JsonReader.h"
+#include "api/ApiCall.h"
+#include "records/JsonReader.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "CatalogueRecords.h"
+#include "api/ApiResult.h"
+#include "api/CatalogueRecords.h"
 
 #include <QFuture>
 #include <QList>

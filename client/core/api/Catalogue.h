@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AuthApi.h"
-#include "ConversationApi.h"
-#include "LinkPreviewApi.h"
-#include "MessageApi.h"
-#include "NotificationApi.h"
-#include "PeopleApi.h"
-#include "ServerApi.h"
-#include "VoiceCalls.h"
+#include "api/AuthApi.h"
+#include "api/ConversationApi.h"
+#include "api/LinkPreviewApi.h"
+#include "api/MessageApi.h"
+#include "api/NotificationApi.h"
+#include "api/PeopleApi.h"
+#include "api/ServerApi.h"
+#include "api/VoiceCalls.h"
 
 namespace corvane::api {
 

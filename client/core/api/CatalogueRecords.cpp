@@ -1,7 +1,7 @@
-#include "CatalogueRecords.h"
+#include "api/CatalogueRecords.h"
 
-#include "JsonReader.h"
-#include "UserRecords.h"
+#include "records/JsonReader.h"
+#include "records/UserRecords.h"
 
 namespace corvane::api {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "MessageRecords.h"
-#include "Normalizers.h"
-#include "NotificationRecords.h"
-#include "ServerRecords.h"
-#include "SessionAnswer.h"
-#include "VoiceRecords.h"
+#include "api/Normalizers.h"
+#include "records/MessageRecords.h"
+#include "records/NotificationRecords.h"
+#include "records/ServerRecords.h"
+#include "records/VoiceRecords.h"
+#include "session/SessionAnswer.h"
 
 #include <QJsonValue>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "CatalogueRecords.h"
-#include "ConversationRecords.h"
-#include "MessageParts.h"
-#include "VoiceRecords.h"
+#include "api/ApiResult.h"
+#include "api/CatalogueRecords.h"
+#include "api/MessageParts.h"
+#include "records/ConversationRecords.h"
+#include "records/VoiceRecords.h"
 
 #include <QFuture>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "LinkPreviewApi.h"
+#include "api/LinkPreviewApi.h"
 
-#include "ApiCall.h"
-#include "RecordParsers.h"
+#include "api/ApiCall.h"
+#include "api/RecordParsers.h"
 
 namespace corvane::api {
 

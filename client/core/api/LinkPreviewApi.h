@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "MessageRecords.h"
+#include "api/ApiResult.h"
+#include "records/MessageRecords.h"
 
 #include <QFuture>
 #include <QString>

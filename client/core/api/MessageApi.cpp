@@ -1,9 +1,9 @@
-#include "MessageApi.h"
+#include "api/MessageApi.h"
 
-#include "ApiCall.h"
-#include "ConversationApi.h"
-#include "JsonReader.h"
-#include "RecordParsers.h"
+#include "api/ApiCall.h"
+#include "api/ConversationApi.h"
+#include "api/RecordParsers.h"
+#include "records/JsonReader.h"
 
 namespace corvane::api {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "CatalogueRecords.h"
-#include "MessageParts.h"
-#include "Normalizers.h"
-#include "PageRecords.h"
-#include "WireRecords.h"
+#include "api/ApiResult.h"
+#include "api/CatalogueRecords.h"
+#include "api/MessageParts.h"
+#include "api/Normalizers.h"
+#include "api/WireRecords.h"
+#include "records/PageRecords.h"
 
 #include <QFuture>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "MessageParts.h"
+#include "api/MessageParts.h"
 
-#include "ApiPath.h"
+#include "api/ApiPath.h"
 
 #include <QJsonArray>
 

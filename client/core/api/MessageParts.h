@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageRecords.h"
+#include "records/MessageRecords.h"
 
 #include <QJsonObject>
 #include <QList>

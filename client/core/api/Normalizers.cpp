@@ -1,4 +1,4 @@
-#include "Normalizers.h"
+#include "api/Normalizers.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "NotificationApi.h"
+#include "api/NotificationApi.h"
 
-#include "ApiCall.h"
-#include "CatalogueRecords.h"
-#include "Normalizers.h"
+#include "api/ApiCall.h"
+#include "api/CatalogueRecords.h"
+#include "api/Normalizers.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "NotificationRecords.h"
+#include "api/ApiResult.h"
+#include "records/NotificationRecords.h"
 
 #include <QFuture>
 #include <QJsonObject>

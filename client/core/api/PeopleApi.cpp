@@ -1,8 +1,8 @@
-#include "PeopleApi.h"
+#include "api/PeopleApi.h"
 
-#include "ApiCall.h"
-#include "JsonReader.h"
-#include "RecordParsers.h"
+#include "api/ApiCall.h"
+#include "api/RecordParsers.h"
+#include "records/JsonReader.h"
 
 namespace corvane::api {
 

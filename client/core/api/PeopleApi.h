@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "PageRecords.h"
-#include "ServerRecords.h"
-#include "UserRecords.h"
-#include "WireRecords.h"
+#include "api/ApiResult.h"
+#include "api/WireRecords.h"
+#include "records/PageRecords.h"
+#include "records/ServerRecords.h"
+#include "records/UserRecords.h"
 
 #include <QFuture>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApiCall.h"
-#include "JsonReader.h"
+#include "api/ApiCall.h"
+#include "records/JsonReader.h"
 
 namespace corvane::api {
 

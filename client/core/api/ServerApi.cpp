@@ -1,7 +1,7 @@
-#include "ServerApi.h"
+#include "api/ServerApi.h"
 
-#include "ApiCall.h"
-#include "RecordParsers.h"
+#include "api/ApiCall.h"
+#include "api/RecordParsers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

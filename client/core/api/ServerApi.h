@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "CatalogueRecords.h"
-#include "PageRecords.h"
-#include "ServerRecords.h"
-#include "VoiceRecords.h"
-#include "WireRecords.h"
+#include "api/ApiResult.h"
+#include "api/CatalogueRecords.h"
+#include "api/WireRecords.h"
+#include "records/PageRecords.h"
+#include "records/ServerRecords.h"
+#include "records/VoiceRecords.h"
 
 #include <QFuture>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "VoiceCalls.h"
+#include "api/VoiceCalls.h"
 
-#include "ApiCall.h"
+#include "api/ApiCall.h"
 
 namespace corvane::api {
 

@@ -1,6 +1,6 @@
-#include "WireRecords.h"
+#include "api/WireRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 namespace corvane::api {
 

@@ -1,4 +1,4 @@
-#include "Dictionary.h"
+#include "l10n/Dictionary.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "ErrorMessage.h"
+#include "l10n/ErrorMessage.h"
 
-#include "Translate.h"
+#include "l10n/Translate.h"
 
 #include <QJsonObject>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Dictionary.h"
+#include "l10n/Dictionary.h"
+#include "session/ApiClient.h"
 
 #include <QString>
 #include <QVariantMap>
 
-#include <ApiClient.h>
 #include <optional>
 
 namespace corvane::l10n {

@@ -1,6 +1,6 @@
-#include "Formatting.h"
+#include "l10n/Formatting.h"
 
-#include "Translate.h"
+#include "l10n/Translate.h"
 
 #include <QLocale>
 

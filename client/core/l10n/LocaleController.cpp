@@ -1,6 +1,6 @@
-#include "LocaleController.h"
+#include "l10n/LocaleController.h"
 
-#include "Translate.h"
+#include "l10n/Translate.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Formatting.h"
+#include "l10n/Formatting.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "MessageExcerpt.h"
+#include "l10n/MessageExcerpt.h"
 
-#include "Translate.h"
+#include "l10n/Translate.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Template.h"
+#include "l10n/Template.h"
 
 #include <cmath>
 

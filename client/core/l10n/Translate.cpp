@@ -1,6 +1,6 @@
-#include "Translate.h"
+#include "l10n/Translate.h"
 
-#include "Template.h"
+#include "l10n/Template.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dictionary.h"
+#include "l10n/Dictionary.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "NetworkPolicy.h"
+#include "net/NetworkPolicy.h"
 
 #include "corvane/BuildConfig.h"
 

@@ -1,6 +1,6 @@
-#include "PolicyNetworkAccessManager.h"
+#include "net/PolicyNetworkAccessManager.h"
 
-#include "RefusedReply.h"
+#include "net/RefusedReply.h"
 
 #include <QLoggingCategory>
 #include <QNetworkReply>

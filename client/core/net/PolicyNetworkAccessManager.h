@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkPolicy.h"
+#include "net/NetworkPolicy.h"
 
 #include <QNetworkAccessManager>
 #include <QQmlNetworkAccessManagerFactory>

@@ -1,6 +1,6 @@
-#include "RefusedReply.h"
+#include "net/RefusedReply.h"
 
-#include "NetworkPolicy.h"
+#include "net/NetworkPolicy.h"
 
 #include <QMetaObject>
 

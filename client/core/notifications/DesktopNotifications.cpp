@@ -1,4 +1,4 @@
-#include "DesktopNotifications.h"
+#include "notifications/DesktopNotifications.h"
 
 #include <QMetaMethod>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EventCollaborators.h"
-#include "NotificationTarget.h"
+#include "notifications/NotificationTarget.h"
+#include "realtime/events/EventCollaborators.h"
 
 #include <QFuture>
 #include <QObject>

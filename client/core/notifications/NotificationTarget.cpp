@@ -1,6 +1,6 @@
-#include "NotificationTarget.h"
+#include "notifications/NotificationTarget.h"
 
-#include "NotificationRecords.h"
+#include "records/NotificationRecords.h"
 
 #include <array>
 #include <utility>

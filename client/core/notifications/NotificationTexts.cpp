@@ -1,7 +1,7 @@
-#include "NotificationTexts.h"
+#include "notifications/NotificationTexts.h"
 
-#include "NotificationRecords.h"
-#include "ServerStore.h"
+#include "records/NotificationRecords.h"
+#include "stores/ServerStore.h"
 
 #include <QTextBoundaryFinder>
 

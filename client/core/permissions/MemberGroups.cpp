@@ -1,7 +1,7 @@
-#include "MemberGroups.h"
+#include "permissions/MemberGroups.h"
 
-#include "Formatting.h"
-#include "RoleRanking.h"
+#include "l10n/Formatting.h"
+#include "permissions/RoleRanking.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PermissionCatalogue.h"
-#include "ServerRecords.h"
+#include "permissions/PermissionCatalogue.h"
+#include "records/ServerRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PermissionCatalogue.h"
+#include "permissions/PermissionCatalogue.h"
 
 namespace corvane::permissions {
 

@@ -1,6 +1,6 @@
-#include "PermissionChecks.h"
+#include "permissions/PermissionChecks.h"
 
-#include "PermissionCatalogue.h"
+#include "permissions/PermissionCatalogue.h"
 
 namespace corvane::permissions {
 

@@ -1,8 +1,8 @@
-#include "RoleHierarchy.h"
+#include "permissions/RoleHierarchy.h"
 
-#include "PermissionCatalogue.h"
-#include "PermissionChecks.h"
-#include "RoleRanking.h"
+#include "permissions/PermissionCatalogue.h"
+#include "permissions/PermissionChecks.h"
+#include "permissions/RoleRanking.h"
 
 namespace corvane::permissions {
 

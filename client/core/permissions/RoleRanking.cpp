@@ -1,6 +1,6 @@
-#include "RoleRanking.h"
+#include "permissions/RoleRanking.h"
 
-#include "Formatting.h"
+#include "l10n/Formatting.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerRecords.h"
+#include "records/ServerRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "SettingsTabs.h"
+#include "permissions/SettingsTabs.h"
 
-#include "PermissionCatalogue.h"
-#include "PermissionChecks.h"
+#include "permissions/PermissionCatalogue.h"
+#include "permissions/PermissionChecks.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
-#include "Presence.h"
+#include "presence/Presence.h"
 
-#include "PresenceStore.h"
+#include "stores/PresenceStore.h"
 
 namespace corvane::presence {
 

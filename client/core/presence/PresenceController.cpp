@@ -1,11 +1,11 @@
-#include "PresenceController.h"
+#include "presence/PresenceController.h"
 
-#include "Async.h"
-#include "PeopleApi.h"
-#include "Presence.h"
-#include "PresenceStore.h"
-#include "Stores.h"
-#include "Translate.h"
+#include "api/PeopleApi.h"
+#include "async/Async.h"
+#include "l10n/Translate.h"
+#include "presence/Presence.h"
+#include "stores/PresenceStore.h"
+#include "stores/Stores.h"
 
 namespace corvane::presence {
 

@@ -1,8 +1,8 @@
-#include "ConnectionBanner.h"
+#include "realtime/ConnectionBanner.h"
 
-#include "Async.h"
-#include "LocaleController.h"
-#include "RealtimeStore.h"
+#include "async/Async.h"
+#include "l10n/LocaleController.h"
+#include "stores/RealtimeStore.h"
 
 namespace corvane::realtime {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Store.h"
+#include "stores/Store.h"
 
 #include <QFuture>
 #include <QObject>

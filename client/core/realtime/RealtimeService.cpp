@@ -1,9 +1,9 @@
-#include "RealtimeService.h"
+#include "realtime/RealtimeService.h"
 
-#include "Async.h"
-#include "Session.h"
-#include "StoredSession.h"
-#include "Stores.h"
+#include "async/Async.h"
+#include "session/Session.h"
+#include "session/StoredSession.h"
+#include "stores/Stores.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

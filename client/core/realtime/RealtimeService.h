@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hub/HubConnection.h"
+#include "realtime/hub/HubConnection.h"
 
 #include <QFuture>
 #include <QObject>

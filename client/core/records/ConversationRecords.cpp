@@ -1,6 +1,6 @@
-#include "ConversationRecords.h"
+#include "records/ConversationRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 namespace corvane {
 

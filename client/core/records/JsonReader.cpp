@@ -1,4 +1,4 @@
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "MessageRecords.h"
+#include "records/MessageRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 namespace corvane {
 

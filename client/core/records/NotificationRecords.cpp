@@ -1,6 +1,6 @@
-#include "NotificationRecords.h"
+#include "records/NotificationRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 #include <QHash>
 

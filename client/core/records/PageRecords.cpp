@@ -1,6 +1,6 @@
-#include "PageRecords.h"
+#include "records/PageRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ServerRecords.h"
-#include "UserRecords.h"
+#include "records/ServerRecords.h"
+#include "records/UserRecords.h"
 
 #include <QList>
 #include <QString>

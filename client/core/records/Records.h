@@ -2,12 +2,12 @@
 
 // Every domain record of the client, for code that needs several groups at once.
 
-#include "ConversationRecords.h"
-#include "JsonReader.h"
-#include "MessageRecords.h"
-#include "NotificationRecords.h"
-#include "PageRecords.h"
-#include "ServerRecords.h"
-#include "UserRecords.h"
-#include "ViewRecords.h"
-#include "VoiceRecords.h"
+#include "records/ConversationRecords.h"
+#include "records/JsonReader.h"
+#include "records/MessageRecords.h"
+#include "records/NotificationRecords.h"
+#include "records/PageRecords.h"
+#include "records/ServerRecords.h"
+#include "records/UserRecords.h"
+#include "records/ViewRecords.h"
+#include "records/VoiceRecords.h"

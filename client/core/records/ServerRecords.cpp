@@ -1,6 +1,6 @@
-#include "ServerRecords.h"
+#include "records/ServerRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 namespace corvane {
 

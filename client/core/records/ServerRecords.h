@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserRecords.h"
+#include "records/UserRecords.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "UserRecords.h"
+#include "records/UserRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "VoiceRecords.h"
+#include "records/VoiceRecords.h"
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 namespace corvane {
 

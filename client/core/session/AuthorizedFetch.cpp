@@ -1,7 +1,7 @@
-#include "AuthorizedFetch.h"
+#include "session/AuthorizedFetch.h"
 
-#include "Async.h"
-#include "Session.h"
+#include "async/Async.h"
+#include "session/Session.h"
 
 #include <QPromise>
 

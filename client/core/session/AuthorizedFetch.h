@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpTransport.h"
+#include "session/HttpTransport.h"
 
 #include <QFuture>
 

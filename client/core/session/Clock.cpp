@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "session/Clock.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "HttpTransport.h"
+#include "session/HttpTransport.h"
 
-#include "Async.h"
+#include "async/Async.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>

@@ -1,9 +1,9 @@
-#include "RestClient.h"
+#include "session/RestClient.h"
 
-#include "Async.h"
-#include "HttpTransport.h"
-#include "Session.h"
-#include "SessionLog.h"
+#include "async/Async.h"
+#include "session/HttpTransport.h"
+#include "session/Session.h"
+#include "session/SessionLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApiClient.h"
+#include "session/ApiClient.h"
 
 #include <QObject>
 

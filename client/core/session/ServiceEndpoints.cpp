@@ -1,4 +1,4 @@
-#include "ServiceEndpoints.h"
+#include "session/ServiceEndpoints.h"
 
 #include <corvane/BuildConfig.h>
 

@@ -1,12 +1,12 @@
-#include "Session.h"
+#include "session/Session.h"
 
-#include "Async.h"
-#include "AuthStore.h"
-#include "HttpTransport.h"
-#include "InterfaceReloader.h"
-#include "SessionLog.h"
-#include "StoredSession.h"
-#include "TokenExpiry.h"
+#include "async/Async.h"
+#include "session/HttpTransport.h"
+#include "session/InterfaceReloader.h"
+#include "session/SessionLog.h"
+#include "session/StoredSession.h"
+#include "session/TokenExpiry.h"
+#include "stores/AuthStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ServiceEndpoints.h"
-#include "SessionAnswer.h"
+#include "session/ServiceEndpoints.h"
+#include "session/SessionAnswer.h"
 
 #include <QFuture>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "SessionAnswer.h"
+#include "session/SessionAnswer.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "SessionAuthPersistence.h"
+#include "session/SessionAuthPersistence.h"
 
-#include "StoredSession.h"
+#include "session/StoredSession.h"
 
 namespace corvane {
 

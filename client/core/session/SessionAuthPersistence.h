@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuthStore.h"
+#include "stores/AuthStore.h"
 
 namespace corvane {
 

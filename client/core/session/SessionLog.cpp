@@ -1,4 +1,4 @@
-#include "SessionLog.h"
+#include "session/SessionLog.h"
 
 namespace corvane {
 Q_LOGGING_CATEGORY(lcSession, "corvane.session")

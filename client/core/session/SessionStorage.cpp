@@ -1,4 +1,4 @@
-#include "SessionStorage.h"
+#include "session/SessionStorage.h"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
-#include "StoredSession.h"
+#include "session/StoredSession.h"
 
-#include "Async.h"
-#include "KeyValueStorage.h"
-#include "SessionLog.h"
-#include "SessionStorage.h"
+#include "async/Async.h"
+#include "session/SessionLog.h"
+#include "session/SessionStorage.h"
+#include "stores/KeyValueStorage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

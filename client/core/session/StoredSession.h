@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CredentialStore.h"
-#include "SessionAnswer.h"
+#include "session/CredentialStore.h"
+#include "session/SessionAnswer.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "TokenExpiry.h"
+#include "session/TokenExpiry.h"
 
-#include "Clock.h"
+#include "session/Clock.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "AuthStore.h"
+#include "stores/AuthStore.h"
 
-#include "StoresLog.h"
+#include "stores/StoresLog.h"
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include "ConversationStore.h"
+#include "stores/ConversationStore.h"
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversationRecords.h"
-#include "MessageLists.h"
-#include "Store.h"
+#include "records/ConversationRecords.h"
+#include "stores/MessageLists.h"
+#include "stores/Store.h"
 
 #include <QHash>
 

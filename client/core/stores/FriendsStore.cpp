@@ -1,4 +1,4 @@
-#include "FriendsStore.h"
+#include "stores/FriendsStore.h"
 
 namespace corvane {
 

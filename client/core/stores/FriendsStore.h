@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PageRecords.h"
-#include "Store.h"
-#include "UserRecords.h"
+#include "records/PageRecords.h"
+#include "records/UserRecords.h"
+#include "stores/Store.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "KeyValueStorage.h"
+#include "stores/KeyValueStorage.h"
 
 #include <QFileInfo>
 #include <QSettings>

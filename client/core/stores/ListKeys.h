@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyedList.h"
-#include "MessageRecords.h"
-#include "ServerRecords.h"
+#include "records/MessageRecords.h"
+#include "records/ServerRecords.h"
+#include "stores/KeyedList.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "MessageLists.h"
+#include "stores/MessageLists.h"
 
-#include "Store.h"
+#include "stores/Store.h"
 
 namespace corvane::messageLists {
 

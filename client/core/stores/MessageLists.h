@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ListKeys.h"
-#include "MessageRecords.h"
+#include "records/MessageRecords.h"
+#include "stores/ListKeys.h"
 
 #include <QHash>
 

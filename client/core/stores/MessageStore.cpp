@@ -1,4 +1,4 @@
-#include "MessageStore.h"
+#include "stores/MessageStore.h"
 
 namespace corvane {
 

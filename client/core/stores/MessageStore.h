@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MessageLists.h"
-#include "Store.h"
-#include "ViewRecords.h"
+#include "records/ViewRecords.h"
+#include "stores/MessageLists.h"
+#include "stores/Store.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "NotificationStore.h"
+#include "stores/NotificationStore.h"
 
 #include <algorithm>
 #include <limits>

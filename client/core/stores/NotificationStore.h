@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NotificationRecords.h"
-#include "Store.h"
+#include "records/NotificationRecords.h"
+#include "stores/Store.h"
 
 #include <QDateTime>
 #include <QList>

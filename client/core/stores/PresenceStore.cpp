@@ -1,6 +1,6 @@
-#include "PresenceStore.h"
+#include "stores/PresenceStore.h"
 
-#include "StoresLog.h"
+#include "stores/StoresLog.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "RealtimeStore.h"
+#include "stores/RealtimeStore.h"
 
 namespace corvane {
 

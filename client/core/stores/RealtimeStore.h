@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Store.h"
-#include "ViewRecords.h"
+#include "records/ViewRecords.h"
+#include "stores/Store.h"
 
 #include <QHash>
 #include <QList>

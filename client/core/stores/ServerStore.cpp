@@ -1,4 +1,4 @@
-#include "ServerStore.h"
+#include "stores/ServerStore.h"
 
 #include <functional>
 

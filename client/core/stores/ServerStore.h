@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ListKeys.h"
-#include "PageRecords.h"
-#include "ServerRecords.h"
-#include "Store.h"
+#include "records/PageRecords.h"
+#include "records/ServerRecords.h"
+#include "stores/ListKeys.h"
+#include "stores/Store.h"
 
 #include <QHash>
 #include <QList>

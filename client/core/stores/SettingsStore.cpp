@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "stores/SettingsStore.h"
 
-#include "StoresLog.h"
+#include "stores/StoresLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyValueStorage.h"
-#include "Store.h"
+#include "stores/KeyValueStorage.h"
+#include "stores/Store.h"
 
 #include <QMap>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Stores.h"
+#include "stores/Stores.h"
 
 namespace corvane {
 

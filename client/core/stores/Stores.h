@@ -1,19 +1,19 @@
 #pragma once
 
-#include "AuthStore.h"
-#include "ConversationStore.h"
-#include "FriendsStore.h"
-#include "MessageStore.h"
-#include "NotificationStore.h"
-#include "PresenceStore.h"
-#include "RealtimeStore.h"
-#include "ServerStore.h"
-#include "SettingsStore.h"
-#include "ToastStore.h"
-#include "UnreadStore.h"
-#include "ViewRequestStores.h"
-#include "VoiceStore.h"
-#include "WorkspaceStore.h"
+#include "stores/AuthStore.h"
+#include "stores/ConversationStore.h"
+#include "stores/FriendsStore.h"
+#include "stores/MessageStore.h"
+#include "stores/NotificationStore.h"
+#include "stores/PresenceStore.h"
+#include "stores/RealtimeStore.h"
+#include "stores/ServerStore.h"
+#include "stores/SettingsStore.h"
+#include "stores/ToastStore.h"
+#include "stores/UnreadStore.h"
+#include "stores/ViewRequestStores.h"
+#include "stores/VoiceStore.h"
+#include "stores/WorkspaceStore.h"
 
 namespace corvane {
 

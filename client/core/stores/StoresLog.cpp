@@ -1,4 +1,4 @@
-#include "StoresLog.h"
+#include "stores/StoresLog.h"
 
 namespace corvane {
 Q_LOGGING_CATEGORY(lcStores, "corvane.stores")

@@ -1,4 +1,4 @@
-#include "ToastStore.h"
+#include "stores/ToastStore.h"
 
 #include <QRandomGenerator>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Store.h"
+#include "stores/Store.h"
 
 #include <QList>
 #include <QObject>

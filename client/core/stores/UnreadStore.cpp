@@ -1,4 +1,4 @@
-#include "UnreadStore.h"
+#include "stores/UnreadStore.h"
 
 namespace corvane {
 

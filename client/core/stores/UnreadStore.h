@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageRecords.h"
-#include "Store.h"
+#include "records/PageRecords.h"
+#include "stores/Store.h"
 
 #include <QHash>
 

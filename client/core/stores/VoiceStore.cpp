@@ -1,4 +1,4 @@
-#include "VoiceStore.h"
+#include "stores/VoiceStore.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Store.h"
-#include "VoiceRecords.h"
+#include "records/VoiceRecords.h"
+#include "stores/Store.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "WorkspaceStore.h"
+#include "stores/WorkspaceStore.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Store.h"
-#include "UserRecords.h"
+#include "records/UserRecords.h"
+#include "stores/Store.h"
 
 #include <optional>
 

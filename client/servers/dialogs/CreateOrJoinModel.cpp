@@ -1,11 +1,11 @@
-#include "CreateOrJoinModel.h"
+#include "servers/dialogs/CreateOrJoinModel.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "ErrorMessage.h"
-#include "InviteCode.h"
-#include "LocaleController.h"
-#include "ServerStore.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "l10n/ErrorMessage.h"
+#include "l10n/LocaleController.h"
+#include "servers/dialogs/InviteCode.h"
+#include "stores/ServerStore.h"
 
 namespace corvane::servers {
 

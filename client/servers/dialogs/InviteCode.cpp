@@ -1,4 +1,4 @@
-#include "InviteCode.h"
+#include "servers/dialogs/InviteCode.h"
 
 namespace corvane::servers {
 

@@ -1,11 +1,11 @@
-#include "ServerRemovalModel.h"
+#include "servers/dialogs/ServerRemovalModel.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "LocaleController.h"
-#include "RealtimeService.h"
-#include "ServerNavigation.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "l10n/LocaleController.h"
+#include "realtime/RealtimeService.h"
+#include "servers/ServerNavigation.h"
+#include "stores/Stores.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "ServerSettingsModel.h"
+#include "servers/settings/ServerSettingsModel.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "ErrorMessage.h"
-#include "LocaleController.h"
-#include "PermissionChecks.h"
-#include "ServerInitials.h"
-#include "ServerNavigation.h"
-#include "SettingsTabs.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "l10n/ErrorMessage.h"
+#include "l10n/LocaleController.h"
+#include "permissions/PermissionChecks.h"
+#include "permissions/SettingsTabs.h"
+#include "servers/ServerInitials.h"
+#include "servers/ServerNavigation.h"
+#include "stores/Stores.h"
 
 #include <QDateTime>
 #include <QLocale>

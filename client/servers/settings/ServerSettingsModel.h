@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "ServerRecords.h"
-#include "Store.h"
+#include "api/ApiResult.h"
+#include "records/ServerRecords.h"
+#include "stores/Store.h"
 
 #include <QFuture>
 #include <QObject>

@@ -1,3 +1,3 @@
-#include "AppLog.h"
+#include "shell/app/AppLog.h"
 
 Q_LOGGING_CATEGORY(lcApp, "corvane.app")

@@ -1,6 +1,6 @@
-#include "CatalogueSnapshotApi.h"
+#include "shell/app/CatalogueSnapshotApi.h"
 
-#include "ServerApi.h"
+#include "api/ServerApi.h"
 
 namespace corvane::shell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerSnapshotApi.h"
+#include "shell/app/ServerSnapshotApi.h"
 
 namespace corvane::api {
 class ServerApi;

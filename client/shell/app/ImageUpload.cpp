@@ -1,7 +1,7 @@
-#include "ImageUpload.h"
+#include "shell/app/ImageUpload.h"
 
-#include "Async.h"
-#include "HostChannel.h"
+#include "async/Async.h"
+#include "shell/app/HostChannel.h"
 
 #include <QFile>
 #include <QFileInfo>

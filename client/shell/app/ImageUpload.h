@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WireRecords.h"
+#include "api/WireRecords.h"
 
 #include <QByteArray>
 #include <QFuture>

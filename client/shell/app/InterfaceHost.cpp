@@ -1,7 +1,7 @@
-#include "InterfaceHost.h"
+#include "shell/app/InterfaceHost.h"
 
-#include "AppLog.h"
-#include "Async.h"
+#include "async/Async.h"
+#include "shell/app/AppLog.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>

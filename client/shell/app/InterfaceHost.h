@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppContext.h"
-#include "InterfaceReloader.h"
-#include "TitleBarModel.h"
+#include "session/InterfaceReloader.h"
+#include "shell/app/AppContext.h"
+#include "shell/app/TitleBarModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "PageRecords.h"
-#include "ServerRecords.h"
-#include "VoiceRecords.h"
+#include "api/ApiResult.h"
+#include "records/PageRecords.h"
+#include "records/ServerRecords.h"
+#include "records/VoiceRecords.h"
 
 #include <QFuture>
 

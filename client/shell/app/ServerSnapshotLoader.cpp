@@ -1,8 +1,8 @@
-#include "ServerSnapshotLoader.h"
+#include "shell/app/ServerSnapshotLoader.h"
 
-#include "Async.h"
-#include "ServerSnapshotApi.h"
-#include "Stores.h"
+#include "async/Async.h"
+#include "shell/app/ServerSnapshotApi.h"
+#include "stores/Stores.h"
 
 #include <memory>
 #include <optional>

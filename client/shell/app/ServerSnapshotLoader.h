@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "EventCollaborators.h"
-#include "ServerRecords.h"
+#include "api/ApiResult.h"
+#include "realtime/events/EventCollaborators.h"
+#include "records/ServerRecords.h"
 
 #include <QFuture>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "SignOut.h"
+#include "shell/app/SignOut.h"
 
-#include "Async.h"
-#include "RealtimeService.h"
-#include "Session.h"
-#include "Stores.h"
+#include "async/Async.h"
+#include "realtime/RealtimeService.h"
+#include "session/Session.h"
+#include "stores/Stores.h"
 
 #include <QPromise>
 

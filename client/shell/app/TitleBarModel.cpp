@@ -1,7 +1,7 @@
-#include "TitleBarModel.h"
+#include "shell/app/TitleBarModel.h"
 
-#include "Async.h"
-#include "HostChannel.h"
+#include "async/Async.h"
+#include "shell/app/HostChannel.h"
 
 namespace corvane::shell {
 

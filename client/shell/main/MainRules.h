@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerInitials.h"
+#include "servers/ServerInitials.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,12 +1,12 @@
-#include "MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "LocaleController.h"
-#include "MainRules.h"
-#include "Navigator.h"
-#include "RealtimeService.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "l10n/LocaleController.h"
+#include "realtime/RealtimeService.h"
+#include "shell/main/MainRules.h"
+#include "shell/main/Navigator.h"
+#include "stores/Stores.h"
 
 #include <QPromise>
 

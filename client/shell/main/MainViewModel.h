@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyedRowSync.h"
-#include "Navigator.h"
-#include "Store.h"
+#include "models/KeyedRowSync.h"
+#include "shell/main/Navigator.h"
+#include "stores/Store.h"
 
 #include <QAbstractListModel>
 #include <QFuture>

@@ -1,11 +1,11 @@
-#include "Navigator.h"
+#include "shell/main/Navigator.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "Presence.h"
-#include "RealtimeService.h"
-#include "ServerSnapshotLoader.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "presence/Presence.h"
+#include "realtime/RealtimeService.h"
+#include "shell/app/ServerSnapshotLoader.h"
+#include "stores/Stores.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ConversationRecords.h"
-#include "NotificationRecords.h"
-#include "NotificationTarget.h"
-#include "ServerNavigation.h"
-#include "ServerRecords.h"
-#include "Store.h"
-#include "UserRecords.h"
-#include "VoiceControl.h"
+#include "notifications/NotificationTarget.h"
+#include "records/ConversationRecords.h"
+#include "records/NotificationRecords.h"
+#include "records/ServerRecords.h"
+#include "records/UserRecords.h"
+#include "servers/ServerNavigation.h"
+#include "shell/main/VoiceControl.h"
+#include "stores/Store.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "PeopleActions.h"
+#include "shell/main/PeopleActions.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "ErrorMessage.h"
-#include "LocaleController.h"
-#include "Navigator.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "l10n/ErrorMessage.h"
+#include "l10n/LocaleController.h"
+#include "shell/main/Navigator.h"
+#include "stores/Stores.h"
 
 #include <QPromise>
 

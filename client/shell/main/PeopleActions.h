@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "Store.h"
-#include "UserRecords.h"
+#include "api/ApiResult.h"
+#include "records/UserRecords.h"
+#include "stores/Store.h"
 
 #include <QFuture>
 #include <QObject>

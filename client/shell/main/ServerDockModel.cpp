@@ -1,9 +1,9 @@
-#include "ServerDockModel.h"
+#include "shell/main/ServerDockModel.h"
 
-#include "LocaleController.h"
-#include "MainRules.h"
-#include "Navigator.h"
-#include "Stores.h"
+#include "l10n/LocaleController.h"
+#include "shell/main/MainRules.h"
+#include "shell/main/Navigator.h"
+#include "stores/Stores.h"
 
 #include <QVariantMap>
 

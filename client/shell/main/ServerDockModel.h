@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyedRowSync.h"
-#include "Store.h"
+#include "models/KeyedRowSync.h"
+#include "stores/Store.h"
 
 #include <QAbstractListModel>
 #include <QPointF>

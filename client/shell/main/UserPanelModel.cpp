@@ -1,11 +1,11 @@
-#include "UserPanelModel.h"
+#include "shell/main/UserPanelModel.h"
 
-#include "Async.h"
-#include "LocaleController.h"
-#include "MainRules.h"
-#include "Presence.h"
-#include "PresenceController.h"
-#include "Stores.h"
+#include "async/Async.h"
+#include "l10n/LocaleController.h"
+#include "presence/Presence.h"
+#include "presence/PresenceController.h"
+#include "shell/main/MainRules.h"
+#include "stores/Stores.h"
 
 #include <QStringList>
 

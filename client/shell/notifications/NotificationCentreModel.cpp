@@ -1,9 +1,9 @@
-#include "NotificationCentreModel.h"
+#include "shell/notifications/NotificationCentreModel.h"
 
-#include "LocaleController.h"
-#include "NotificationApi.h"
-#include "NotificationStore.h"
-#include "ServerStore.h"
+#include "api/NotificationApi.h"
+#include "l10n/LocaleController.h"
+#include "stores/NotificationStore.h"
+#include "stores/ServerStore.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KeyedRowSync.h"
-#include "NotificationRecords.h"
-#include "NotificationTexts.h"
-#include "Store.h"
+#include "models/KeyedRowSync.h"
+#include "notifications/NotificationTexts.h"
+#include "records/NotificationRecords.h"
+#include "stores/Store.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ByteSize.h"
+#include "shell/root/ByteSize.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionBanner.h"
+#include "realtime/ConnectionBanner.h"
 
 #include <QtQml/qqml.h>
 

@@ -1,4 +1,4 @@
-#include "DeepLink.h"
+#include "shell/root/DeepLink.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "ServerRecords.h"
-#include "Store.h"
-#include "ToastListModel.h"
+#include "api/ApiResult.h"
+#include "records/ServerRecords.h"
+#include "session/ApiClient.h"
+#include "shell/root/ToastListModel.h"
+#include "stores/Store.h"
 
 #include <QFuture>
 #include <QJsonValue>
@@ -13,7 +14,6 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include <ApiClient.h>
 #include <functional>
 #include <optional>
 

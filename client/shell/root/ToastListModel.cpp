@@ -1,4 +1,4 @@
-#include "ToastListModel.h"
+#include "shell/root/ToastListModel.h"
 
 namespace corvane::shell {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyedRowSync.h"
-#include "Store.h"
-#include "ToastStore.h"
+#include "models/KeyedRowSync.h"
+#include "stores/Store.h"
+#include "stores/ToastStore.h"
 
 #include <QAbstractListModel>
 #include <QList>

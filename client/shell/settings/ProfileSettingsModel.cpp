@@ -1,11 +1,11 @@
-#include "ProfileSettingsModel.h"
+#include "shell/settings/ProfileSettingsModel.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "ErrorMessage.h"
-#include "ImageUpload.h"
-#include "LocaleController.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "l10n/ErrorMessage.h"
+#include "l10n/LocaleController.h"
+#include "shell/app/ImageUpload.h"
+#include "stores/Stores.h"
 
 #include <QDateTime>
 

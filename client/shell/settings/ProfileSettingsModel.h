@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApiClient.h"
-#include "Store.h"
-#include "UserRecords.h"
+#include "records/UserRecords.h"
+#include "session/ApiClient.h"
+#include "stores/Store.h"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "ServerPreferencesModel.h"
+#include "shell/settings/ServerPreferencesModel.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "ErrorMessage.h"
-#include "LocaleController.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "l10n/ErrorMessage.h"
+#include "l10n/LocaleController.h"
+#include "stores/Stores.h"
 
 namespace corvane::shell {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ServerRecords.h"
-#include "ServerStore.h"
-#include "Store.h"
+#include "records/ServerRecords.h"
+#include "stores/ServerStore.h"
+#include "stores/Store.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "SettingsDialogModel.h"
+#include "shell/settings/SettingsDialogModel.h"
 
-#include "ServerStore.h"
+#include "stores/ServerStore.h"
 
 namespace corvane::shell {
 

@@ -1,6 +1,6 @@
-#include "VoiceSettingsModel.h"
+#include "shell/settings/VoiceSettingsModel.h"
 
-#include "SettingsStore.h"
+#include "stores/SettingsStore.h"
 
 #include <algorithm>
 

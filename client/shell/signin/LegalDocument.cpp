@@ -1,8 +1,8 @@
-#include "LegalDocument.h"
+#include "shell/signin/LegalDocument.h"
+
+#include "records/JsonReader.h"
 
 #include <QVariantList>
-
-#include <JsonReader.h>
 
 namespace corvane::shell {
 

@@ -1,6 +1,6 @@
-#include "LegalDocumentModel.h"
+#include "shell/signin/LegalDocumentModel.h"
 
-#include <LocaleController.h>
+#include "l10n/LocaleController.h"
 
 namespace corvane::shell {
 

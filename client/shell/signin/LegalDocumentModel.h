@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LegalDocument.h"
+#include "shell/signin/LegalDocument.h"
 
 #include <QAbstractListModel>
 #include <QMap>

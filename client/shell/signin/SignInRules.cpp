@@ -1,4 +1,4 @@
-#include "SignInRules.h"
+#include "shell/signin/SignInRules.h"
 
 #include <QRegularExpression>
 

@@ -1,14 +1,14 @@
-#include "SignInViewModel.h"
+#include "shell/signin/SignInViewModel.h"
 
-#include "AppLog.h"
-#include "Async.h"
-#include "SignInRules.h"
+#include "async/Async.h"
+#include "l10n/ErrorMessage.h"
+#include "l10n/LocaleController.h"
+#include "session/Session.h"
+#include "shell/app/AppLog.h"
+#include "shell/signin/SignInRules.h"
 
 #include <QLoggingCategory>
 
-#include <ErrorMessage.h>
-#include <LocaleController.h>
-#include <Session.h>
 #include <algorithm>
 #include <corvane/BuildConfig.h>
 

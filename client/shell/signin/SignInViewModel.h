@@ -1,15 +1,15 @@
 #pragma once
 
-#include "LegalDocument.h"
-#include "LegalDocumentModel.h"
+#include "api/AuthApi.h"
+#include "session/SessionAnswer.h"
+#include "shell/signin/LegalDocument.h"
+#include "shell/signin/LegalDocumentModel.h"
 
 #include <QMap>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQmlIntegration>
 
-#include <AuthApi.h>
-#include <SessionAnswer.h>
 #include <optional>
 
 namespace corvane {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Catalogue.h"
-#include "KeyValueStorage.h"
-#include "RestClient.h"
-#include "ScriptedApiServer.h"
-#include "Session.h"
-#include "SessionDoubles.h"
-#include "SessionStorage.h"
-#include "StoredSession.h"
+#include "api/Catalogue.h"
+#include "session/RestClient.h"
+#include "session/Session.h"
+#include "session/SessionStorage.h"
+#include "session/StoredSession.h"
+#include "stores/KeyValueStorage.h"
+#include "tests/core/api/ScriptedApiServer.h"
+#include "tests/core/session/SessionDoubles.h"
 
 #include <QFuture>
 #include <QJsonDocument>

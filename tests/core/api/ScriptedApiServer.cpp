@@ -1,4 +1,4 @@
-#include "ScriptedApiServer.h"
+#include "tests/core/api/ScriptedApiServer.h"
 
 #include <QTcpSocket>
 

@@ -1,4 +1,4 @@
-#include "CatalogueFixture.h"
+#include "tests/core/api/CatalogueFixture.h"
 
 using namespace corvane;
 using namespace corvane::api;

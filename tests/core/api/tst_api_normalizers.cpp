@@ -1,5 +1,5 @@
-#include "CatalogueRecords.h"
-#include "Normalizers.h"
+#include "api/CatalogueRecords.h"
+#include "api/Normalizers.h"
 
 #include <QJsonDocument>
 #include <QTest>

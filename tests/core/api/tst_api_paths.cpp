@@ -1,4 +1,4 @@
-#include "ApiPath.h"
+#include "api/ApiPath.h"
 
 #include <QTest>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "CatalogueFixture.h"
+#include "tests/core/api/CatalogueFixture.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "Async.h"
+#include "async/Async.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "Dictionary.h"
-#include "Template.h"
+#include "l10n/Dictionary.h"
+#include "l10n/Template.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "Formatting.h"
+#include "l10n/Formatting.h"
 
 #include <QTest>
 

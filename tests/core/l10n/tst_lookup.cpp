@@ -1,8 +1,8 @@
-#include "Dictionary.h"
-#include "ErrorMessage.h"
-#include "LocaleController.h"
-#include "Template.h"
-#include "Translate.h"
+#include "l10n/Dictionary.h"
+#include "l10n/ErrorMessage.h"
+#include "l10n/LocaleController.h"
+#include "l10n/Template.h"
+#include "l10n/Translate.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "MessageExcerpt.h"
+#include "l10n/MessageExcerpt.h"
 
 #include <QTest>
 

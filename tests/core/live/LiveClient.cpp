@@ -1,7 +1,7 @@
-#include "LiveClient.h"
+#include "tests/core/live/LiveClient.h"
 
-#include "LiveService.h"
-#include "Translate.h"
+#include "l10n/Translate.h"
+#include "tests/core/live/LiveService.h"
 
 #include <QNetworkReply>
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "AuthorizedFetch.h"
-#include "Catalogue.h"
-#include "EventDoubles.h"
-#include "PresenceController.h"
-#include "RealtimeEventHandlers.h"
-#include "RealtimeService.h"
-#include "RestClient.h"
-#include "Session.h"
-#include "SessionAuthPersistence.h"
-#include "SessionDoubles.h"
-#include "SessionStorage.h"
-#include "StoredSession.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "presence/PresenceController.h"
+#include "realtime/RealtimeService.h"
+#include "realtime/events/RealtimeEventHandlers.h"
+#include "session/AuthorizedFetch.h"
+#include "session/RestClient.h"
+#include "session/Session.h"
+#include "session/SessionAuthPersistence.h"
+#include "session/SessionStorage.h"
+#include "session/StoredSession.h"
+#include "stores/Stores.h"
+#include "tests/core/realtime/events/EventDoubles.h"
+#include "tests/core/session/SessionDoubles.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>

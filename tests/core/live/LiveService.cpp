@@ -1,9 +1,10 @@
-#include "LiveService.h"
+#include "tests/core/live/LiveService.h"
+
+#include "service/core/DemoSeed.h"
+#include "service/core/Service.h"
+#include "service/hub/HubServer.h"
 
 #include <algorithm>
-#include <service/core/DemoSeed.h>
-#include <service/core/Service.h>
-#include <service/hub/HubServer.h>
 #include <utility>
 
 namespace corvane::test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceEndpoints.h"
+#include "session/ServiceEndpoints.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -2,8 +2,8 @@
 // that parse, refusals arrive as the service's error, ids stay inside their path segment and an
 // expired access token is renewed once on the real refresh route.
 
-#include "LiveClient.h"
-#include "LiveService.h"
+#include "tests/core/live/LiveClient.h"
+#include "tests/core/live/LiveService.h"
 
 #include <QJsonDocument>
 #include <QTest>

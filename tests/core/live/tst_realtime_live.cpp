@@ -2,9 +2,9 @@
 // hub: group joins as the service records them, reconnects after a cut, giving up after the
 // five retries, the refused token at start, and what other users do landing in the stores.
 
-#include "LiveClient.h"
-#include "LiveService.h"
-#include "ManualHubTimers.h"
+#include "tests/core/live/LiveClient.h"
+#include "tests/core/live/LiveService.h"
+#include "tests/core/realtime/ManualHubTimers.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "KeyedRowSync.h"
+#include "models/KeyedRowSync.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractListModel>

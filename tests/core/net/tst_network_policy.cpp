@@ -1,7 +1,7 @@
-#include "LoopbackHttpServer.h"
-#include "NetworkPolicy.h"
-#include "PolicyNetworkAccessManager.h"
 #include "corvane/BuildConfig.h"
+#include "net/NetworkPolicy.h"
+#include "net/PolicyNetworkAccessManager.h"
+#include "tests/core/net/support/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QNetworkReply>

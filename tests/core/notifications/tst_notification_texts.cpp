@@ -1,8 +1,8 @@
-#include "NotificationRecords.h"
-#include "NotificationTarget.h"
-#include "NotificationTexts.h"
-#include "ServerStore.h"
-#include "Translate.h"
+#include "l10n/Translate.h"
+#include "notifications/NotificationTarget.h"
+#include "notifications/NotificationTexts.h"
+#include "records/NotificationRecords.h"
+#include "stores/ServerStore.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "Dictionary.h"
-#include "PermissionCatalogue.h"
-#include "PermissionChecks.h"
-#include "ServerFixture.h"
-#include "SettingsTabs.h"
-#include "Suites.h"
-#include "Translate.h"
+#include "l10n/Dictionary.h"
+#include "l10n/Translate.h"
+#include "permissions/PermissionCatalogue.h"
+#include "permissions/PermissionChecks.h"
+#include "permissions/SettingsTabs.h"
+#include "tests/core/permissions/ServerFixture.h"
+#include "tests/core/permissions/Suites.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "PermissionCatalogue.h"
-#include "RoleHierarchy.h"
-#include "ServerFixture.h"
-#include "Suites.h"
+#include "permissions/PermissionCatalogue.h"
+#include "permissions/RoleHierarchy.h"
+#include "tests/core/permissions/ServerFixture.h"
+#include "tests/core/permissions/Suites.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "MemberGroups.h"
-#include "RoleRanking.h"
-#include "ServerFixture.h"
-#include "Suites.h"
-#include "Translate.h"
+#include "l10n/Translate.h"
+#include "permissions/MemberGroups.h"
+#include "permissions/RoleRanking.h"
+#include "tests/core/permissions/ServerFixture.h"
+#include "tests/core/permissions/Suites.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "Suites.h"
+#include "tests/core/permissions/Suites.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "CatalogueFixture.h"
-#include "EventDoubles.h"
-#include "Presence.h"
-#include "PresenceController.h"
-#include "Stores.h"
-#include "Translate.h"
+#include "l10n/Translate.h"
+#include "presence/Presence.h"
+#include "presence/PresenceController.h"
+#include "stores/Stores.h"
+#include "tests/core/api/CatalogueFixture.h"
+#include "tests/core/realtime/events/EventDoubles.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "FakeHub.h"
+#include "tests/core/realtime/FakeHub.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

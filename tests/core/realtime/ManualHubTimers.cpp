@@ -1,4 +1,4 @@
-#include "ManualHubTimers.h"
+#include "tests/core/realtime/ManualHubTimers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hub/HubTimers.h"
+#include "realtime/hub/HubTimers.h"
 
 #include <QList>
 

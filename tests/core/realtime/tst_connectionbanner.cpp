@@ -1,6 +1,6 @@
-#include "ConnectionBanner.h"
-#include "LocaleController.h"
-#include "RealtimeStore.h"
+#include "l10n/LocaleController.h"
+#include "realtime/ConnectionBanner.h"
+#include "stores/RealtimeStore.h"
 
 #include <QPromise>
 #include <QSignalSpy>

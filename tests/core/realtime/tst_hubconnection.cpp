@@ -1,6 +1,6 @@
-#include "FakeHub.h"
-#include "ManualHubTimers.h"
-#include "hub/HubConnection.h"
+#include "realtime/hub/HubConnection.h"
+#include "tests/core/realtime/FakeHub.h"
+#include "tests/core/realtime/ManualHubTimers.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

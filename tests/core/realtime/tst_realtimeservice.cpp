@@ -1,12 +1,12 @@
-#include "FakeHub.h"
-#include "KeyValueStorage.h"
-#include "ManualHubTimers.h"
-#include "RealtimeService.h"
-#include "Session.h"
-#include "SessionDoubles.h"
-#include "SessionStorage.h"
-#include "StoredSession.h"
-#include "Stores.h"
+#include "realtime/RealtimeService.h"
+#include "session/Session.h"
+#include "session/SessionStorage.h"
+#include "session/StoredSession.h"
+#include "stores/KeyValueStorage.h"
+#include "stores/Stores.h"
+#include "tests/core/realtime/FakeHub.h"
+#include "tests/core/realtime/ManualHubTimers.h"
+#include "tests/core/session/SessionDoubles.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -4,10 +4,10 @@
 // hub client, the shell's reload, the operating system's credential store), recording what
 // the session asked of them.
 
-#include "Clock.h"
-#include "CredentialStore.h"
-#include "InterfaceReloader.h"
-#include "Session.h"
+#include "session/Clock.h"
+#include "session/CredentialStore.h"
+#include "session/InterfaceReloader.h"
+#include "session/Session.h"
 
 #include <QByteArray>
 #include <QFuture>

@@ -1,4 +1,4 @@
-#include "SettingsStore.h"
+#include "stores/SettingsStore.h"
 
 #include <QFile>
 #include <QJsonDocument>

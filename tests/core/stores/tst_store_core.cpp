@@ -1,6 +1,6 @@
-#include "ListKeys.h"
-#include "MessageStore.h"
-#include "StoreSlice.h"
+#include "stores/ListKeys.h"
+#include "stores/MessageStore.h"
+#include "stores/StoreSlice.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "DBusNotifications.h"
-#include "ForegroundWindow.h"
-#include "NotificationRecords.h"
-#include "NotificationServer.h"
+#include "host/platform/DBusNotifications.h"
+#include "host/platform/ForegroundWindow.h"
+#include "records/NotificationRecords.h"
+#include "tests/host/notifications/NotificationServer.h"
 
 #include <QDBusConnection>
 #include <QRegularExpression>

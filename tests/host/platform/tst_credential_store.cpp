@@ -2,11 +2,11 @@
 // private D-Bus session, or no session bus at all. The wrapper script picks the environment;
 // CORVANE_SECRET_SERVICE says which one this run expects.
 
-#include "KeyValueStorage.h"
-#include "KeychainCredentialStore.h"
-#include "LocalStorage.h"
-#include "SessionStorage.h"
-#include "StoredSession.h"
+#include "host/platform/KeychainCredentialStore.h"
+#include "session/LocalStorage.h"
+#include "session/SessionStorage.h"
+#include "session/StoredSession.h"
+#include "stores/KeyValueStorage.h"
 
 #include <QDirIterator>
 #include <QFile>

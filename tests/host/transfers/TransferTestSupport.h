@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SaveDialog.h"
-#include "UrlOpener.h"
+#include "host/transfers/SaveDialog.h"
+#include "host/transfers/UrlOpener.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
-#include "HttpClient.h"
-#include "LoopbackHttpServer.h"
-#include "TransferTestSupport.h"
-#include "Transfers.h"
+#include "host/transfers/HttpClient.h"
+#include "host/transfers/Transfers.h"
+#include "tests/core/net/support/LoopbackHttpServer.h"
+#include "tests/host/transfers/TransferTestSupport.h"
 
 #include <QFile>
 #include <QTcpServer>

@@ -1,5 +1,5 @@
-#include "TransferTestSupport.h"
-#include "Transfers.h"
+#include "host/transfers/Transfers.h"
+#include "tests/host/transfers/TransferTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

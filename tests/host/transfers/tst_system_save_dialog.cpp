@@ -1,5 +1,5 @@
-#include "SaveDialog.h"
-#include "TransferTestSupport.h"
+#include "host/transfers/SaveDialog.h"
+#include "tests/host/transfers/TransferTestSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "LoopbackHttpServer.h"
-#include "TransferTestSupport.h"
-#include "Transfers.h"
+#include "host/transfers/Transfers.h"
+#include "tests/core/net/support/LoopbackHttpServer.h"
+#include "tests/host/transfers/TransferTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "HubTestSupport.h"
+#include "tests/service/hub/HubTestSupport.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

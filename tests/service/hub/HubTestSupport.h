@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HubAccess.h"
-#include "HubCodec.h"
-#include "HubServer.h"
+#include "service/hub/HubAccess.h"
+#include "service/hub/HubCodec.h"
+#include "service/hub/HubServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 // Who hears a channel: the whole service with its real hub, two members connected over
 // loopback WebSockets, and the permission rules deciding who may see which channel.
 
-#include "HubTestSupport.h"
-#include "ServerRoutes.h"
-#include "ServiceFixture.h"
+#include "service/api/ServerRoutes.h"
+#include "tests/service/ServiceFixture.h"
+#include "tests/service/hub/HubTestSupport.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
-#include "HttpServer.h"
-#include "HubEndpoint.h"
-#include "HubTestSupport.h"
-#include "ServerRoutes.h"
-#include "ServiceFixture.h"
+#include "service/api/ServerRoutes.h"
+#include "service/http/HttpServer.h"
+#include "service/hub/HubEndpoint.h"
+#include "tests/service/ServiceFixture.h"
+#include "tests/service/hub/HubTestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>

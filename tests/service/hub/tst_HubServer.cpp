@@ -1,6 +1,6 @@
-#include "HttpServer.h"
-#include "HubEndpoint.h"
-#include "HubTestSupport.h"
+#include "service/http/HttpServer.h"
+#include "service/hub/HubEndpoint.h"
+#include "tests/service/hub/HubTestSupport.h"
 
 #include <QJsonDocument>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
-#include "HttpServer.h"
-#include "MultipartForm.h"
-#include "ObjectKey.h"
-#include "ObjectRoutes.h"
-#include "ObjectService.h"
+#include "service/http/HttpServer.h"
+#include "service/objects/MultipartForm.h"
+#include "service/objects/ObjectKey.h"
+#include "service/objects/ObjectRoutes.h"
+#include "service/objects/ObjectService.h"
 
 #include <QDir>
 #include <QFile>

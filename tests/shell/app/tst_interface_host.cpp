@@ -1,9 +1,9 @@
-#include "InterfaceHost.h"
-#include "LiveApp.h"
-#include "RealtimeService.h"
-#include "RestClient.h"
-#include "Session.h"
-#include "SignOut.h"
+#include "realtime/RealtimeService.h"
+#include "session/RestClient.h"
+#include "session/Session.h"
+#include "shell/app/InterfaceHost.h"
+#include "shell/app/SignOut.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "LiveApp.h"
-#include "MainViewModel.h"
-#include "Navigator.h"
-#include "RealtimeService.h"
-#include "RootController.h"
-#include "ServerPreferencesModel.h"
-#include "ServerSnapshotLoader.h"
-#include "hub/HubConnection.h"
+#include "realtime/RealtimeService.h"
+#include "realtime/hub/HubConnection.h"
+#include "shell/app/ServerSnapshotLoader.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/main/Navigator.h"
+#include "shell/root/RootController.h"
+#include "shell/settings/ServerPreferencesModel.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
-#include "LiveApp.h"
-#include "ServerSnapshotApi.h"
-#include "ServerSnapshotLoader.h"
+#include "shell/app/ServerSnapshotApi.h"
+#include "shell/app/ServerSnapshotLoader.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QTest>
 

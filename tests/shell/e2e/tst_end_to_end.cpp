@@ -4,25 +4,25 @@
 // see the tray follow, sign out from the tray and back in. The notification
 // service is the test's own, on a private session bus.
 
-#include "AppContext.h"
-#include "EventDoubles.h"
-#include "HostConfig.h"
-#include "InterfaceHost.h"
-#include "LiveApp.h"
-#include "LiveClient.h"
-#include "LiveService.h"
-#include "MessageApi.h"
-#include "NetworkPolicy.h"
-#include "NotificationServer.h"
-#include "QmlWarnings.h"
-#include "RecordingHost.h"
-#include "SessionDoubles.h"
-#include "SessionStorage.h"
-#include "Stores.h"
-#include "bridge/HostBridge.h"
-#include "interface/InterfaceEngine.h"
-#include "platform/DBusNotifications.h"
-#include "window/MainWindow.h"
+#include "api/MessageApi.h"
+#include "host/HostConfig.h"
+#include "host/bridge/HostBridge.h"
+#include "host/interface/InterfaceEngine.h"
+#include "host/platform/DBusNotifications.h"
+#include "host/window/MainWindow.h"
+#include "net/NetworkPolicy.h"
+#include "session/SessionStorage.h"
+#include "shell/app/AppContext.h"
+#include "shell/app/InterfaceHost.h"
+#include "stores/Stores.h"
+#include "tests/core/live/LiveClient.h"
+#include "tests/core/live/LiveService.h"
+#include "tests/core/realtime/events/EventDoubles.h"
+#include "tests/core/session/SessionDoubles.h"
+#include "tests/host/notifications/NotificationServer.h"
+#include "tests/shell/support/LiveApp.h"
+#include "tests/shell/support/QmlWarnings.h"
+#include "tests/shell/support/RecordingHost.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -33,7 +33,7 @@
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
-#include "InterfaceModules.h"
+#include "shell/app/InterfaceModules.h"
 
 using namespace corvane;
 using namespace corvane::test;

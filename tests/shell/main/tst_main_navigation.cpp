@@ -1,4 +1,4 @@
-#include "LiveMain.h"
+#include "tests/shell/support/LiveMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

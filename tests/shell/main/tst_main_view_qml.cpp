@@ -1,9 +1,9 @@
-#include "InterfaceModules.h"
-#include "LiveMain.h"
-#include "MainRules.h"
-#include "NotificationCentreModel.h"
-#include "QmlWarnings.h"
-#include "ViewLocale.h"
+#include "shell/app/InterfaceModules.h"
+#include "shell/main/MainRules.h"
+#include "shell/notifications/NotificationCentreModel.h"
+#include "tests/shell/support/LiveMain.h"
+#include "tests/shell/support/QmlWarnings.h"
+#include "tests/shell/support/ViewLocale.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

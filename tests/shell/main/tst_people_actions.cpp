@@ -1,5 +1,5 @@
-#include "LiveMain.h"
-#include "PeopleActions.h"
+#include "shell/main/PeopleActions.h"
+#include "tests/shell/support/LiveMain.h"
 
 #include <QTest>
 

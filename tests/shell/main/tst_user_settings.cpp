@@ -1,8 +1,8 @@
-#include "LiveMain.h"
-#include "ProfileSettingsModel.h"
-#include "ServerPreferencesModel.h"
-#include "SettingsDialogModel.h"
-#include "VoiceSettingsModel.h"
+#include "shell/settings/ProfileSettingsModel.h"
+#include "shell/settings/ServerPreferencesModel.h"
+#include "shell/settings/SettingsDialogModel.h"
+#include "shell/settings/VoiceSettingsModel.h"
+#include "tests/shell/support/LiveMain.h"
 
 #include <QTest>
 

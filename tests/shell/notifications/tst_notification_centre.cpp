@@ -1,12 +1,12 @@
-#include "InterfaceModules.h"
-#include "LiveApp.h"
-#include "LocaleController.h"
-#include "NotificationApi.h"
-#include "NotificationCentreModel.h"
-#include "NotificationStore.h"
-#include "RealtimeService.h"
-#include "ServerStore.h"
-#include "ViewLocale.h"
+#include "api/NotificationApi.h"
+#include "l10n/LocaleController.h"
+#include "realtime/RealtimeService.h"
+#include "shell/app/InterfaceModules.h"
+#include "shell/notifications/NotificationCentreModel.h"
+#include "stores/NotificationStore.h"
+#include "stores/ServerStore.h"
+#include "tests/shell/support/LiveApp.h"
+#include "tests/shell/support/ViewLocale.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LiveApp.h"
-#include "PresenceController.h"
-#include "RealtimeService.h"
-#include "RootController.h"
+#include "presence/PresenceController.h"
+#include "realtime/RealtimeService.h"
+#include "shell/root/RootController.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,12 +3,12 @@
 // names are set through the local service by their owners; the real interface root shows them
 // on a signed-in demo instance, and every text item that shows one is checked.
 
-#include "InterfaceModules.h"
-#include "LiveMain.h"
-#include "PeopleActions.h"
-#include "QmlWarnings.h"
-#include "ServerSettingsModel.h"
-#include "SettingsDialogModel.h"
+#include "servers/settings/ServerSettingsModel.h"
+#include "shell/app/InterfaceModules.h"
+#include "shell/main/PeopleActions.h"
+#include "shell/settings/SettingsDialogModel.h"
+#include "tests/shell/support/LiveMain.h"
+#include "tests/shell/support/QmlWarnings.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

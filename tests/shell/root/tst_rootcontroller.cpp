@@ -1,4 +1,4 @@
-#include "RootFixture.h"
+#include "tests/shell/root/RootFixture.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "ByteSize.h"
-#include "DeepLink.h"
+#include "shell/root/ByteSize.h"
+#include "shell/root/DeepLink.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "InterfaceModules.h"
-#include "ToastListModel.h"
+#include "shell/app/InterfaceModules.h"
+#include "shell/root/ToastListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlEngine>

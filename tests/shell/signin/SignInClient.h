@@ -4,12 +4,11 @@
 // catalogue, stores and language as the program wires them), pointed at any origin: the local
 // service with its demo people, a scripted server, or a port where nothing listens.
 
-#include "SignInViewModel.h"
+#include "shell/signin/SignInViewModel.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QTcpServer>
 #include <QUrl>
-
-#include <LiveApp.h>
 
 namespace corvane::shell::testing {
 

@@ -1,6 +1,6 @@
-#include "LegalDocument.h"
-#include "SignInRules.h"
-#include "UsernameTable.h"
+#include "shell/signin/LegalDocument.h"
+#include "shell/signin/SignInRules.h"
+#include "tests/data/UsernameTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,7 @@
-#include "InterfaceModules.h"
-#include "SignInClient.h"
-#include "ViewLocale.h"
+#include "shell/app/InterfaceModules.h"
+#include "tests/core/live/LiveService.h"
+#include "tests/shell/signin/SignInClient.h"
+#include "tests/shell/support/ViewLocale.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -10,8 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
-
-#include <LiveService.h>
 
 using namespace corvane;
 using namespace corvane::shell;

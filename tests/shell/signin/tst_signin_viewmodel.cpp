@@ -1,11 +1,10 @@
-#include "SignInClient.h"
+#include "tests/core/live/LiveService.h"
+#include "tests/core/session/support/ScriptedHttpServer.h"
+#include "tests/shell/signin/SignInClient.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <LiveService.h>
-#include <ScriptedHttpServer.h>
 
 using namespace corvane;
 using namespace corvane::shell;

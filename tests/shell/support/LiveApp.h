@@ -5,18 +5,18 @@
 // The instance is the application's own AppContext with the machine's parts replaced by memory
 // (credential store, local storage) and a recording host.
 
-#include "AppContext.h"
-#include "AuthApi.h"
-#include "Catalogue.h"
-#include "EventDoubles.h"
-#include "LiveService.h"
-#include "NetworkPolicy.h"
-#include "RecordingHost.h"
-#include "Session.h"
-#include "SessionDoubles.h"
-#include "SessionStorage.h"
-#include "StoredSession.h"
-#include "Stores.h"
+#include "api/AuthApi.h"
+#include "api/Catalogue.h"
+#include "net/NetworkPolicy.h"
+#include "session/Session.h"
+#include "session/SessionStorage.h"
+#include "session/StoredSession.h"
+#include "shell/app/AppContext.h"
+#include "stores/Stores.h"
+#include "tests/core/live/LiveService.h"
+#include "tests/core/realtime/events/EventDoubles.h"
+#include "tests/core/session/SessionDoubles.h"
+#include "tests/shell/support/RecordingHost.h"
 
 #include <QTest>
 

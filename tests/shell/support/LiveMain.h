@@ -4,15 +4,15 @@
 // service in-process with the demo community. Another user's actions go straight to the
 // service over HTTP.
 
-#include "LiveApp.h"
-#include "LiveService.h"
-#include "MainViewModel.h"
-#include "Navigator.h"
-#include "PresenceController.h"
-#include "RealtimeService.h"
-#include "ServerDockModel.h"
-#include "UserPanelModel.h"
-#include "VoiceControl.h"
+#include "presence/PresenceController.h"
+#include "realtime/RealtimeService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/main/Navigator.h"
+#include "shell/main/ServerDockModel.h"
+#include "shell/main/UserPanelModel.h"
+#include "shell/main/VoiceControl.h"
+#include "tests/core/live/LiveService.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostChannel.h"
+#include "shell/app/HostChannel.h"
 
 #include <QFuture>
 #include <QHash>

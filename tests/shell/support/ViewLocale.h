@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocaleController.h"
+#include "l10n/LocaleController.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
-#include "EventArguments.h"
+#include "realtime/events/EventArguments.h"
 
-#include "EventsLog.h"
+#include "realtime/events/EventsLog.h"
 
 namespace corvane::realtime {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonReader.h"
+#include "records/JsonReader.h"
 
 #include <QJsonArray>
 

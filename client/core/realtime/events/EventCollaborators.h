@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApiResult.h"
-#include "ServerRecords.h"
+#include "api/ApiResult.h"
+#include "records/ServerRecords.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "EventContext.h"
+#include "realtime/events/EventContext.h"
 
-#include "Stores.h"
-#include "Translate.h"
+#include "l10n/Translate.h"
+#include "stores/Stores.h"
 
 namespace corvane::realtime {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EventCollaborators.h"
-#include "hub/HubTimers.h"
+#include "realtime/events/EventCollaborators.h"
+#include "realtime/hub/HubTimers.h"
 
 #include <QJsonArray>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "EventReloads.h"
+#include "realtime/events/EventReloads.h"
 
-#include "Async.h"
-#include "Catalogue.h"
-#include "EventContext.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "async/Async.h"
+#include "realtime/events/EventContext.h"
+#include "stores/Stores.h"
 
 namespace corvane::realtime {
 

@@ -1,4 +1,4 @@
-#include "EventsLog.h"
+#include "realtime/events/EventsLog.h"
 
 namespace corvane::realtime {
 // Shares the hub client's category name so one rule shows all realtime traffic.

@@ -1,10 +1,10 @@
-#include "NotificationEvents.h"
+#include "realtime/events/NotificationEvents.h"
 
-#include "Catalogue.h"
-#include "EventArguments.h"
-#include "EventReloads.h"
-#include "Normalizers.h"
-#include "Stores.h"
+#include "api/Catalogue.h"
+#include "api/Normalizers.h"
+#include "realtime/events/EventArguments.h"
+#include "realtime/events/EventReloads.h"
+#include "stores/Stores.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "PresenceEvents.h"
+#include "realtime/events/PresenceEvents.h"
 
-#include "EventArguments.h"
-#include "Stores.h"
+#include "realtime/events/EventArguments.h"
+#include "stores/Stores.h"
 
 namespace corvane::realtime {
 

@@ -1,12 +1,12 @@
-#include "RealtimeEventHandlers.h"
+#include "realtime/events/RealtimeEventHandlers.h"
 
-#include "NotificationEvents.h"
-#include "PresenceEvents.h"
-#include "ServerEvents.h"
-#include "SocialEvents.h"
-#include "TimelineEvents.h"
-#include "VoiceEvents.h"
-#include "hub/HubConnection.h"
+#include "realtime/events/NotificationEvents.h"
+#include "realtime/events/PresenceEvents.h"
+#include "realtime/events/ServerEvents.h"
+#include "realtime/events/SocialEvents.h"
+#include "realtime/events/TimelineEvents.h"
+#include "realtime/events/VoiceEvents.h"
+#include "realtime/hub/HubConnection.h"
 
 namespace corvane::realtime {
 

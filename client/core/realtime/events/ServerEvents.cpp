@@ -1,9 +1,9 @@
-#include "ServerEvents.h"
+#include "realtime/events/ServerEvents.h"
 
-#include "Async.h"
-#include "EventArguments.h"
-#include "EventsLog.h"
-#include "Stores.h"
+#include "async/Async.h"
+#include "realtime/events/EventArguments.h"
+#include "realtime/events/EventsLog.h"
+#include "stores/Stores.h"
 
 #include <algorithm>
 

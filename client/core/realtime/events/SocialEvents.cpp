@@ -1,8 +1,8 @@
-#include "SocialEvents.h"
+#include "realtime/events/SocialEvents.h"
 
-#include "EventArguments.h"
-#include "EventReloads.h"
-#include "Stores.h"
+#include "realtime/events/EventArguments.h"
+#include "realtime/events/EventReloads.h"
+#include "stores/Stores.h"
 
 namespace corvane::realtime {
 

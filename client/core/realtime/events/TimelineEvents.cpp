@@ -1,7 +1,7 @@
-#include "TimelineEvents.h"
+#include "realtime/events/TimelineEvents.h"
 
-#include "EventArguments.h"
-#include "Stores.h"
+#include "realtime/events/EventArguments.h"
+#include "stores/Stores.h"
 
 namespace corvane::realtime {
 

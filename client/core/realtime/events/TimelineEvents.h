@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EventContext.h"
+#include "realtime/events/EventContext.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "VoiceEvents.h"
+#include "realtime/events/VoiceEvents.h"
 
-#include "Async.h"
-#include "EventArguments.h"
-#include "EventReloads.h"
-#include "EventsLog.h"
-#include "Stores.h"
+#include "async/Async.h"
+#include "realtime/events/EventArguments.h"
+#include "realtime/events/EventReloads.h"
+#include "realtime/events/EventsLog.h"
+#include "stores/Stores.h"
 
 namespace corvane::realtime {
 

@@ -1,6 +1,6 @@
-#include "hub/HubConnection.h"
+#include "realtime/hub/HubConnection.h"
 
-#include "Async.h"
+#include "async/Async.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

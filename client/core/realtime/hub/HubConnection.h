@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hub/HubProtocol.h"
-#include "hub/HubTimers.h"
+#include "realtime/hub/HubProtocol.h"
+#include "realtime/hub/HubTimers.h"
 
 #include <QFuture>
 #include <QHash>

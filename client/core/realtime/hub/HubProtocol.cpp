@@ -1,4 +1,4 @@
-#include "hub/HubProtocol.h"
+#include "realtime/hub/HubProtocol.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

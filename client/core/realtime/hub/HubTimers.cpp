@@ -1,4 +1,4 @@
-#include "hub/HubTimers.h"
+#include "realtime/hub/HubTimers.h"
 
 #include <QTimer>
 

@@ -2,10 +2,10 @@
 // catalogue. Everything must either parse or report a problem; nothing may crash or read out
 // of bounds.
 
-#include "ApiPath.h"
-#include "CatalogueRecords.h"
-#include "Normalizers.h"
-#include "WireRecords.h"
+#include "api/ApiPath.h"
+#include "api/CatalogueRecords.h"
+#include "api/Normalizers.h"
+#include "api/WireRecords.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "tests/core/net/support/LoopbackHttpServer.h"
 
 #include <QFile>
 #include <QProcess>

@@ -4,10 +4,10 @@
 // provide (voice, hub subscriptions, sign-out, desktop notifications, the REST loading of a
 // server), recording what the handlers asked of them.
 
-#include "EventCollaborators.h"
-#include "KeyValueStorage.h"
-#include "NotificationRecords.h"
-#include "ServerStore.h"
+#include "realtime/events/EventCollaborators.h"
+#include "records/NotificationRecords.h"
+#include "stores/KeyValueStorage.h"
+#include "stores/ServerStore.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "CatalogueFixture.h"
-#include "EventDoubles.h"
-#include "FakeHub.h"
-#include "ManualHubTimers.h"
-#include "RealtimeEventHandlers.h"
-#include "Stores.h"
-#include "Translate.h"
-#include "hub/HubConnection.h"
+#include "l10n/Translate.h"
+#include "realtime/events/RealtimeEventHandlers.h"
+#include "realtime/hub/HubConnection.h"
+#include "stores/Stores.h"
+#include "tests/core/api/CatalogueFixture.h"
+#include "tests/core/realtime/FakeHub.h"
+#include "tests/core/realtime/ManualHubTimers.h"
+#include "tests/core/realtime/events/EventDoubles.h"
 
 #include <QJsonDocument>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "ScriptedHttpServer.h"
+#include "tests/core/session/support/ScriptedHttpServer.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
