@@ -1,6 +1,7 @@
 #include "HostApp.h"
 
 #include "HostConfig.h"
+#include "HostLanguage.h"
 #include "HostLogging.h"
 #include "InterfaceHost.h"
 #include "KeyValueStorage.h"
@@ -10,6 +11,7 @@
 #include "Stores.h"
 #include "app/BridgeHostChannel.h"
 #include "bridge/HostBridge.h"
+#include "bridge/LanguageCommands.h"
 #include "bridge/TransferCommands.h"
 #include "bridge/TrayCommands.h"
 #include "bridge/WindowCommands.h"
@@ -92,7 +94,12 @@ int run(int argc, char *argv[])
     // The process lives on behind the tray while its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The interface tells the host its language once it starts and on every change; the
+    // host's own words (tray, refusals, desktop notifications) follow it.
+    HostLanguage language;
     HostBridge bridge(PermissionList::mainWindow());
+    bridge.useLanguage(language);
+    registerLanguageCommands(bridge, language);
     HostBridge::install(&bridge);
 
     // Links: a later launch hands its links to this process and ends here.
@@ -121,7 +128,7 @@ int run(int argc, char *argv[])
     // Commands. The tray's menu exists before the interface loads so that its first sync has
     // something to change; the icon follows the window.
     MainWindow mainWindow(config.mainWindow, CloseBehaviour::Hide, &bridge);
-    Tray tray(&mainWindow, &bridge, [] { QCoreApplication::exit(0); });
+    Tray tray(&mainWindow, &bridge, language, [] { QCoreApplication::exit(0); });
     tray.buildMenu();
     registerWindowCommands(bridge, mainWindow);
     registerTrayCommands(bridge, tray);
@@ -138,7 +145,7 @@ int run(int argc, char *argv[])
     KeychainCredentialStore credentials(QStringLiteral("corvane"));
     // Desktop notifications are set up once per run, before any view shows; they ask the window
     // itself whether it is in front.
-    DBusNotifications desktopNotifications(mainWindow);
+    DBusNotifications desktopNotifications(mainWindow, language);
     desktopNotifications.start();
     SettingsFileStorage localStorage(localStorageFilePath());
     SessionStorage sessionStorage;

@@ -72,7 +72,7 @@ Item {
         height: 42
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: "Profili aç"
+        Accessible.name: Tr.t("userPanel.openProfile")
         Accessible.onPressAction: panel.model.openProfile()
         Keys.onReturnPressed: panel.model.openProfile()
 
@@ -122,7 +122,7 @@ Item {
             visible: avatarMouse.containsMouse
             delay: 400
             y: -height - 8
-            contentItem: Text { text: "Profili aç"; color: Theme.text; font.pixelSize: Theme.fontSize }
+            contentItem: Text { text: Tr.t("userPanel.openProfile"); color: Theme.text; font.pixelSize: Theme.fontSize }
             background: Rectangle { color: Theme.raised; radius: Theme.radius; border.color: Theme.border }
         }
     }
@@ -321,19 +321,19 @@ Item {
                 spacing: 2
                 ToolGlyph {
                     objectName: "profileTool"
-                    label: "Profil"
+                    label: Tr.t("userPanel.profile")
                     glyph: "@"
                     onActivated: panel.model.openSettings("profile")
                 }
                 ToolGlyph {
                     objectName: "settingsTool"
-                    label: "Ayarlar"
+                    label: Tr.t("common.settings")
                     glyph: "⚙"
                     onActivated: panel.model.openSettings("audio")
                 }
                 ToolGlyph {
                     objectName: "signOutTool"
-                    label: "Çıkış yap"
+                    label: Tr.t("userPanel.signOut")
                     glyph: "⇥"
                     onActivated: panel.model.signOut()
                 }

@@ -22,10 +22,10 @@ Item {
         onClicked: centre.opened ? centre.close() : centre.open()
 
         Accessible.role: Accessible.Button
-        Accessible.name: "Bildirimleri aç"
+        Accessible.name: Tr.t("notifications.launcher.open")
         ToolTip.visible: hovered || visualFocus
         ToolTip.delay: 500
-        ToolTip.text: "Bildirimleri aç"
+        ToolTip.text: Tr.t("notifications.launcher.open")
 
         background: Rectangle {
             radius: Theme.radius

@@ -7,6 +7,7 @@
 #include "AppContext.h"
 #include "EventDoubles.h"
 #include "HostConfig.h"
+#include "HostLanguage.h"
 #include "InterfaceHost.h"
 #include "LiveApp.h"
 #include "LiveClient.h"
@@ -100,7 +101,9 @@ void EndToEndTest::aDayWithTheWindow()
     host::MainWindow mainWindow(host::hostConfig().mainWindow, host::CloseBehaviour::Hide, &bridge);
     RecordingHost hostChannel;
     hostChannel.answers.insert(u"plugin:deep-link|get_current"_s, {QJsonArray{}, {}});
-    host::DBusNotifications desktop(mainWindow);
+    host::HostLanguage language; // the interface's, as it would tell the host: English below
+    QVERIFY(language.setLanguage(u"en"_s));
+    host::DBusNotifications desktop(mainWindow, language);
     desktop.start();
 
     MemoryCredentialStore credentials;
@@ -172,9 +175,10 @@ void EndToEndTest::aDayWithTheWindow()
     QVERIFY2(shown.summary.startsWith(u"Bora"_s), qPrintable(shown.summary));
     QVERIFY2(shown.body.startsWith(u"#design: "_s), qPrintable(shown.body));
     QVERIFY(shown.actions.contains(u"open-notification"_s));
+    QVERIFY(shown.actions.contains(u"Open"_s));
     QVERIFY(!app->stores().notification.state().notifications.isEmpty());
 
-    // Clicking "Aç" brings the window forward and opens the channel.
+    // Clicking "Open" brings the window forward and opens the channel.
     // The service has shown it; a click can only follow once its number is back with Corvane.
     QString mentionId;
     for (const NotificationItem &item : app->stores().notification.state().notifications) {
