@@ -61,8 +61,7 @@ std::optional<QString> checkArguments(const CommandDescriptor &command, const QJ
         if (found == args.constEnd())
             return refusals::missingArgument(language, command.name, argument.key);
         if (!matches(found.value(), argument.type))
-            return refusals::wrongArgumentType(language, command.name, argument.key,
-                                               argument.type);
+            return refusals::wrongArgumentType(language, command.name, argument.key, argument.type);
     }
     return std::nullopt;
 }

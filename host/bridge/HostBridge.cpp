@@ -1,9 +1,9 @@
 #include "bridge/HostBridge.h"
 
 #include "Async.h"
-#include "bridge/ArgumentDecoding.h"
 #include "HostLanguage.h"
 #include "Translate.h"
+#include "bridge/ArgumentDecoding.h"
 #include "bridge/BridgeRefusals.h"
 
 #include <QJSEngine>

@@ -18,8 +18,9 @@ void registerLanguageCommands(HostBridge &bridge, HostLanguage &language)
             const QString wanted = args.value(QStringLiteral("language")).toString();
             if (target && target->setLanguage(wanted))
                 return CommandOutcome::success();
-            return CommandOutcome::failure(answering->text(
-                QStringLiteral("hostBridge.unknownLanguage"), {{QStringLiteral("language"), wanted}}));
+            return CommandOutcome::failure(
+                answering->text(QStringLiteral("hostBridge.unknownLanguage"),
+                                {{QStringLiteral("language"), wanted}}));
         }));
 }
 

@@ -166,8 +166,8 @@ void TestHostBridge::decodesCheckedArguments()
     // Keys the command does not know are not a reason to refuse it.
     CommandDescriptor command = CommandDescriptor::synchronous(
         QStringLiteral("upload_presigned_post"), uploadArguments(), {});
-    QVERIFY(!checkArguments(command, with(args, QStringLiteral("extra"), true),
-                            QStringLiteral("tr")));
+    QVERIFY(
+        !checkArguments(command, with(args, QStringLiteral("extra"), true), QStringLiteral("tr")));
 }
 
 void TestHostBridge::refusedOperationHasNoEffect()

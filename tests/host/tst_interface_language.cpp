@@ -48,7 +48,10 @@ struct BothSides
     }
 
     // The language as the user picks it on the settings page.
-    void pick(const QString &language) { app.context->voiceSettings()->setLocalePreference(language); }
+    void pick(const QString &language)
+    {
+        app.context->voiceSettings()->setLocalePreference(language);
+    }
 
     QString trayItem(const char *id) const
     {
@@ -80,7 +83,8 @@ struct BothSides
     LiveService service;
     host::HostLanguage language;
     host::HostBridge bridge{host::PermissionList::mainWindow()};
-    host::Tray tray{nullptr, &bridge, language, [] {}};
+    host::Tray tray{nullptr, &bridge, language, [] {
+                    }};
     host::BridgeHostChannel channel{bridge};
     LiveApp app{service.endpoints(), false};
     shell::TitleBarModel titleBarModel{&channel};
@@ -108,16 +112,17 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         // tray "show", tray "idle", minimise, maximise, close, presence menu "dnd", hub badge,
         // the bridge's refusal
-        QTest::newRow("to English") << "tr"
-                                    << "en"
-                                    << QStringList{"Show Corvane",
-                                                   "Away",
-                                                   "Minimize",
-                                                   "Maximize",
-                                                   "Close",
-                                                   "Busy",
-                                                   "Ping • no connection",
-                                                   "There is no command named \"no_such_command\"."};
+        QTest::newRow("to English")
+            << "tr"
+            << "en"
+            << QStringList{"Show Corvane",
+                           "Away",
+                           "Minimize",
+                           "Maximize",
+                           "Close",
+                           "Busy",
+                           "Ping • no connection",
+                           "There is no command named \"no_such_command\"."};
         QTest::newRow("to Turkish") << "en"
                                     << "tr"
                                     << QStringList{"Corvane'i Göster",

@@ -252,11 +252,11 @@ void TestTrayMenu::quitAndShowItems()
 // marks and the enabled states alone. Screenshots of both menus go to the build tree.
 void TestTrayMenu::speaksTheInterfaceLanguage()
 {
-    QVERIFY(m_bridge
-                ->invoke(QStringLiteral("sync_tray_menu_state"),
-                         syncArgs(true, QStringLiteral("dnd")))
-                .result()
-                .ok());
+    QVERIFY(
+        m_bridge
+            ->invoke(QStringLiteral("sync_tray_menu_state"), syncArgs(true, QStringLiteral("dnd")))
+            .result()
+            .ok());
     const auto answer = m_bridge->invoke(QStringLiteral("set_interface_language"),
                                          {{QStringLiteral("language"), QStringLiteral("en")}});
     QVERIFY(answer.result().ok());
@@ -302,4 +302,3 @@ void TestTrayMenu::speaksTheInterfaceLanguage()
 
 QTEST_MAIN(TestTrayMenu)
 #include "tst_tray_menu.moc"
-

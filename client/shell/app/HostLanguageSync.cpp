@@ -17,8 +17,7 @@ HostLanguageSync::HostLanguageSync(HostChannel *host, l10n::LocaleController &lo
 {
     if (!m_host)
         return;
-    connect(&m_locale, &l10n::LocaleController::languageChanged, this,
-            &HostLanguageSync::announce);
+    connect(&m_locale, &l10n::LocaleController::languageChanged, this, &HostLanguageSync::announce);
     announce();
 }
 
@@ -29,8 +28,7 @@ void HostLanguageSync::announce()
                         [](std::optional<HostAnswer> answer) {
                             if (answer && !answer->ok())
                                 qCWarning(lcApp).noquote()
-                                    << "[app] the host did not take the language:"
-                                    << answer->error;
+                                    << "[app] the host did not take the language:" << answer->error;
                         });
 }
 

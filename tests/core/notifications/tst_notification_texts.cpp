@@ -281,9 +281,8 @@ void TestNotificationTexts::namesFallBackToTheServerStore_data()
         << QString() << u"Unknown server"_s;
     QTest::newRow("server gone") << Opt() << Opt() << Opt(u"gone"_s) << Opt() << Opt(u"c9"_s)
                                  << u"Unknown server"_s << QString() << u"Unknown server"_s;
-    QTest::newRow("no server at all")
-        << Opt() << Opt() << Opt() << Opt() << Opt() << u"Unknown server"_s << QString()
-        << u"Unknown server"_s;
+    QTest::newRow("no server at all") << Opt() << Opt() << Opt() << Opt() << Opt()
+                                      << u"Unknown server"_s << QString() << u"Unknown server"_s;
 }
 
 void TestNotificationTexts::namesFallBackToTheServerStore()

@@ -216,6 +216,19 @@ void EndToEndTest::aDayWithTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT((doNotDisturb = findItem(window, u"presence:dnd"_s)) &&
                                  doNotDisturb->isVisible(),
                              kPatience);
+    // The English window as a person sees it, for a look: the title bar and the open presence
+    // menu. The host was told the language the interface shows.
+    const QString englishShot = QStringLiteral(CORVANE_SCREENSHOT_DIR) + u"/presence-menu-en.png"_s;
+    const QImage english = window->grabWindow();
+    QVERIFY(english.save(englishShot));
+    const int titleBarHeight =
+        qRound(findItem(window, u"titleBar"_s)->height() * window->effectiveDevicePixelRatio());
+    QVERIFY(english.copy(0, 0, english.width(), titleBarHeight)
+                .save(QStringLiteral(CORVANE_SCREENSHOT_DIR) + u"/title-bar-en.png"_s));
+    qInfo("English screenshots: %s, title-bar-en.png", qPrintable(englishShot));
+    const auto languages = hostChannel.callsOf(u"set_interface_language"_s);
+    QVERIFY(!languages.isEmpty());
+    QCOMPARE(languages.constLast().args.value(u"language"_s).toString(), u"en"_s);
     click(window, doNotDisturb);
     QTRY_COMPARE_WITH_TIMEOUT(lastTraySync().value(u"presencePreference"_s).toString(), u"dnd"_s,
                               kPatience);

@@ -124,9 +124,9 @@ private slots:
         QFETCH(int, bars);
         QFETCH(QString, variant);
         QFETCH(QString, tooltip);
-        QCOMPARE(voiceConnectionBadge(inRoom, connecting, quality, conversation,
-                                      QStringLiteral("tr")),
-                 (ConnectionBadge{bars, variant, tooltip}));
+        QCOMPARE(
+            voiceConnectionBadge(inRoom, connecting, quality, conversation, QStringLiteral("tr")),
+            (ConnectionBadge{bars, variant, tooltip}));
     }
 
     // The same badges read in English: every part of the tooltip follows the language, the
@@ -147,15 +147,14 @@ private slots:
         QTest::newRow("hub latency") << hub("connected", 95) << "Ping • 95 ms";
         QTest::newRow("no room") << voice(false, false, "good", false)
                                  << "Voice server • not connected";
-        QTest::newRow("room connecting") << voice(true, true, "good", false)
-                                         << "Voice server • connecting";
-        QTest::newRow("excellent") << voice(true, false, "excellent", false)
-                                   << "Voice server • excellent";
+        QTest::newRow("room connecting")
+            << voice(true, true, "good", false) << "Voice server • connecting";
+        QTest::newRow("excellent")
+            << voice(true, false, "excellent", false) << "Voice server • excellent";
         QTest::newRow("poor call") << voice(true, false, "poor", true) << "Voice chat • weak";
         QTest::newRow("lost") << voice(true, false, "lost", false)
                               << "Voice server • connection lost";
-        QTest::newRow("measuring call") << voice(true, false, "", true)
-                                        << "Voice chat • measuring";
+        QTest::newRow("measuring call") << voice(true, false, "", true) << "Voice chat • measuring";
     }
     void badgesInEnglish()
     {
