@@ -41,8 +41,8 @@ public:
     explicit HostBridge(PermissionList permissions, QObject *parent = nullptr);
     ~HostBridge() override;
 
-    // The language the bridge's own sentences follow (refusals, a command's failure); it
-    // outlives the bridge. Without one they are in the platform's language.
+    // The language the bridge's own sentences follow (refusals, a command's failure). Without
+    // one, or once it is gone, they are in the platform's language.
     void useLanguage(const HostLanguage &language);
     // A dictionary text in that language, for the commands' failures.
     QString text(const QString &key, const QVariantMap &values = {}) const;
