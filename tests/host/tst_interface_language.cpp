@@ -21,6 +21,7 @@
 
 using namespace corvane;
 using namespace corvane::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -113,26 +114,24 @@ private slots:
         // tray "show", tray "idle", minimise, maximise, close, presence menu "dnd", hub badge,
         // the bridge's refusal
         QTest::newRow("to English")
-            << "tr"
-            << "en"
-            << QStringList{"Show Corvane",
-                           "Away",
-                           "Minimize",
-                           "Maximize",
-                           "Close",
-                           "Busy",
-                           "Ping • no connection",
-                           "There is no command named \"no_such_command\"."};
-        QTest::newRow("to Turkish") << "en"
-                                    << "tr"
-                                    << QStringList{"Corvane'i Göster",
-                                                   "Dışarıda",
-                                                   "Küçült",
-                                                   "Büyüt",
-                                                   "Kapat",
-                                                   "Meşgul",
-                                                   "Ping • bağlantı yok",
-                                                   "\"no_such_command\" adında bir komut yok."};
+            << u"tr"_s << u"en"_s
+            << QStringList{u"Show Corvane"_s,
+                           u"Away"_s,
+                           u"Minimize"_s,
+                           u"Maximize"_s,
+                           u"Close"_s,
+                           u"Busy"_s,
+                           u"Ping • no connection"_s,
+                           u"There is no command named \"no_such_command\"."_s};
+        QTest::newRow("to Turkish") << u"en"_s << u"tr"_s
+                                    << QStringList{u"Corvane'i Göster"_s,
+                                                   u"Dışarıda"_s,
+                                                   u"Küçült"_s,
+                                                   u"Büyüt"_s,
+                                                   u"Kapat"_s,
+                                                   u"Meşgul"_s,
+                                                   u"Ping • bağlantı yok"_s,
+                                                   u"\"no_such_command\" adında bir komut yok."_s};
     }
 
     void onePickTurnsEveryText()
