@@ -4,10 +4,12 @@
 #include "host/HostLogging.h"
 #include "host/app/BridgeHostChannel.h"
 #include "host/bridge/HostBridge.h"
+#include "host/bridge/LanguageCommands.h"
 #include "host/bridge/TransferCommands.h"
 #include "host/bridge/TrayCommands.h"
 #include "host/bridge/WindowCommands.h"
 #include "host/interface/InterfaceEngine.h"
+#include "host/language/HostLanguage.h"
 #include "host/links/DeepLinks.h"
 #include "host/links/SingleInstance.h"
 #include "host/platform/DBusNotifications.h"
@@ -92,7 +94,12 @@ int run(int argc, char *argv[])
     // The process lives on behind the tray while its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The interface tells the host its language once it starts and on every change; the
+    // host's own words (tray, refusals, desktop notifications) follow it.
+    HostLanguage language;
     HostBridge bridge(PermissionList::mainWindow());
+    bridge.useLanguage(language);
+    registerLanguageCommands(bridge, language);
     HostBridge::install(&bridge);
 
     // Links: a later launch hands its links to this process and ends here.
@@ -121,7 +128,7 @@ int run(int argc, char *argv[])
     // Commands. The tray's menu exists before the interface loads so that its first sync has
     // something to change; the icon follows the window.
     MainWindow mainWindow(config.mainWindow, CloseBehaviour::Hide, &bridge);
-    Tray tray(&mainWindow, &bridge, [] { QCoreApplication::exit(0); });
+    Tray tray(&mainWindow, &bridge, language, [] { QCoreApplication::exit(0); });
     tray.buildMenu();
     registerWindowCommands(bridge, mainWindow);
     registerTrayCommands(bridge, tray);
@@ -138,7 +145,7 @@ int run(int argc, char *argv[])
     KeychainCredentialStore credentials(QStringLiteral("corvane"));
     // Desktop notifications are set up once per run, before any view shows; they ask the window
     // itself whether it is in front.
-    DBusNotifications desktopNotifications(mainWindow);
+    DBusNotifications desktopNotifications(mainWindow, language);
     desktopNotifications.start();
     SettingsFileStorage localStorage(localStorageFilePath());
     SessionStorage sessionStorage;

@@ -53,14 +53,15 @@ bool matches(const QJsonValue &value, ArgumentType type)
 
 } // namespace
 
-std::optional<QString> checkArguments(const CommandDescriptor &command, const QJsonObject &args)
+std::optional<QString> checkArguments(const CommandDescriptor &command, const QJsonObject &args,
+                                      const QString &language)
 {
     for (const ArgumentSchema &argument : command.arguments) {
         const auto found = args.constFind(argument.key);
         if (found == args.constEnd())
-            return refusals::missingArgument(command.name, argument.key);
+            return refusals::missingArgument(language, command.name, argument.key);
         if (!matches(found.value(), argument.type))
-            return refusals::wrongArgumentType(command.name, argument.key, argument.type);
+            return refusals::wrongArgumentType(language, command.name, argument.key, argument.type);
     }
     return std::nullopt;
 }

@@ -1,49 +1,58 @@
 #include "host/bridge/BridgeRefusals.h"
 
+#include "l10n/Translate.h"
+
 namespace corvane::host::refusals {
 
 namespace {
 
-QString typeName(ArgumentType type)
+const char *typeKey(ArgumentType type)
 {
     switch (type) {
     case ArgumentType::String:
-        return QStringLiteral("metin");
+        return "hostBridge.type.string";
     case ArgumentType::Boolean:
-        return QStringLiteral("mantıksal değer");
+        return "hostBridge.type.boolean";
     case ArgumentType::Number:
-        return QStringLiteral("sayı");
+        return "hostBridge.type.number";
     case ArgumentType::Object:
-        return QStringLiteral("nesne");
+        return "hostBridge.type.object";
     case ArgumentType::StringMap:
-        return QStringLiteral("metin değerli nesne");
+        return "hostBridge.type.stringMap";
     case ArgumentType::Bytes:
-        return QStringLiteral("0 ile 255 arası tam sayılardan oluşan dizi");
+        return "hostBridge.type.bytes";
     }
-    return {};
+    return "hostBridge.type.object";
 }
 
 } // namespace
 
-QString unknownCommand(const QString &command)
+QString unknownCommand(const QString &language, const QString &command)
 {
-    return QStringLiteral("\"%1\" adında bir komut yok.").arg(command);
+    return l10n::translate(language, QStringLiteral("hostBridge.unknownCommand"),
+                           {{QStringLiteral("command"), command}});
 }
 
-QString notPermitted(const QString &command)
+QString notPermitted(const QString &language, const QString &command)
 {
-    return QStringLiteral("\"%1\" komutunu çağırma izni yok.").arg(command);
+    return l10n::translate(language, QStringLiteral("hostBridge.notPermitted"),
+                           {{QStringLiteral("command"), command}});
 }
 
-QString missingArgument(const QString &command, const QString &key)
+QString missingArgument(const QString &language, const QString &command, const QString &key)
 {
-    return QStringLiteral("\"%1\" komutunun \"%2\" bağımsız değişkeni eksik.").arg(command, key);
+    return l10n::translate(language, QStringLiteral("hostBridge.missingArgument"),
+                           {{QStringLiteral("command"), command}, {QStringLiteral("key"), key}});
 }
 
-QString wrongArgumentType(const QString &command, const QString &key, ArgumentType expected)
+QString wrongArgumentType(const QString &language, const QString &command, const QString &key,
+                          ArgumentType expected)
 {
-    return QStringLiteral("\"%1\" komutunun \"%2\" bağımsız değişkeni %3 olmalı.")
-        .arg(command, key, typeName(expected));
+    return l10n::translate(
+        language, QStringLiteral("hostBridge.wrongArgumentType"),
+        {{QStringLiteral("command"), command},
+         {QStringLiteral("key"), key},
+         {QStringLiteral("type"), l10n::translate(language, QLatin1String(typeKey(expected)))}});
 }
 
 } // namespace corvane::host::refusals

@@ -5,8 +5,8 @@
 
 namespace corvane::host {
 
-// The answer of one bridge command: a JSON value, or one complete Turkish sentence that says
-// what went wrong. Commands never report error codes.
+// The answer of one bridge command: a JSON value, or one complete sentence that says what went
+// wrong. Commands never report error codes.
 struct CommandOutcome
 {
     QJsonValue value;

@@ -3,6 +3,8 @@
 #include "async/Async.h"
 #include "host/bridge/ArgumentDecoding.h"
 #include "host/bridge/BridgeRefusals.h"
+#include "host/language/HostLanguage.h"
+#include "l10n/Translate.h"
 
 #include <QJSEngine>
 #include <QMutexLocker>
@@ -30,6 +32,21 @@ HostBridge::HostBridge(PermissionList permissions, QObject *parent)
 
 HostBridge::~HostBridge() = default;
 
+void HostBridge::useLanguage(const HostLanguage &language)
+{
+    m_language = &language;
+}
+
+QString HostBridge::language() const
+{
+    return m_language ? m_language->language() : HostLanguage::initialLanguage();
+}
+
+QString HostBridge::text(const QString &key, const QVariantMap &values) const
+{
+    return l10n::translate(language(), key, values);
+}
+
 void HostBridge::registerCommand(CommandDescriptor command)
 {
     const QString name = command.name;
@@ -46,11 +63,11 @@ QFuture<CommandOutcome> HostBridge::invoke(const QString &name, const QJsonObjec
     Q_ASSERT(QThread::currentThread() == thread());
     const auto found = m_commands.constFind(name);
     if (found == m_commands.constEnd())
-        return answered(CommandOutcome::failure(refusals::unknownCommand(name)));
+        return answered(CommandOutcome::failure(refusals::unknownCommand(language(), name)));
     if (!m_permissions.allows(name))
-        return answered(CommandOutcome::failure(refusals::notPermitted(name)));
+        return answered(CommandOutcome::failure(refusals::notPermitted(language(), name)));
     const CommandDescriptor &command = found.value();
-    if (const auto refusal = checkArguments(command, args))
+    if (const auto refusal = checkArguments(command, args, language()))
         return answered(CommandOutcome::failure(*refusal));
     if (command.isSynchronous())
         return answered(command.runNow(args));

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,6 +21,8 @@ class QJSEngine;
 class QQmlEngine;
 
 namespace corvane::host {
+
+class HostLanguage;
 
 // The one way between the interface and the host. The interface invokes named commands with a
 // JSON object of arguments; the host answers with a JSON value or one error sentence, and talks
@@ -37,6 +40,12 @@ public:
     // create() rather than build a bare one of its own.
     explicit HostBridge(PermissionList permissions, QObject *parent = nullptr);
     ~HostBridge() override;
+
+    // The language the bridge's own sentences follow (refusals, a command's failure). Without
+    // one, or once it is gone, they are in the platform's language.
+    void useLanguage(const HostLanguage &language);
+    // A dictionary text in that language, for the commands' failures.
+    QString text(const QString &key, const QVariantMap &values = {}) const;
 
     // Registration replaces an earlier command of the same name.
     void registerCommand(CommandDescriptor command);
@@ -66,7 +75,10 @@ signals:
 private:
     void deliverPendingEvents();
 
+    QString language() const;
+
     PermissionList m_permissions;
+    QPointer<const HostLanguage> m_language;
     QHash<QString, CommandDescriptor> m_commands;
 
     QMutex m_eventLock;

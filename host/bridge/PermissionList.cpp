@@ -22,7 +22,8 @@ PermissionList PermissionList::mainWindow()
     QSet<QString> operations;
     addGroup(operations, QString(),
              {"check_for_app_update", "install_app_update", "open_external_url",
-              "upload_presigned_post", "download_attachment_to_path", "sync_tray_menu_state"});
+              "upload_presigned_post", "download_attachment_to_path", "sync_tray_menu_state",
+              "set_interface_language"});
     addGroup(operations, QStringLiteral("plugin:event|"),
              {"listen", "unlisten", "emit", "emit_to"});
     // Queries only: the interface reads the window but, apart from the actions below, never

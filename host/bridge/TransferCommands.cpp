@@ -2,6 +2,7 @@
 
 #include "host/bridge/ArgumentDecoding.h"
 #include "host/bridge/HostBridge.h"
+#include "host/transfers/TransferMessages.h"
 #include "host/transfers/Transfers.h"
 
 #include <QPointer>
@@ -21,11 +22,6 @@ QFuture<CommandOutcome> gone(const QString &sentence)
     return QtFuture::makeReadyFuture(CommandOutcome::failure(sentence));
 }
 
-QString noClient()
-{
-    return QStringLiteral("Yükleme istemcisi hazırlanamadı.");
-}
-
 } // namespace
 
 void registerTransferCommands(HostBridge &bridge, Transfers &transfers)
@@ -40,7 +36,7 @@ void registerTransferCommands(HostBridge &bridge, Transfers &transfers)
          {QStringLiteral("fileBytes"), ArgumentType::Bytes}},
         [target](const QJsonObject &args) {
             if (!target)
-                return gone(noClient());
+                return gone(transferMessages::clientUnavailable());
             UploadPresignedPostArgs upload;
             upload.url = text(args, "url");
             const auto fields = stringMapArgument(args, QStringLiteral("fields"));
@@ -57,7 +53,7 @@ void registerTransferCommands(HostBridge &bridge, Transfers &transfers)
          {QStringLiteral("fileName"), ArgumentType::String}},
         [target](const QJsonObject &args) {
             if (!target)
-                return gone(noClient());
+                return gone(transferMessages::clientUnavailable());
             return target->downloadAttachmentToPath({text(args, "url"), text(args, "fileName")});
         }));
 
@@ -65,7 +61,7 @@ void registerTransferCommands(HostBridge &bridge, Transfers &transfers)
         QStringLiteral("open_external_url"), {{QStringLiteral("url"), ArgumentType::String}},
         [target](const QJsonObject &args) {
             if (!target)
-                return gone(QStringLiteral("Bağlantı açılamadı."));
+                return gone(transferMessages::linkOpenFailed());
             return target->openExternalUrl({text(args, "url")});
         }));
 }

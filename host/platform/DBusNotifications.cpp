@@ -1,6 +1,7 @@
 #include "host/platform/DBusNotifications.h"
 
 #include "async/Async.h"
+#include "host/language/HostLanguage.h"
 #include "host/platform/ForegroundWindow.h"
 #include "host/platform/NotificationsLog.h"
 #include "notifications/NotificationTexts.h"
@@ -17,7 +18,6 @@ namespace {
 const QString kAppName = QStringLiteral("Corvane");
 // The icon and desktop entry the host installs (host/resources/corvane.desktop).
 const QString kDesktopEntry = QStringLiteral("corvane");
-const QString kOpenTitle = QStringLiteral("Aç");
 
 QString serviceName()
 {
@@ -46,14 +46,16 @@ QString plainForMarkup(QString text)
 
 } // namespace
 
-DBusNotifications::DBusNotifications(ForegroundWindow &window, QObject *parent)
-    : DBusNotifications(window, QDBusConnection::sessionBus(), parent)
+DBusNotifications::DBusNotifications(ForegroundWindow &window, const HostLanguage &language,
+                                     QObject *parent)
+    : DBusNotifications(window, language, QDBusConnection::sessionBus(), parent)
 {}
 
-DBusNotifications::DBusNotifications(ForegroundWindow &window, const QDBusConnection &bus,
-                                     QObject *parent)
+DBusNotifications::DBusNotifications(ForegroundWindow &window, const HostLanguage &language,
+                                     const QDBusConnection &bus, QObject *parent)
     : notifications::DesktopNotifications(parent)
     , m_window(window)
+    , m_language(language)
     , m_bus(bus)
 {}
 
@@ -155,14 +157,18 @@ QDBusMessage DBusNotifications::notifyMessage(const NotificationItem &item, bool
     QStringList actions;
     if (m_actionsAvailable) {
         // "default" is a click on the notification itself; its title is never shown.
-        actions = {QString::fromLatin1(kOpenAction), kOpenTitle,
+        actions = {QString::fromLatin1(kOpenAction), m_language.text(QStringLiteral("common.open")),
                    QString::fromLatin1(kDefaultAction), QString()};
     }
     // No "resident" hint: the service removes the notification once it is clicked.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntry},
                             {QStringLiteral("category"), QStringLiteral("im.received")}};
     QDBusMessage message = methodCall(QStringLiteral("Notify"));
-    const QString body = notifications::NotificationTexts::desktopBody(item);
+    const notifications::NotificationTexts texts(
+        [this](const QString &key, const QVariantMap &values) {
+            return m_language.text(key, values);
+        });
+    const QString body = texts.desktopBody(item);
     message << kAppName << uint(0) << kDesktopEntry
             << notifications::NotificationTexts::desktopTitle(item)
             << (bodyMarkup ? plainForMarkup(body) : body) << actions << hints << int(-1);

@@ -11,10 +11,12 @@ class QDBusMessage;
 namespace corvane::host {
 
 class ForegroundWindow;
+class HostLanguage;
 
 // Desktop notifications through the notification service of the session bus
-// (org.freedesktop.Notifications). Clicking a notification (or its "Aç" action) brings the main
-// window forward and reports where the notification leads.
+// (org.freedesktop.Notifications). Clicking a notification (or its "Open" action) brings the
+// main window forward and reports where the notification leads. Its own words follow the
+// interface's language.
 class DBusNotifications final : public notifications::DesktopNotifications
 {
     Q_OBJECT
@@ -25,10 +27,12 @@ public:
     static constexpr const char *kOpenAction = "open-notification";
     static constexpr const char *kDefaultAction = "default";
 
-    explicit DBusNotifications(ForegroundWindow &window, QObject *parent = nullptr);
-    // `bus` is the session bus in the application; tests pass their own connection.
-    DBusNotifications(ForegroundWindow &window, const QDBusConnection &bus,
+    // `language` outlives the notifications.
+    DBusNotifications(ForegroundWindow &window, const HostLanguage &language,
                       QObject *parent = nullptr);
+    // `bus` is the session bus in the application; tests pass their own connection.
+    DBusNotifications(ForegroundWindow &window, const HostLanguage &language,
+                      const QDBusConnection &bus, QObject *parent = nullptr);
     ~DBusNotifications() override;
 
     // Once per run, before the first view shows: subscribes to the service's action and close
@@ -53,6 +57,7 @@ private:
     void serviceUnavailable(const QString &reason);
 
     ForegroundWindow &m_window;
+    const HostLanguage &m_language;
     QDBusConnection m_bus;
     bool m_started = false;
     bool m_actionsAvailable = false;

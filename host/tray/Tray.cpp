@@ -1,6 +1,7 @@
 #include "host/tray/Tray.h"
 
 #include "host/bridge/HostBridge.h"
+#include "host/language/HostLanguage.h"
 #include "host/window/MainWindow.h"
 
 #include <QGuiApplication>
@@ -10,16 +11,31 @@ namespace corvane::host {
 
 namespace {
 
-QAction *addItem(QMenu *menu, const char *id, const QString &label)
+// Every item's words, by the item's id; the presence entries share the user panel's menu's.
+struct ItemLabel
 {
-    QAction *action = menu->addAction(label);
+    const char *item;
+    const char *key;
+};
+constexpr ItemLabel kLabels[] = {{"show", "tray.show"},
+                                 {"status", "tray.changeStatus"},
+                                 {"presence_online", "presence.menu.online"},
+                                 {"presence_idle", "presence.menu.idle"},
+                                 {"presence_dnd", "presence.menu.dnd"},
+                                 {"presence_offline", "presence.menu.offline"},
+                                 {"logout", "tray.signOut"},
+                                 {"quit", "tray.quit"}};
+
+QAction *addItem(QMenu *menu, const char *id)
+{
+    QAction *action = menu->addAction(QString());
     action->setObjectName(QLatin1String(id));
     return action;
 }
 
-QAction *addCheckItem(QMenu *menu, const char *id, const QString &label, bool checked)
+QAction *addCheckItem(QMenu *menu, const char *id, bool checked)
 {
-    QAction *action = addItem(menu, id, label);
+    QAction *action = addItem(menu, id);
     action->setCheckable(true);
     action->setChecked(checked);
     return action;
@@ -33,12 +49,16 @@ QString presenceOfItem(const QString &itemId)
 
 } // namespace
 
-Tray::Tray(MainWindow *window, HostBridge *events, QuitFunction quit, QObject *parent)
+Tray::Tray(MainWindow *window, HostBridge *events, const HostLanguage &language, QuitFunction quit,
+           QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_events(events)
+    , m_language(language)
     , m_quit(std::move(quit))
-{}
+{
+    connect(&m_language, &HostLanguage::languageChanged, this, &Tray::retranslate);
+}
 
 Tray::~Tray()
 {
@@ -49,28 +69,41 @@ void Tray::buildMenu()
 {
     m_menu = std::make_unique<QMenu>();
     QMenu *menu = m_menu.get();
-    addItem(menu, "show", QStringLiteral("Corvane'i Göster"));
+    addItem(menu, "show");
 
-    QMenu *status = menu->addMenu(QStringLiteral("Durum değiştir"));
+    QMenu *status = menu->addMenu(QString());
     status->setObjectName(QStringLiteral("status"));
     m_state.statusMenu = status;
-    m_state.presenceOnline =
-        addCheckItem(status, "presence_online", QStringLiteral("Çevrim içi"), true);
-    m_state.presenceIdle = addCheckItem(status, "presence_idle", QStringLiteral("Dışarıda"), false);
-    m_state.presenceDnd = addCheckItem(status, "presence_dnd", QStringLiteral("Meşgul"), false);
-    m_state.presenceOffline =
-        addCheckItem(status, "presence_offline", QStringLiteral("Çevrim dışı"), false);
+    m_state.presenceOnline = addCheckItem(status, "presence_online", true);
+    m_state.presenceIdle = addCheckItem(status, "presence_idle", false);
+    m_state.presenceDnd = addCheckItem(status, "presence_dnd", false);
+    m_state.presenceOffline = addCheckItem(status, "presence_offline", false);
     status->menuAction()->setEnabled(false);
     status->setEnabled(false);
 
     menu->addSeparator();
-    m_state.logout = addItem(menu, "logout", QStringLiteral("Çıkış yap"));
+    m_state.logout = addItem(menu, "logout");
     m_state.logout->setEnabled(false);
-    addItem(menu, "quit", QStringLiteral("Uygulamayı kapat"));
+    addItem(menu, "quit");
+    retranslate();
 
     // Items of the submenu are reported by both menus; the top menu alone sees them all once.
     connect(menu, &QMenu::triggered, this,
             [this](QAction *action) { handleMenuItem(action->objectName()); });
+}
+
+void Tray::retranslate()
+{
+    if (!m_menu)
+        return;
+    for (const ItemLabel &label : kLabels) {
+        const QString id = QLatin1String(label.item);
+        const QString text = m_language.text(QLatin1String(label.key));
+        if (QAction *action = m_menu->findChild<QAction *>(id))
+            action->setText(text);
+        else if (QMenu *submenu = m_menu->findChild<QMenu *>(id))
+            submenu->setTitle(text);
+    }
 }
 
 bool Tray::createIcon()

@@ -12,11 +12,12 @@
 namespace corvane::host {
 
 class HostBridge;
+class HostLanguage;
 class MainWindow;
 
 // The tray icon and its menu: the way back to a hidden window, the way to quit, and a second
 // place to change the presence or sign out. Picks are reported to the interface as
-// "corvane://tray-action" events.
+// "corvane://tray-action" events. Its words follow the interface's language.
 class Tray : public QObject
 {
     Q_OBJECT
@@ -24,7 +25,9 @@ class Tray : public QObject
 public:
     using QuitFunction = std::function<void()>;
 
-    Tray(MainWindow *window, HostBridge *events, QuitFunction quit, QObject *parent = nullptr);
+    // `language` outlives the tray.
+    Tray(MainWindow *window, HostBridge *events, const HostLanguage &language, QuitFunction quit,
+         QObject *parent = nullptr);
     ~Tray() override;
 
     // Builds the menu and its state. Done before the interface loads, so that its first sync
@@ -41,11 +44,13 @@ public:
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
 
 private:
+    void retranslate();
     void emitTrayAction(const QString &kind, const QString &presence);
     void handlePresencePick(const QString &presence);
 
     QPointer<MainWindow> m_window;
     QPointer<HostBridge> m_events;
+    const HostLanguage &m_language;
     QuitFunction m_quit;
     std::unique_ptr<QMenu> m_menu;
     TrayMenuState m_state;

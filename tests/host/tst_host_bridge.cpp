@@ -2,6 +2,7 @@
 #include "host/bridge/HostBridge.h"
 #include "host/bridge/TransferCommands.h"
 #include "host/bridge/WindowCommands.h"
+#include "host/language/HostLanguage.h"
 #include "host/links/DeepLinks.h"
 #include "host/transfers/Transfers.h"
 #include "host/window/MainWindow.h"
@@ -31,6 +32,14 @@ QJsonObject validUpload()
             {QStringLiteral("fields"), QJsonObject{{QStringLiteral("key"), QStringLiteral("k")}}},
             {QStringLiteral("fileName"), QStringLiteral("a.txt")},
             {QStringLiteral("fileBytes"), QJsonArray{0, 104, 255}}};
+}
+
+// The refusals follow the interface's language; these cases read the Turkish sentences.
+const HostLanguage &turkish()
+{
+    static HostLanguage language;
+    language.setLanguage(QStringLiteral("tr"));
+    return language;
 }
 
 QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
@@ -119,6 +128,7 @@ void TestHostBridge::refusesBeforeTheBodyRuns()
     QFETCH(QString, error);
 
     HostBridge bridge(PermissionList::mainWindow());
+    bridge.useLanguage(turkish());
     int runs = 0;
     auto probe = [&runs](const QJsonObject &) {
         ++runs;
@@ -156,12 +166,14 @@ void TestHostBridge::decodesCheckedArguments()
     // Keys the command does not know are not a reason to refuse it.
     CommandDescriptor command = CommandDescriptor::synchronous(
         QStringLiteral("upload_presigned_post"), uploadArguments(), {});
-    QVERIFY(!checkArguments(command, with(args, QStringLiteral("extra"), true)));
+    QVERIFY(
+        !checkArguments(command, with(args, QStringLiteral("extra"), true), QStringLiteral("tr")));
 }
 
 void TestHostBridge::refusedOperationHasNoEffect()
 {
     HostBridge bridge(PermissionList::mainWindow());
+    bridge.useLanguage(turkish());
     MainWindow main(WindowConfig{QStringLiteral("main"), QStringLiteral("Corvane"),
                                  QSize(1280, 800), QSize(900, 600)},
                     CloseBehaviour::Hide, &bridge);
@@ -285,6 +297,7 @@ void TestHostBridge::transferCommandsReachTransfers()
     QFETCH(QString, error);
 
     HostBridge bridge(PermissionList::mainWindow());
+    bridge.useLanguage(turkish());
     Transfers transfers;
     registerTransferCommands(bridge, transfers);
     QFuture<CommandOutcome> answer = bridge.invoke(command, args);

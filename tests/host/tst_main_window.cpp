@@ -3,10 +3,13 @@
 #include "host/bridge/HostBridge.h"
 #include "host/bridge/WindowCommands.h"
 #include "host/interface/InterfaceEngine.h"
+#include "host/language/HostLanguage.h"
 #include "host/tray/Tray.h"
 #include "host/window/MainWindow.h"
+#include "l10n/LocaleController.h"
 #include "shell/app/InterfaceHost.h"
 #include "shell/app/InterfaceModules.h"
+#include "tests/shell/support/ViewLocale.h"
 
 #include <QProcess>
 #include <QQuickItem>
@@ -168,7 +171,8 @@ void TestMainWindow::closeMinimisesWithoutTray()
 
 void TestMainWindow::trayClickTogglesTheWindow()
 {
-    Tray tray(m_main.get(), m_bridge.get(), [] {});
+    HostLanguage language;
+    Tray tray(m_main.get(), m_bridge.get(), language, [] {});
     tray.buildMenu();
 
     tray.handleActivation(QSystemTrayIcon::Context);
@@ -229,6 +233,10 @@ void TestMainWindow::titleBarButtonsGoThroughTheBridge()
     QQuickItem *maximise = button("maximiseButton");
     QQuickItem *close = button("closeButton");
     QVERIFY(minimise && maximise && close);
+    // No interface instance runs here to hand the views its language; this one is Turkish.
+    corvane::l10n::LocaleController locale([] { return QString(); });
+    locale.setLocalePreference(QStringLiteral("tr"));
+    QVERIFY(corvane::test::useLocale(*m_engine, locale));
     QCOMPARE(minimise->property("label").toString(), QStringLiteral("Küçült"));
     QCOMPARE(maximise->property("label").toString(), QStringLiteral("Büyüt"));
     QCOMPARE(close->property("label").toString(), QStringLiteral("Kapat"));

@@ -1,5 +1,7 @@
 #include "host/bridge/HostBridge.h"
+#include "host/bridge/LanguageCommands.h"
 #include "host/bridge/TrayCommands.h"
+#include "host/language/HostLanguage.h"
 #include "host/tray/Tray.h"
 
 #include <QJsonObject>
@@ -54,8 +56,10 @@ private slots:
     void presencePickChecksOneAndReports();
     void logoutReportsNullPresence();
     void quitAndShowItems();
+    void speaksTheInterfaceLanguage();
 
 private:
+    std::unique_ptr<HostLanguage> m_language;
     std::unique_ptr<HostBridge> m_bridge;
     std::unique_ptr<Tray> m_tray;
     int m_quits = 0;
@@ -63,9 +67,14 @@ private:
 
 void TestTrayMenu::init()
 {
+    // Turkish, as an interface that shows Turkish has told the host.
+    m_language = std::make_unique<HostLanguage>();
+    QVERIFY(m_language->setLanguage(QStringLiteral("tr")));
     m_bridge = std::make_unique<HostBridge>(PermissionList::mainWindow());
+    m_bridge->useLanguage(*m_language);
+    registerLanguageCommands(*m_bridge, *m_language);
     m_quits = 0;
-    m_tray = std::make_unique<Tray>(nullptr, m_bridge.get(), [this] { ++m_quits; });
+    m_tray = std::make_unique<Tray>(nullptr, m_bridge.get(), *m_language, [this] { ++m_quits; });
     m_tray->buildMenu();
     registerTrayCommands(*m_bridge, *m_tray);
 }
@@ -74,6 +83,7 @@ void TestTrayMenu::cleanup()
 {
     m_tray.reset();
     m_bridge.reset();
+    m_language.reset();
 }
 
 void TestTrayMenu::startsSignedOutAndOnline()
@@ -236,6 +246,58 @@ void TestTrayMenu::quitAndShowItems()
     m_bridge->emitEvent(QStringLiteral("corvane://marker"), true);
     QTRY_COMPARE(events.count(), 1);
     QCOMPARE(events.at(0).at(0).toString(), QStringLiteral("corvane://marker"));
+}
+
+// The interface switching to English turns every item, the open submenu's too, and leaves the
+// marks and the enabled states alone. Screenshots of both menus go to the build tree.
+void TestTrayMenu::speaksTheInterfaceLanguage()
+{
+    QVERIFY(
+        m_bridge
+            ->invoke(QStringLiteral("sync_tray_menu_state"), syncArgs(true, QStringLiteral("dnd")))
+            .result()
+            .ok());
+    const auto answer = m_bridge->invoke(QStringLiteral("set_interface_language"),
+                                         {{QStringLiteral("language"), QStringLiteral("en")}});
+    QVERIFY(answer.result().ok());
+
+    QMenu *menu = m_tray->menu();
+    QStringList labels;
+    for (QAction *action : menu->actions())
+        labels.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    QCOMPARE(labels, (QStringList{QStringLiteral("Show Corvane"), QStringLiteral("Change status"),
+                                  QStringLiteral("---"), QStringLiteral("Sign out"),
+                                  QStringLiteral("Quit Corvane")}));
+    QStringList presenceLabels;
+    for (QAction *action : m_tray->state().statusMenu->actions())
+        presenceLabels.append(action->text());
+    QCOMPARE(presenceLabels, (QStringList{QStringLiteral("Online"), QStringLiteral("Away"),
+                                          QStringLiteral("Busy"), QStringLiteral("Offline")}));
+    QCOMPARE(checkedPresence(m_tray->state()), QStringLiteral("dnd"));
+    QVERIFY(m_tray->state().logout->isEnabled());
+
+    const QString folder = QCoreApplication::applicationDirPath();
+    for (QMenu *shown : {menu, m_tray->state().statusMenu.data()}) {
+        shown->adjustSize();
+        const QString name = shown == menu ? QStringLiteral("tray_menu_en.png")
+                                           : QStringLiteral("tray_status_menu_en.png");
+        QVERIFY(shown->grab().save(folder + u'/' + name));
+    }
+
+    // A language the interface does not have is refused in the current one and changes nothing.
+    const auto refused = m_bridge->invoke(QStringLiteral("set_interface_language"),
+                                          {{QStringLiteral("language"), QStringLiteral("de")}});
+    QCOMPARE(refused.result().error, QStringLiteral("\"de\" is not an interface language."));
+    QCOMPARE(item(menu, QStringLiteral("show"))->text(), QStringLiteral("Show Corvane"));
+
+    // And back: the words the Turkish interface has always shown.
+    QVERIFY(m_bridge
+                ->invoke(QStringLiteral("set_interface_language"),
+                         {{QStringLiteral("language"), QStringLiteral("tr")}})
+                .result()
+                .ok());
+    QCOMPARE(item(menu, QStringLiteral("show"))->text(), QStringLiteral("Corvane'i Göster"));
+    QCOMPARE(m_tray->state().statusMenu->title(), QStringLiteral("Durum değiştir"));
 }
 
 QTEST_MAIN(TestTrayMenu)

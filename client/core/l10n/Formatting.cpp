@@ -11,6 +11,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/numfmt.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
@@ -117,6 +118,22 @@ icu::RelativeDateTimeFormatter *relativeFormatter(const QString &locale)
         if (U_FAILURE(status))
             formatter.reset();
         it = cache.emplace(key, std::move(formatter)).first;
+    }
+    return it->second.get();
+}
+
+icu::NumberFormat *percentFormat(const QString &locale)
+{
+    thread_local Cache<icu::NumberFormat> cache;
+    const QString key = formattingTag(locale);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::NumberFormat> format(
+            icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
+        if (U_FAILURE(status))
+            format.reset();
+        it = cache.emplace(key, std::move(format)).first;
     }
     return it->second.get();
 }
@@ -232,6 +249,16 @@ QString formatNumber(double number, const QString &locale, const NumberOptions &
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     return text;
+}
+
+QString formatPercent(double percent, const QString &locale)
+{
+    icu::NumberFormat *format = percentFormat(locale);
+    if (!format)
+        return formatNumber(std::round(percent), locale);
+    icu::UnicodeString out;
+    format->format(percent / 100.0, out);
+    return fromIcu(out);
 }
 
 QString formatRelativeTime(const QVariant &time, const QString &locale, const QDateTime &now)

@@ -63,6 +63,10 @@ QString formatDateTime(const QVariant &time, const QString &locale,
 
 QString formatNumber(double number, const QString &locale, const NumberOptions &options = {});
 
+// A share in the locale's own form, rounded to a whole number: "%100" in Turkish, "100%" in
+// English. `percent` is the figure itself (100 for the whole), not a fraction.
+QString formatPercent(double percent, const QString &locale);
+
 // "Just now" below a minute, then minutes, hours and days in the locale's own wording
 // ("2 minutes ago", "yesterday", "in 3 hours"), then a short date from seven days on.
 QString formatRelativeTime(const QVariant &time, const QString &locale,

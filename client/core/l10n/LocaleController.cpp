@@ -91,6 +91,11 @@ QString LocaleController::formatNumber(double number) const
     return l10n::formatNumber(number, m_language);
 }
 
+QString LocaleController::formatPercent(double percent) const
+{
+    return l10n::formatPercent(percent, m_language);
+}
+
 QString LocaleController::formatRelativeTime(const QVariant &time) const
 {
     return l10n::formatRelativeTime(time, m_language);

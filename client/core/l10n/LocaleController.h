@@ -47,6 +47,7 @@ public:
     Q_INVOKABLE QString formatTime(const QVariant &time) const;
     Q_INVOKABLE QString formatDateTime(const QVariant &time) const;
     Q_INVOKABLE QString formatNumber(double number) const;
+    Q_INVOKABLE QString formatPercent(double percent) const;
     Q_INVOKABLE QString formatRelativeTime(const QVariant &time) const;
     Q_INVOKABLE int compareText(const QString &a, const QString &b) const;
     Q_INVOKABLE QString toLower(const QString &text) const;

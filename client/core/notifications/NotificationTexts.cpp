@@ -12,8 +12,6 @@ namespace corvane::notifications {
 namespace {
 
 const QString kProductName = QStringLiteral("Corvane");
-const QString kNewNotification = QStringLiteral("Yeni bildirim");
-const QString kUnknownServer = QStringLiteral("Bilinmeyen sunucu");
 
 // The trimmed text when there is any, else nothing: blank names count as absent everywhere.
 std::optional<QString> nonBlank(const QString &text)
@@ -53,7 +51,7 @@ QString NotificationTexts::desktopTitle(const NotificationItem &item)
     return place;
 }
 
-QString NotificationTexts::desktopBody(const NotificationItem &item)
+QString NotificationTexts::desktopBody(const NotificationItem &item) const
 {
     QString prefix;
     if (const auto channel = nonBlank(item.channelName))
@@ -61,15 +59,15 @@ QString NotificationTexts::desktopBody(const NotificationItem &item)
     else if (const auto conversation = nonBlank(item.conversationName))
         prefix = *conversation + QStringLiteral(": ");
     const QString text =
-        nonBlank(item.body).value_or(nonBlank(item.title).value_or(kNewNotification));
+        nonBlank(item.body).value_or(nonBlank(item.title).value_or(newNotification()));
     return cleanDesktopBody(prefix + text);
 }
 
-QString NotificationTexts::cleanDesktopBody(const QString &text)
+QString NotificationTexts::cleanDesktopBody(const QString &text) const
 {
     QString cleaned = text.simplified();
     if (cleaned.isEmpty())
-        return kNewNotification;
+        return newNotification();
     if (cleaned.size() <= kDesktopBodyLimit)
         return cleaned;
     cleaned.truncate(kDesktopBodyLimit - 1);
@@ -85,6 +83,11 @@ QString NotificationTexts::text(const char *key, const QVariantMap &params) cons
 {
     const QString name = QString::fromLatin1(key);
     return m_translate ? m_translate(name, params) : name;
+}
+
+QString NotificationTexts::newNotification() const
+{
+    return text("notifications.headline.default");
 }
 
 QString NotificationTexts::actorName(const NotificationItem &item) const
@@ -171,7 +174,8 @@ QString NotificationTexts::avatarLetter(const NotificationItem &item)
     return firstCharacter(source).toUpper();
 }
 
-QString NotificationTexts::serverName(const NotificationItem &item, const ServerState &servers)
+QString NotificationTexts::serverName(const NotificationItem &item,
+                                      const ServerState &servers) const
 {
     if (const auto conversation = nonBlank(item.conversationName))
         return *conversation;
@@ -186,7 +190,7 @@ QString NotificationTexts::serverName(const NotificationItem &item, const Server
             }
         }
     }
-    return kUnknownServer;
+    return text("notifications.unknownServer");
 }
 
 QString NotificationTexts::channelName(const NotificationItem &item, const ServerState &servers)

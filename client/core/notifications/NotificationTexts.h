@@ -17,8 +17,8 @@ namespace corvane::notifications {
 using Translate = std::function<QString(const QString &key, const QVariantMap &params)>;
 
 // Every text the notifications show: the desktop notification's title and body, and the
-// centre's and launcher's wording. The desktop texts use the product's own fixed words; the
-// centre's go through the translate function.
+// centre's and launcher's wording. Words of their own go through the translate function, so the
+// host's texts follow the interface's language as the centre's do.
 class NotificationTexts
 {
 public:
@@ -31,10 +31,10 @@ public:
     // "Corvane". Never shortened.
     static QString desktopTitle(const NotificationItem &item);
     // "#channel: text" or "conversation: text", cleaned by desktopBodyText().
-    static QString desktopBody(const NotificationItem &item);
-    // White space runs collapsed to one blank, ends trimmed, "Yeni bildirim" when nothing is
+    QString desktopBody(const NotificationItem &item) const;
+    // White space runs collapsed to one blank, ends trimmed, "New notification" when nothing is
     // left, and cut to kDesktopBodyLimit characters with "…" when longer.
-    static QString cleanDesktopBody(const QString &text);
+    QString cleanDesktopBody(const QString &text) const;
 
     QString kindLabel(const QString &type) const;
     // The item's own title when it has one, else the wording of its type.
@@ -46,8 +46,8 @@ public:
     // The upper-cased first character of the actor, server or channel name, else "C".
     static QString avatarLetter(const NotificationItem &item);
     // The conversation or server the entry belongs to, looking the server up in the store when
-    // the item lacks the name; "Bilinmeyen sunucu" when nothing names it.
-    static QString serverName(const NotificationItem &item, const ServerState &servers);
+    // the item lacks the name; "Unknown server" when nothing names it.
+    QString serverName(const NotificationItem &item, const ServerState &servers) const;
     // The item's channel name, else the stored channel's; empty when neither is known.
     static QString channelName(const NotificationItem &item, const ServerState &servers);
     // "server • #channel", or the server alone without a channel.
@@ -58,6 +58,7 @@ public:
 private:
     QString text(const char *key, const QVariantMap &params = {}) const;
     QString actorName(const NotificationItem &item) const;
+    QString newNotification() const;
 
     Translate m_translate;
 };

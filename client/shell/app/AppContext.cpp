@@ -17,6 +17,7 @@
 #include "session/SessionAuthPersistence.h"
 #include "session/StoredSession.h"
 #include "shell/app/CatalogueSnapshotApi.h"
+#include "shell/app/HostLanguageSync.h"
 #include "shell/app/ServerSnapshotLoader.h"
 #include "shell/app/SignOut.h"
 #include "stores/Stores.h"
@@ -76,6 +77,7 @@ struct AppContext::Internals
     Subscription authWatch;
     Subscription settingsWatch;
     std::function<void()> removeClickHandler;
+    std::unique_ptr<HostLanguageSync> hostLanguage;
 };
 
 AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent)
@@ -212,6 +214,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         [locale = m_locale.get()](const SettingsState &next, const SettingsState &) {
             locale->setLocalePreference(next.localePreference);
         });
+    m_internals->hostLanguage = std::make_unique<HostLanguageSync>(m_config.host, *m_locale);
 
     m_internals->authWatch =
         m_stores->auth.subscribe([this](const AuthState &next, const AuthState &previous) {
@@ -228,6 +231,7 @@ AppContext::~AppContext()
     m_internals->subscriptions.target = nullptr;
     m_internals->authWatch.reset();
     m_internals->settingsWatch.reset();
+    m_internals->hostLanguage.reset();
     if (m_internals->removeClickHandler)
         m_internals->removeClickHandler();
 }

@@ -27,6 +27,11 @@ TitleBarModel::TitleBarModel(HostChannel *host, QObject *parent)
     readMaximized();
 }
 
+QString TitleBarModel::maximiseKey() const
+{
+    return m_maximized ? QStringLiteral("titleBar.restore") : QStringLiteral("titleBar.maximize");
+}
+
 void TitleBarModel::minimise()
 {
     windowCommand("minimize");

@@ -16,11 +16,14 @@ class TitleBarModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The title bar's model comes from the interface host.")
     Q_PROPERTY(bool maximized READ isMaximized NOTIFY maximizedChanged)
+    // The dictionary key of the maximise control's label: "Restore" while maximised.
+    Q_PROPERTY(QString maximiseKey READ maximiseKey NOTIFY maximizedChanged)
 
 public:
     explicit TitleBarModel(HostChannel *host, QObject *parent = nullptr);
 
     bool isMaximized() const { return m_maximized; }
+    QString maximiseKey() const;
 
     Q_INVOKABLE void minimise();
     Q_INVOKABLE void toggleMaximise();

@@ -1,8 +1,19 @@
 #include "shell/main/MainRules.h"
 
+#include "l10n/Translate.h"
+
 #include <algorithm>
 
 namespace corvane::shell {
+
+namespace {
+
+QString text(const QString &locale, const char *key, const QVariantMap &values = {})
+{
+    return l10n::translate(locale, QLatin1String(key), values);
+}
+
+} // namespace
 
 QString countBadgeText(int count)
 {
@@ -20,37 +31,40 @@ QPointF contextMenuPosition(const QPointF &pointer, const QSizeF &window)
     return {std::max<qreal>(0, x), std::max<qreal>(0, y)};
 }
 
-ConnectionBadge hubConnectionBadge(const QString &status, std::optional<int> latencyMs)
+ConnectionBadge hubConnectionBadge(const QString &status, std::optional<int> latencyMs,
+                                   const QString &locale)
 {
     if (status == QLatin1String("disconnected") || status == QLatin1String("error"))
-        return {4, QStringLiteral("offline"), QStringLiteral("Ping • bağlantı yok")};
+        return {4, QStringLiteral("offline"), text(locale, "userPanel.connection.hubOffline")};
     if (status == QLatin1String("connecting"))
-        return {0, QStringLiteral("neutral"), QStringLiteral("Ping • bağlanıyor")};
+        return {0, QStringLiteral("neutral"), text(locale, "userPanel.connection.hubConnecting")};
     if (!latencyMs)
-        return {3, QStringLiteral("online"), QStringLiteral("Ping")};
+        return {3, QStringLiteral("online"), text(locale, "userPanel.connection.hubWaiting")};
     const int ms = *latencyMs;
     const int bars = ms <= 80 ? 4 : ms <= 140 ? 3 : ms <= 220 ? 2 : 1;
-    return {bars, QStringLiteral("online"), QStringLiteral("Ping • %1 ms").arg(ms)};
+    return {bars, QStringLiteral("online"),
+            text(locale, "userPanel.connection.hubLatency", {{QStringLiteral("ms"), ms}})};
 }
 
 ConnectionBadge voiceConnectionBadge(bool inRoom, bool connecting, const QString &quality,
-                                     bool conversationRoom)
+                                     bool conversationRoom, const QString &locale)
 {
     if (!inRoom)
-        return {0, QStringLiteral("neutral"), QStringLiteral("Ses sunucusu • bağlı değil")};
+        return {0, QStringLiteral("neutral"), text(locale, "userPanel.connection.voiceIdle")};
     if (connecting)
-        return {0, QStringLiteral("neutral"), QStringLiteral("Ses sunucusu • bağlanıyor")};
-    const QString place =
-        conversationRoom ? QStringLiteral("Sesli sohbet") : QStringLiteral("Ses sunucusu");
+        return {0, QStringLiteral("neutral"), text(locale, "userPanel.connection.voiceConnecting")};
+    const QVariantMap place{
+        {QStringLiteral("place"),
+         text(locale, conversationRoom ? "userPanel.voiceChat" : "userPanel.voiceServer")}};
     if (quality == QLatin1String("excellent"))
-        return {4, QStringLiteral("online"), place + QStringLiteral(" • çok iyi")};
+        return {4, QStringLiteral("online"), text(locale, "userPanel.connection.excellent", place)};
     if (quality == QLatin1String("good"))
-        return {3, QStringLiteral("online"), place + QStringLiteral(" • iyi")};
+        return {3, QStringLiteral("online"), text(locale, "userPanel.connection.good", place)};
     if (quality == QLatin1String("poor"))
-        return {2, QStringLiteral("online"), place + QStringLiteral(" • zayıf")};
+        return {2, QStringLiteral("online"), text(locale, "userPanel.connection.poor", place)};
     if (quality == QLatin1String("lost"))
-        return {4, QStringLiteral("offline"), place + QStringLiteral(" • bağlantı koptu")};
-    return {1, QStringLiteral("neutral"), place + QStringLiteral(" • ölçülüyor")};
+        return {4, QStringLiteral("offline"), text(locale, "userPanel.connection.lost", place)};
+    return {1, QStringLiteral("neutral"), text(locale, "userPanel.connection.measuring", place)};
 }
 
 GridColumns gridColumnsForWidth(int windowWidth)

@@ -35,13 +35,15 @@ struct ConnectionBadge
     friend bool operator==(const ConnectionBadge &, const ConnectionBadge &) = default;
 };
 
-// The hub badge of the user panel from the realtime store's status and latency.
-ConnectionBadge hubConnectionBadge(const QString &status, std::optional<int> latencyMs);
+// The hub badge of the user panel from the realtime store's status and latency; the tooltip in
+// `locale` ("en" or "tr").
+ConnectionBadge hubConnectionBadge(const QString &status, std::optional<int> latencyMs,
+                                   const QString &locale);
 
 // The voice badge: `inRoom` when the user is in any voice room, `conversationRoom` when that
 // room is a conversation call.
 ConnectionBadge voiceConnectionBadge(bool inRoom, bool connecting, const QString &quality,
-                                     bool conversationRoom);
+                                     bool conversationRoom, const QString &locale);
 
 // The columns of the page and the bottom rail for a window width.
 struct GridColumns

@@ -63,7 +63,7 @@ Item {
         height: 42
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: "Profili aç"
+        Accessible.name: Tr.t("userPanel.openProfile")
         Accessible.onPressAction: panel.model.openProfile()
         Keys.onReturnPressed: panel.model.openProfile()
 
@@ -113,7 +113,7 @@ Item {
         PlainToolTip {
             visible: avatarMouse.containsMouse
             delay: 400
-            text: "Profili aç"
+            text: Tr.t("userPanel.openProfile")
         }
     }
 
@@ -316,19 +316,19 @@ Item {
                 spacing: 2
                 ToolGlyph {
                     objectName: "profileTool"
-                    label: "Profil"
+                    label: Tr.t("userPanel.profile")
                     glyph: "@"
                     onActivated: panel.model.openSettings("profile")
                 }
                 ToolGlyph {
                     objectName: "settingsTool"
-                    label: "Ayarlar"
+                    label: Tr.t("common.settings")
                     glyph: "⚙"
                     onActivated: panel.model.openSettings("audio")
                 }
                 ToolGlyph {
                     objectName: "signOutTool"
-                    label: "Çıkış yap"
+                    label: Tr.t("userPanel.signOut")
                     glyph: "⇥"
                     onActivated: panel.model.signOut()
                 }

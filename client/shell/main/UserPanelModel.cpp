@@ -20,14 +20,17 @@ QVariantMap badgeMap(const ConnectionBadge &badge)
             {QStringLiteral("tooltip"), badge.tooltip}};
 }
 
-// The presence menu shows its own Turkish labels, whatever the interface language.
+// The menu's own wording, shared with the tray's status menu ("Away", "Busy"), which differs
+// from the presence labels shown elsewhere.
 struct MenuEntry
 {
     const char *value;
-    const char *label;
+    const char *labelKey;
 };
-constexpr MenuEntry kMenu[] = {
-    {"online", "Çevrim içi"}, {"idle", "Dışarıda"}, {"dnd", "Meşgul"}, {"offline", "Çevrim dışı"}};
+constexpr MenuEntry kMenu[] = {{"online", "presence.menu.online"},
+                               {"idle", "presence.menu.idle"},
+                               {"dnd", "presence.menu.dnd"},
+                               {"offline", "presence.menu.offline"}};
 
 } // namespace
 
@@ -78,7 +81,7 @@ QString UserPanelModel::voiceLocation() const
 {
     const VoiceState &voice = m_stores.voice.state();
     if (voice.activeScope == QLatin1String("conversation")) {
-        const QString fallback = QStringLiteral("Sesli sohbet");
+        const QString fallback = m_locale.t(QStringLiteral("userPanel.voiceChat"));
         if (!voice.activeConversationId)
             return fallback;
         const auto found =
@@ -130,7 +133,7 @@ UserPanelModel::View UserPanelModel::currentView() const
     if (!location.isEmpty())
         view.presenceButtonText = location;
     else if (m_saving > 0)
-        view.presenceButtonText = QStringLiteral("Kaydediliyor...");
+        view.presenceButtonText = m_locale.t(QStringLiteral("userPanel.saving"));
     else
         view.presenceButtonText = view.presenceLabel;
 
@@ -138,14 +141,15 @@ UserPanelModel::View UserPanelModel::currentView() const
         const QString value = QLatin1String(entry.value);
         view.presenceMenu.append(
             QVariantMap{{QStringLiteral("value"), value},
-                        {QStringLiteral("label"), QString::fromUtf8(entry.label)},
+                        {QStringLiteral("label"), m_locale.t(QLatin1String(entry.labelKey))},
                         {QStringLiteral("colour"), presence::presenceStyle(value).colour},
                         {QStringLiteral("current"), value == preference}});
     }
-    view.hubBadge = badgeMap(hubConnectionBadge(realtime.status, realtime.latencyMs));
-    view.voiceBadge =
-        badgeMap(voiceConnectionBadge(view.inVoiceRoom, voice.connecting, voice.connectionQuality,
-                                      voice.activeScope == QLatin1String("conversation")));
+    view.hubBadge =
+        badgeMap(hubConnectionBadge(realtime.status, realtime.latencyMs, m_locale.language()));
+    view.voiceBadge = badgeMap(voiceConnectionBadge(
+        view.inVoiceRoom, voice.connecting, voice.connectionQuality,
+        voice.activeScope == QLatin1String("conversation"), m_locale.language()));
     return view;
 }
 

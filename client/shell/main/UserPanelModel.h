@@ -59,7 +59,7 @@ public:
     QString presence() const { return m_view.presence; }
     QString presenceColour() const { return m_view.presenceColour; }
     QString presenceLabel() const { return m_view.presenceLabel; }
-    // The voice room's place, else "Kaydediliyor..." while saving, else the presence label.
+    // The voice room's place, else "Saving..." while saving, else the presence label.
     QString presenceButtonText() const { return m_view.presenceButtonText; }
     bool saving() const { return m_saving > 0; }
     // {value, label, colour, current} for "online", "idle", "dnd" and "offline".

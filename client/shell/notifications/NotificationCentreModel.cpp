@@ -94,7 +94,7 @@ QVariant NotificationCentreModel::value(const NotificationItem &item, int role) 
         return m_texts.preview(item);
     case ContextRole: {
         const ServerState &servers = m_servers.state();
-        return NotificationTexts::contextLine(NotificationTexts::serverName(item, servers),
+        return NotificationTexts::contextLine(m_texts.serverName(item, servers),
                                               NotificationTexts::channelName(item, servers));
     }
     case UnreadRole:

@@ -22,11 +22,11 @@ Item {
         onClicked: centre.opened ? centre.close() : centre.open()
 
         Accessible.role: Accessible.Button
-        Accessible.name: "Bildirimleri aç"
+        Accessible.name: Tr.t("notifications.launcher.open")
         PlainToolTip {
             visible: button.hovered || button.visualFocus
             delay: 500
-            text: "Bildirimleri aç"
+            text: Tr.t("notifications.launcher.open")
         }
 
         background: Rectangle {

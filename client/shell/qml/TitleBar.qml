@@ -73,19 +73,19 @@ Rectangle {
 
         TitleButton {
             objectName: "minimiseButton"
-            label: "Küçült"
+            label: Tr.t("titleBar.minimize")
             glyph: "minimise"
             onActivated: bar.model.minimise()
         }
         TitleButton {
             objectName: "maximiseButton"
-            label: bar.maximized ? "Eski boyuta getir" : "Büyüt"
+            label: Tr.t(bar.model.maximiseKey)
             glyph: bar.maximized ? "restore" : "maximise"
             onActivated: bar.model.toggleMaximise()
         }
         TitleButton {
             objectName: "closeButton"
-            label: "Kapat"
+            label: Tr.t("common.close")
             glyph: "close"
             onActivated: bar.model.close()
         }

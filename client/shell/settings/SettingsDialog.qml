@@ -364,7 +364,7 @@ Popup {
                         }
                         FileDialog {
                             id: avatarPicker
-                            nameFilters: ["Images (*.png *.jpg *.jpeg *.webp)"]
+                            nameFilters: [Tr.t("settings.profile.imageFilter")]
                             onAccepted: dialog.profile.uploadAvatar(selectedFile)
                         }
                         FormField {
@@ -603,7 +603,7 @@ Popup {
                         Level {
                             objectName: "inputGain"
                             label: Tr.t("settings.audio.inputGain",
-                                                 { value: Math.round(dialog.voice.inputGain) })
+                                                 { value: Tr.percent(dialog.voice.inputGain) })
                             value: dialog.voice.inputGain
                             to: 200
                             onMoved: value => dialog.voice.inputGain = value
@@ -617,7 +617,7 @@ Popup {
                         Level {
                             objectName: "outputVolume"
                             label: Tr.t("settings.audio.outputGain",
-                                                 { value: Math.round(dialog.voice.outputVolume) })
+                                                 { value: Tr.percent(dialog.voice.outputVolume) })
                             value: dialog.voice.outputVolume
                             to: 100
                             onMoved: value => dialog.voice.outputVolume = value

@@ -20,6 +20,8 @@ static const QSet<QString> kSameInBothLanguages = {
     QStringLiteral("chat.reactionPicker.unicodeTitle"),
     QStringLiteral("social.inbox.kicker"),
     QStringLiteral("serverSettings.roles.defaultChip"),
+    QStringLiteral("userPanel.connection.hubWaiting"),
+    QStringLiteral("userPanel.connection.hubLatency"),
 };
 
 class TestDictionary : public QObject
@@ -38,7 +40,7 @@ private slots:
             if (!line.trimmed().isEmpty())
                 m_keys.append(QString::fromUtf8(line.trimmed()));
         }
-        QCOMPARE(m_keys.size(), 1342);
+        QCOMPARE(m_keys.size(), 1385);
         QCOMPARE(QSet<QString>(m_keys.begin(), m_keys.end()).size(), m_keys.size());
     }
 

@@ -1,4 +1,5 @@
 #include "l10n/Formatting.h"
+#include "l10n/Translate.h"
 
 #include <QTest>
 
@@ -122,6 +123,43 @@ private slots:
         const NumberOptions options{minFraction, maxFraction, true};
         QCOMPARE(formatNumber(number, u"en"_s, options), en);
         QCOMPARE(formatNumber(number, u"tr"_s, options), tr);
+    }
+
+    // Each language writes the sign where it belongs; the gain sliders' labels show it.
+    void formatsPercentages_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("en");
+        QTest::addColumn<QString>("tr");
+        QTest::newRow("whole") << 100.0 << "100%"
+                               << "%100";
+        QTest::newRow("none") << 0.0 << "0%"
+                              << "%0";
+        QTest::newRow("rounded") << 42.6 << "43%"
+                                 << "%43";
+        QTest::newRow("grouped") << 1500.0 << "1,500%"
+                                 << "%1.500";
+        QTest::newRow("negative") << -5.0 << "-5%"
+                                  << "-%5";
+    }
+
+    void formatsPercentages()
+    {
+        QFETCH(double, percent);
+        QFETCH(QString, en);
+        QFETCH(QString, tr);
+        QCOMPARE(formatPercent(percent, u"en"_s), en);
+        QCOMPARE(formatPercent(percent, u"tr"_s), tr);
+    }
+
+    void percentagesFillTheLabels()
+    {
+        const auto label = [](const QString &locale) {
+            return translate(locale, u"settings.audio.inputGain"_s,
+                             {{u"value"_s, formatPercent(80, locale)}});
+        };
+        QCOMPARE(label(u"en"_s), u"Input gain · 80%"_s);
+        QCOMPARE(label(u"tr"_s), u"Giriş kazancı · %80"_s);
     }
 
     void formatsRelativeTimes_data()

@@ -113,9 +113,9 @@ void TestNotificationTexts::desktopBody_data()
     QTest::newRow("title without body")
         << Opt() << Opt() << u"  "_s << u"Ada mentioned you"_s << u"Ada mentioned you"_s;
     QTest::newRow("only blanks and line breaks")
-        << Opt() << Opt() << u" \n\t \r\n "_s << u"\n"_s << u"Yeni bildirim"_s;
+        << Opt() << Opt() << u" \n\t \r\n "_s << u"\n"_s << u"New notification"_s;
     QTest::newRow("prefix with nothing to say")
-        << Opt(u"general"_s) << Opt() << none << none << u"#general: Yeni bildirim"_s;
+        << Opt(u"general"_s) << Opt() << none << none << u"#general: New notification"_s;
     QTest::newRow("white space collapsed")
         << Opt() << Opt() << u"  one\n\ntwo \t three  "_s << none << u"one two three"_s;
 
@@ -146,7 +146,7 @@ void TestNotificationTexts::desktopBody()
     n.conversationName = conversation;
     n.body = body;
     n.title = title;
-    const QString text = NotificationTexts::desktopBody(n);
+    const QString text = englishTexts().desktopBody(n);
     QCOMPARE(text, expected);
     QVERIFY(text.size() <= NotificationTexts::kDesktopBodyLimit);
 }
@@ -277,13 +277,12 @@ void TestNotificationTexts::namesFallBackToTheServerStore_data()
                                   << u"Stored server"_s << u"general"_s
                                   << u"Stored server • #general"_s;
     QTest::newRow("channel of another server not taken")
-        << Opt() << Opt() << Opt(u"s2"_s) << Opt() << Opt(u"c1"_s) << u"Bilinmeyen sunucu"_s
-        << QString() << u"Bilinmeyen sunucu"_s;
+        << Opt() << Opt() << Opt(u"s2"_s) << Opt() << Opt(u"c1"_s) << u"Unknown server"_s
+        << QString() << u"Unknown server"_s;
     QTest::newRow("server gone") << Opt() << Opt() << Opt(u"gone"_s) << Opt() << Opt(u"c9"_s)
-                                 << u"Bilinmeyen sunucu"_s << QString() << u"Bilinmeyen sunucu"_s;
-    QTest::newRow("no server at all")
-        << Opt() << Opt() << Opt() << Opt() << Opt() << u"Bilinmeyen sunucu"_s << QString()
-        << u"Bilinmeyen sunucu"_s;
+                                 << u"Unknown server"_s << QString() << u"Unknown server"_s;
+    QTest::newRow("no server at all") << Opt() << Opt() << Opt() << Opt() << Opt()
+                                      << u"Unknown server"_s << QString() << u"Unknown server"_s;
 }
 
 void TestNotificationTexts::namesFallBackToTheServerStore()
@@ -314,7 +313,7 @@ void TestNotificationTexts::namesFallBackToTheServerStore()
     n.serverId = serverId;
     n.channelName = channelName;
     n.channelId = channelId;
-    const QString server = NotificationTexts::serverName(n, servers.state());
+    const QString server = englishTexts().serverName(n, servers.state());
     const QString channelText = NotificationTexts::channelName(n, servers.state());
     QTEST(server, "server");
     QTEST(channelText, "channel");

@@ -1,3 +1,4 @@
+#include "host/language/HostLanguage.h"
 #include "host/platform/DBusNotifications.h"
 #include "host/platform/ForegroundWindow.h"
 #include "records/NotificationRecords.h"
@@ -71,6 +72,7 @@ private slots:
     void cleanup();
     void backgroundItemRaisesNotify();
     void markupBodiesStayPlainText();
+    void wordsFollowTheInterfaceLanguage();
     void raisedOnlyInTheBackground();
     void clickBringsTheWindowForward_data();
     void clickBringsTheWindowForward();
@@ -86,6 +88,7 @@ private:
 
     std::unique_ptr<NotificationServer> m_server;
     std::unique_ptr<WindowDouble> m_window;
+    HostLanguage m_language;
     std::unique_ptr<DBusNotifications> m_notifications;
     QList<NotificationTarget> m_clicks;
     // How far the window had come forward when each click was reported.
@@ -99,7 +102,8 @@ void TestDBusNotifications::init()
         m_server = std::make_unique<NotificationServer>();
         QVERIFY(m_server->start());
     }
-    m_notifications = std::make_unique<DBusNotifications>(*m_window);
+    QVERIFY(m_language.setLanguage(u"tr"_s));
+    m_notifications = std::make_unique<DBusNotifications>(*m_window, m_language);
     m_notifications->start();
     m_clicks.clear();
     m_frontAtClick.clear();
@@ -165,6 +169,22 @@ void TestDBusNotifications::markupBodiesStayPlainText()
     QVERIFY(showInBackground(mention(u"n-1"_s)) != 0);
     QCOMPARE(m_server->shown.first().body, u"#general: hello &lt;b&gt;team&lt;/b&gt; &amp; all"_s);
     QCOMPARE(m_server->shown.first().summary, u"Ada · Lab"_s);
+}
+
+// The action's title and the body of an empty notification are the host's own words: they
+// follow the language the interface last told the host.
+void TestDBusNotifications::wordsFollowTheInterfaceLanguage()
+{
+    REQUIRE_BUS();
+    QVERIFY(m_language.setLanguage(u"en"_s));
+    NotificationItem silent = mention(u"n-1"_s);
+    silent.body = QString();
+    silent.title = QString();
+    silent.channelName = std::nullopt;
+    QVERIFY(showInBackground(silent) != 0);
+    const NotificationServer::Notification &n = m_server->shown.constLast();
+    QCOMPARE(n.actions, (QStringList{u"open-notification"_s, u"Open"_s, u"default"_s, QString()}));
+    QCOMPARE(n.body, u"New notification"_s);
 }
 
 void TestDBusNotifications::raisedOnlyInTheBackground()
@@ -271,7 +291,7 @@ void TestDBusNotifications::noServiceMeansNoNotification()
         QVERIFY(!shown.result());
     }
     // Clicks of a service that is not there cannot arrive; the set-up survives a missing bus.
-    DBusNotifications again(*m_window);
+    DBusNotifications again(*m_window, m_language);
     again.start();
     again.start();
 }

@@ -8,6 +8,7 @@
 #include "host/HostConfig.h"
 #include "host/bridge/HostBridge.h"
 #include "host/interface/InterfaceEngine.h"
+#include "host/language/HostLanguage.h"
 #include "host/platform/DBusNotifications.h"
 #include "host/window/MainWindow.h"
 #include "net/NetworkPolicy.h"
@@ -21,7 +22,6 @@
 #include "tests/core/session/SessionDoubles.h"
 #include "tests/host/notifications/NotificationServer.h"
 #include "tests/shell/support/LiveApp.h"
-#include "tests/shell/support/QmlWarnings.h"
 #include "tests/shell/support/RecordingHost.h"
 
 #include <QQuickItem>
@@ -113,7 +113,9 @@ void EndToEndTest::aDayWithTheWindow()
     host::MainWindow mainWindow(host::hostConfig().mainWindow, host::CloseBehaviour::Hide, &bridge);
     RecordingHost hostChannel;
     hostChannel.answers.insert(u"plugin:deep-link|get_current"_s, {QJsonArray{}, {}});
-    host::DBusNotifications desktop(mainWindow);
+    host::HostLanguage language; // the interface's, as it would tell the host: English below
+    QVERIFY(language.setLanguage(u"en"_s));
+    host::DBusNotifications desktop(mainWindow, language);
     desktop.start();
 
     MemoryCredentialStore credentials;
@@ -185,9 +187,10 @@ void EndToEndTest::aDayWithTheWindow()
     QVERIFY2(shown.summary.startsWith(u"Bora"_s), qPrintable(shown.summary));
     QVERIFY2(shown.body.startsWith(u"#design: "_s), qPrintable(shown.body));
     QVERIFY(shown.actions.contains(u"open-notification"_s));
+    QVERIFY(shown.actions.contains(u"Open"_s));
     QVERIFY(!app->stores().notification.state().notifications.isEmpty());
 
-    // Clicking "Aç" brings the window forward and opens the channel.
+    // Clicking "Open" brings the window forward and opens the channel.
     // The service has shown it; a click can only follow once its number is back with Corvane.
     QString mentionId;
     for (const NotificationItem &item : app->stores().notification.state().notifications) {
@@ -225,6 +228,19 @@ void EndToEndTest::aDayWithTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT((doNotDisturb = findItem(window, u"presence:dnd"_s)) &&
                                  doNotDisturb->isVisible(),
                              kPatience);
+    // The English window as a person sees it, for a look: the title bar and the open presence
+    // menu. The host was told the language the interface shows.
+    const QString englishShot = QStringLiteral(CORVANE_SCREENSHOT_DIR) + u"/presence-menu-en.png"_s;
+    const QImage english = window->grabWindow();
+    QVERIFY(english.save(englishShot));
+    const int titleBarHeight =
+        qRound(findItem(window, u"titleBar"_s)->height() * window->effectiveDevicePixelRatio());
+    QVERIFY(english.copy(0, 0, english.width(), titleBarHeight)
+                .save(QStringLiteral(CORVANE_SCREENSHOT_DIR) + u"/title-bar-en.png"_s));
+    qInfo("English screenshots: %s, title-bar-en.png", qPrintable(englishShot));
+    const auto languages = hostChannel.callsOf(u"set_interface_language"_s);
+    QVERIFY(!languages.isEmpty());
+    QCOMPARE(languages.constLast().args.value(u"language"_s).toString(), u"en"_s);
     click(window, doNotDisturb);
     QTRY_COMPARE_WITH_TIMEOUT(lastTraySync().value(u"presencePreference"_s).toString(), u"dnd"_s,
                               kPatience);

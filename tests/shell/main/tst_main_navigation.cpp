@@ -416,10 +416,10 @@ private slots:
         QCOMPARE(f.userPanel.hubBadge().value(QStringLiteral("variant")),
                  QVariant(QStringLiteral("online")));
         QCOMPARE(f.userPanel.voiceBadge().value(QStringLiteral("tooltip")),
-                 QVariant(QStringLiteral("Ses sunucusu • bağlı değil")));
+                 QVariant(QStringLiteral("Voice server • not connected")));
 
         f.userPanel.setPresence(QStringLiteral("dnd"));
-        QCOMPARE(f.userPanel.presenceButtonText(), QStringLiteral("Kaydediliyor..."));
+        QCOMPARE(f.userPanel.presenceButtonText(), QStringLiteral("Saving..."));
         QTRY_VERIFY(!f.userPanel.saving());
         QCOMPARE(f.userPanel.presence(), QStringLiteral("dnd"));
         QCOMPARE(f.userPanel.presenceButtonText(), QStringLiteral("Do not disturb"));
@@ -429,7 +429,7 @@ private slots:
             if (entry.toMap().value(QStringLiteral("current")).toBool())
                 current.append(entry.toMap().value(QStringLiteral("label")).toString());
         }
-        QCOMPARE(current, QStringList{QStringLiteral("Meşgul")});
+        QCOMPARE(current, QStringList{QStringLiteral("Busy")});
         QCOMPARE(f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/users/me"))
                      .object()
                      .value(QStringLiteral("status"))
@@ -448,14 +448,14 @@ private slots:
         f.stores.voice.setActiveConversation(group);
         QCOMPARE(f.userPanel.presenceButtonText(), QStringLiteral("Release crew"));
         QCOMPARE(f.userPanel.voiceBadge().value(QStringLiteral("tooltip")),
-                 QVariant(QStringLiteral("Sesli sohbet • iyi")));
+                 QVariant(QStringLiteral("Voice chat • good")));
         f.stores.voice.setActiveConversation(std::nullopt);
 
         // Without the hub the user sees themself offline.
         f.main.stop();
         QTRY_COMPARE(f.userPanel.presence(), QStringLiteral("offline"));
         QCOMPARE(f.userPanel.hubBadge().value(QStringLiteral("tooltip")),
-                 QVariant(QStringLiteral("Ping • bağlantı yok")));
+                 QVariant(QStringLiteral("Ping • no connection")));
 
         f.userPanel.signOut();
         QCOMPARE(f.signOuts, 1);

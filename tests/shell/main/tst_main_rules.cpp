@@ -5,6 +5,7 @@
 using namespace corvane::shell;
 
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(ConnectionBadge)
 
 class TestMainRules : public QObject
 {
@@ -86,7 +87,8 @@ private slots:
         QFETCH(int, bars);
         QFETCH(QString, variant);
         QFETCH(QString, tooltip);
-        QCOMPARE(hubConnectionBadge(status, latency), (ConnectionBadge{bars, variant, tooltip}));
+        QCOMPARE(hubConnectionBadge(status, latency, QStringLiteral("tr")),
+                 (ConnectionBadge{bars, variant, tooltip}));
     }
 
     void voiceBadge_data()
@@ -122,8 +124,42 @@ private slots:
         QFETCH(int, bars);
         QFETCH(QString, variant);
         QFETCH(QString, tooltip);
-        QCOMPARE(voiceConnectionBadge(inRoom, connecting, quality, conversation),
-                 (ConnectionBadge{bars, variant, tooltip}));
+        QCOMPARE(
+            voiceConnectionBadge(inRoom, connecting, quality, conversation, QStringLiteral("tr")),
+            (ConnectionBadge{bars, variant, tooltip}));
+    }
+
+    // The same badges read in English: every part of the tooltip follows the language, the
+    // place of a voice room too.
+    void badgesInEnglish_data()
+    {
+        QTest::addColumn<ConnectionBadge>("badge");
+        QTest::addColumn<QString>("tooltip");
+        const auto hub = [](const char *status, std::optional<int> latency) {
+            return hubConnectionBadge(QLatin1String(status), latency, QStringLiteral("en"));
+        };
+        const auto voice = [](bool inRoom, bool connecting, const char *quality, bool call) {
+            return voiceConnectionBadge(inRoom, connecting, QLatin1String(quality), call,
+                                        QStringLiteral("en"));
+        };
+        QTest::newRow("hub gone") << hub("error", std::nullopt) << "Ping • no connection";
+        QTest::newRow("hub connecting") << hub("connecting", std::nullopt) << "Ping • connecting";
+        QTest::newRow("hub latency") << hub("connected", 95) << "Ping • 95 ms";
+        QTest::newRow("no room") << voice(false, false, "good", false)
+                                 << "Voice server • not connected";
+        QTest::newRow("room connecting")
+            << voice(true, true, "good", false) << "Voice server • connecting";
+        QTest::newRow("excellent")
+            << voice(true, false, "excellent", false) << "Voice server • excellent";
+        QTest::newRow("poor call") << voice(true, false, "poor", true) << "Voice chat • weak";
+        QTest::newRow("lost") << voice(true, false, "lost", false)
+                              << "Voice server • connection lost";
+        QTest::newRow("measuring call") << voice(true, false, "", true) << "Voice chat • measuring";
+    }
+    void badgesInEnglish()
+    {
+        QFETCH(ConnectionBadge, badge);
+        QTEST(badge.tooltip, "tooltip");
     }
 
     void contextMenuPosition_data()

@@ -389,6 +389,34 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!f.context.settings()->isOpen());
     }
+
+    // The user panel's presence menu in the English interface, open for a look
+    // (main_view_presence_menu_en.png): the menu's own words, no Turkish one among them.
+    void presenceMenuInEnglish()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        QCOMPARE(f.locale.language(), QStringLiteral("en"));
+        LoadedView loaded(f);
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+
+        QVERIFY(click(window, QStringLiteral("presenceButton")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("presence:offline")));
+        QStringList labels;
+        for (QQuickItem *item : findItem(window.contentItem(), QStringLiteral("presence:online"))
+                                    ->parentItem()
+                                    ->childItems()) {
+            for (QQuickItem *part : item->childItems()) {
+                const QString text = part->property("text").toString();
+                if (!text.isEmpty() && text != QStringLiteral("✓"))
+                    labels.append(text);
+            }
+        }
+        QCOMPARE(labels, (QStringList{QStringLiteral("Online"), QStringLiteral("Away"),
+                                      QStringLiteral("Busy"), QStringLiteral("Offline")}));
+        QVERIFY(shoot(window, QStringLiteral("presence_menu_en")));
+    }
 };
 
 QTEST_MAIN(TestMainViewQml)

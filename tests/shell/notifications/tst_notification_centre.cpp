@@ -360,7 +360,7 @@ void TestNotificationCentre::namesFollowTheServerStore()
     QVERIFY(live.ready);
     NotificationItem orphan = entry(u"a"_s, 120);
     live.notifications.setNotifications({orphan, entry(u"b"_s, 7200)});
-    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Bilinmeyen sunucu"_s);
+    QCOMPARE(live.value(0, CentreRole::ContextRole), u"Unknown server"_s);
     QCOMPARE(live.value(0, CentreRole::TimeRole), u"2 minutes ago"_s);
 
     QSignalSpy changed(live.model.get(), &QAbstractItemModel::dataChanged);
