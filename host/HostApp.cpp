@@ -6,6 +6,7 @@
 #include "KeyValueStorage.h"
 #include "LocalStorage.h"
 #include "NetworkPolicy.h"
+#include "ResumeSignals.h"
 #include "SessionStorage.h"
 #include "Stores.h"
 #include "app/BridgeHostChannel.h"
@@ -18,6 +19,8 @@
 #include "links/SingleInstance.h"
 #include "platform/DBusNotifications.h"
 #include "platform/KeychainCredentialStore.h"
+#include "platform/NetworkReturnWatcher.h"
+#include "platform/WakeUpWatcher.h"
 #include "transfers/Transfers.h"
 #include "tray/Tray.h"
 #include "window/MainWindow.h"
@@ -140,6 +143,10 @@ int run(int argc, char *argv[])
     // itself whether it is in front.
     DBusNotifications desktopNotifications(mainWindow);
     desktopNotifications.start();
+    // A hub that is down tries again at once when the network returns or the machine wakes.
+    realtime::ResumeSignals resumeSignals;
+    NetworkReturnWatcher networkReturn(resumeSignals);
+    WakeUpWatcher wakeUp(resumeSignals, QDBusConnection::systemBus());
     SettingsFileStorage localStorage(localStorageFilePath());
     SessionStorage sessionStorage;
     BridgeHostChannel hostChannel(bridge);
@@ -152,6 +159,7 @@ int run(int argc, char *argv[])
     interfaceConfig.sessionStorage = &sessionStorage;
     interfaceConfig.host = &hostChannel;
     interfaceConfig.desktopNotifications = &desktopNotifications;
+    interfaceConfig.resumeSignals = &resumeSignals;
     shell::InterfaceHost interfaceHost(interfaceConfig);
     shell::InterfaceHost::install(&interfaceHost);
     interfaceHost.start();
