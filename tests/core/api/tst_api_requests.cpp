@@ -1,6 +1,7 @@
-#include "CatalogueFixture.h"
+#include "LiveClient.h"
+#include "LiveService.h"
 
-#include <QSignalSpy>
+#include <QJsonDocument>
 
 using namespace corvane;
 using namespace corvane::api;
@@ -16,7 +17,7 @@ template<typename Call>
 Operation op(Call call)
 {
     return [call](Catalogue &c) {
-        return settled(call(c));
+        return call(c).then([](const auto &) {});
     };
 }
 
@@ -32,7 +33,9 @@ const char *photoBody = R"({"fileName":"a b.png","contentType":"image/png","size
 
 } // namespace
 
-// Every operation of the catalogue: method, path, query and body as they reach the wire.
+// Every operation of the catalogue: method, path, query and body as the local service receives
+// them, from a signed-in client. The ids are made up: the service refuses most of the calls,
+// which changes nothing about how they were sent.
 class ApiRequestsTest : public QObject
 {
     Q_OBJECT
@@ -71,12 +74,13 @@ void ApiRequestsTest::check()
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, body);
 
-    CatalogueFixture fixture;
-    fixture.server.enqueueJson(200, "{}");
-    QFuture<void> done = operation(fixture.api);
-    QVERIFY(finishes(done));
-    QCOMPARE(fixture.server.requests().size(), 1);
-    const ScriptedApiServer::Request &request = fixture.server.requests().at(0);
+    LiveService service;
+    LiveClient ada(service);
+    QVERIFY(ada.signIn(QStringLiteral("ada")));
+    const qsizetype before = service.requests().size();
+    QVERIFY(finishes(operation(*ada.api)));
+    QCOMPARE(service.requests().size(), before + 1);
+    const LiveService::Request &request = service.requests().at(before);
     QCOMPARE(request.method, method);
     QCOMPARE(request.target, target);
     if (body.isEmpty()) {
