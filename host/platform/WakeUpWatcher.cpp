@@ -18,10 +18,9 @@ WakeUpWatcher::WakeUpWatcher(realtime::ResumeSignals &target, const QDBusConnect
         qCInfo(lcWakeUp) << "no system bus: waking from sleep is not watched";
         return;
     }
-    m_watching =
-        connection.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                           QString::fromLatin1(kInterface), QStringLiteral("PrepareForSleep"), this,
-                           SLOT(onPrepareForSleep(bool)));
+    m_watching = connection.connect(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
     if (!m_watching)
         qCInfo(lcWakeUp) << "the sleep signal cannot be followed:" << connection.lastError();
 }

@@ -41,6 +41,18 @@ class ApiRequestsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        m_service = std::make_unique<LiveService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        m_ada = std::make_unique<LiveClient>(*m_service);
+        QVERIFY(m_ada->signIn(QStringLiteral("ada")));
+    }
+    void cleanupTestCase()
+    {
+        m_ada.reset();
+        m_service.reset();
+    }
     void auth_data();
     void auth() { check(); }
     void server_data();
@@ -57,6 +69,11 @@ private slots:
 private:
     void columns();
     void check();
+
+    // One service and one signed-in client for every row: with made-up ids nothing a row
+    // asks changes what the next one sends.
+    std::unique_ptr<LiveService> m_service;
+    std::unique_ptr<LiveClient> m_ada;
 };
 
 void ApiRequestsTest::columns()
@@ -74,13 +91,10 @@ void ApiRequestsTest::check()
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, body);
 
-    LiveService service;
-    LiveClient ada(service);
-    QVERIFY(ada.signIn(QStringLiteral("ada")));
-    const qsizetype before = service.requests().size();
-    QVERIFY(finishes(operation(*ada.api)));
-    QCOMPARE(service.requests().size(), before + 1);
-    const LiveService::Request &request = service.requests().at(before);
+    const qsizetype before = m_service->requests().size();
+    QVERIFY(finishes(operation(*m_ada->api)));
+    QCOMPARE(m_service->requests().size(), before + 1);
+    const LiveService::Request &request = m_service->requests().at(before);
     QCOMPARE(request.method, method);
     QCOMPARE(request.target, target);
     if (body.isEmpty()) {

@@ -1,11 +1,9 @@
 #include "CatalogueFixture.h"
 #include "EventDoubles.h"
-#include "FakeHub.h"
 #include "ManualHubTimers.h"
 #include "RealtimeEventHandlers.h"
 #include "Stores.h"
 #include "Translate.h"
-#include "hub/HubConnection.h"
 
 #include <QJsonDocument>
 #include <QSet>
