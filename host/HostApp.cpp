@@ -4,20 +4,21 @@
 #include "host/HostLogging.h"
 #include "host/app/BridgeHostChannel.h"
 #include "host/bridge/HostBridge.h"
-#include "host/bridge/LanguageCommands.h"
 #include "host/bridge/TransferCommands.h"
 #include "host/bridge/TrayCommands.h"
 #include "host/bridge/WindowCommands.h"
 #include "host/interface/InterfaceEngine.h"
-#include "host/language/HostLanguage.h"
 #include "host/links/DeepLinks.h"
 #include "host/links/SingleInstance.h"
 #include "host/platform/DBusNotifications.h"
 #include "host/platform/KeychainCredentialStore.h"
+#include "host/platform/NetworkReturnWatcher.h"
+#include "host/platform/WakeUpWatcher.h"
 #include "host/transfers/Transfers.h"
 #include "host/tray/Tray.h"
 #include "host/window/MainWindow.h"
 #include "net/NetworkPolicy.h"
+#include "realtime/ResumeSignals.h"
 #include "session/LocalStorage.h"
 #include "session/SessionStorage.h"
 #include "shell/app/InterfaceHost.h"
@@ -147,6 +148,10 @@ int run(int argc, char *argv[])
     // itself whether it is in front.
     DBusNotifications desktopNotifications(mainWindow, language);
     desktopNotifications.start();
+    // A hub that is down tries again at once when the network returns or the machine wakes.
+    realtime::ResumeSignals resumeSignals;
+    NetworkReturnWatcher networkReturn(resumeSignals);
+    WakeUpWatcher wakeUp(resumeSignals, QDBusConnection::systemBus());
     SettingsFileStorage localStorage(localStorageFilePath());
     SessionStorage sessionStorage;
     BridgeHostChannel hostChannel(bridge);
@@ -159,6 +164,7 @@ int run(int argc, char *argv[])
     interfaceConfig.sessionStorage = &sessionStorage;
     interfaceConfig.host = &hostChannel;
     interfaceConfig.desktopNotifications = &desktopNotifications;
+    interfaceConfig.resumeSignals = &resumeSignals;
     shell::InterfaceHost interfaceHost(interfaceConfig);
     shell::InterfaceHost::install(&interfaceHost);
     interfaceHost.start();

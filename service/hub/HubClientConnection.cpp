@@ -196,9 +196,10 @@ void HubClientConnection::end()
     m_state = State::Ended;
     if (QWebSocket *socket = m_socket.data()) {
         // The socket outlives this connection until its close handshake is done, so the last
-        // records written to it (a Close or a refused handshake) still reach the client.
+        // records written to it (a Close or a refused handshake) still reach the client. The
+        // hub keeps it meanwhile: a hub that goes first takes it along.
         socket->disconnect(this);
-        socket->setParent(nullptr);
+        socket->setParent(parent());
         if (socket->state() == QAbstractSocket::UnconnectedState) {
             socket->deleteLater();
         } else {

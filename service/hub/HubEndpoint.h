@@ -2,7 +2,11 @@
 
 #include "service/hub/HubServer.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QWebSocket>
 #include <QWebSocketServer>
 
 namespace corvane::service::http {
@@ -23,9 +27,14 @@ public:
     void mount(http::HttpServer &server, const QString &path = QStringLiteral("/hubs/chat"));
 
 private:
+    void holdUntilUpgraded(QTcpSocket *socket);
+    void handOverSocketOf(QWebSocket *webSocket);
+
     HubServer &m_hub;
     // Not listening: it only performs the handshakes of sockets the HTTP server hands over.
     QWebSocketServer m_upgrader;
+    // Handed to the upgrader, their WebSocket not made yet.
+    QList<QPointer<QTcpSocket>> m_upgrading;
 };
 
 } // namespace corvane::service::hub

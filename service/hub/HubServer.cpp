@@ -166,6 +166,8 @@ void HubServer::acceptWebSocket(QWebSocket *socket)
     const auto admitted = admit(query, socket->request().rawHeader("Authorization"));
     if (const auto *refusal = std::get_if<HubRefusal>(&admitted)) {
         qCInfo(lcServiceHub) << "WebSocket refused with" << refusal->status;
+        // Kept until the peer hangs up, at the latest until the hub goes.
+        socket->setParent(this);
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, refusal->reason);
         return;

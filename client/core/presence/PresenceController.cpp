@@ -53,7 +53,7 @@ QFuture<void> PresenceController::setPresence(const QString &presence)
     return saved->future();
 }
 
-void PresenceController::publishPresence()
+QFuture<void> PresenceController::publishPresence()
 {
     std::optional<QString> stored;
     if (m_options.localStorage)
@@ -61,12 +61,16 @@ void PresenceController::publishPresence()
     const QString preference =
         preferenceOrOnline(stored ? *stored : m_stores.presence.state().preference);
 
+    QFuture<api::ApiResult<User>> sent;
     if (m_options.userApi)
-        m_options.userApi->updateStatus(preference);
+        sent = m_options.userApi->updateStatus(preference);
     if (m_options.ownUserId) {
         if (const auto own = m_options.ownUserId(); own && !own->isEmpty())
             m_stores.server.updateMemberStatus(*own, preference);
     }
+    if (!m_options.userApi)
+        return QtFuture::makeReadyFuture();
+    return async::continueWith(sent, this, [](const api::ApiResult<User> &) {});
 }
 
 } // namespace corvane::presence

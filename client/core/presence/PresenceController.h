@@ -42,8 +42,8 @@ public:
     QFuture<void> setPresence(const QString &presence);
 
     // Sends the stored preference after every hub start and reconnect; failures are silent
-    // (the next connection sends it again).
-    void publishPresence();
+    // (the next connection sends it again). Finishes once the service answered.
+    QFuture<void> publishPresence();
 
 private:
     QString text(const QString &key) const;

@@ -61,6 +61,14 @@ RealtimeService::RealtimeService(Session &session, Stores &stores, Options optio
     if (!m_options.monotonicNowNs)
         m_options.monotonicNowNs = elapsedNowNs;
     m_latencyTimer = m_options.connection.timers->createTimer();
+    m_retry = std::make_unique<HubRetryLoop>(HubRetryLoop::Options{
+        .intervalMs = m_options.retryIntervalMs,
+        .timers = m_options.connection.timers.get(),
+        .resumeSignals = m_options.resumeSignals,
+        .wanted = [this] { return wantsAnotherStart(); },
+        .start = [this] { startSignalR(); },
+    });
+    connect(m_retry.get(), &HubRetryLoop::trying, this, &RealtimeService::retrying);
 }
 
 RealtimeService::~RealtimeService()
@@ -81,6 +89,13 @@ bool RealtimeService::hasStoredAccessToken() const
     return m_session.storage().readStoredToken(StoredSession::accessTokenEntry).has_value();
 }
 
+// A connection in its own automatic reconnect counts as down: a resume replaces its remaining
+// delays with a start now.
+bool RealtimeService::wantsAnotherStart() const
+{
+    return m_wanted && !isConnected() && !m_startInProgress && hasStoredAccessToken();
+}
+
 void RealtimeService::setStatus(const QString &status)
 {
     m_stores.realtime.setStatus(status);
@@ -99,6 +114,7 @@ void RealtimeService::showOwnPresence(const QString &status)
 
 QFuture<void> RealtimeService::startSignalR()
 {
+    m_wanted = true;
     auto promise = async::startedPromise<void>();
     QFuture<void> result = promise->future();
     // The token request is the session's shared refresh: others may wait for it too.
@@ -107,6 +123,8 @@ QFuture<void> RealtimeService::startSignalR()
                             if (!token || !*token) {
                                 setStatus(statusDisconnected);
                                 setLatency(std::nullopt);
+                                // A refresh the network cut short leaves the session stored.
+                                m_retry->scheduleNext();
                                 promise->finish();
                                 return;
                             }
@@ -164,6 +182,7 @@ void RealtimeService::buildConnection()
         showOwnPresence(m_stores.presence.state().preference);
     });
     connect(m_connection.get(), &HubConnection::reconnected, this, [this, generation] {
+        m_retry->cancel();
         m_joinedServers.clear();
         m_joinedChannel.reset();
         m_joinedConversation.reset();
@@ -192,6 +211,8 @@ void RealtimeService::buildConnection()
         setStatus(statusDisconnected);
         setLatency(std::nullopt);
         showOwnPresence(presenceOffline);
+        // The connection's own retries are used up: the loop takes over.
+        m_retry->scheduleNext();
     });
 }
 
@@ -247,6 +268,7 @@ void RealtimeService::runStart(std::shared_ptr<QPromise<void>> promise, bool aft
 void RealtimeService::onStarted(std::shared_ptr<QPromise<void>> promise)
 {
     const quint64 generation = m_connectionGeneration;
+    m_retry->cancel();
     setStatus(statusConnected);
     startLatencyProbe();
     if (m_options.publishPresence)
@@ -269,11 +291,14 @@ void RealtimeService::finishStart(std::shared_ptr<QPromise<void>> promise)
     // Only the start that is still the current one clears the mark; a teardown already did.
     if (m_startInProgress == promise)
         m_startInProgress.reset();
+    m_retry->scheduleNext();
     promise->finish();
 }
 
 QFuture<void> RealtimeService::stopSignalR()
 {
+    m_wanted = false;
+    m_retry->cancel();
     teardown(false);
     setStatus(statusDisconnected);
     setLatency(std::nullopt);

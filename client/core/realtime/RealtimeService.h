@@ -1,5 +1,6 @@
 #pragma once
 
+#include "realtime/HubRetryLoop.h"
 #include "realtime/hub/HubConnection.h"
 
 #include <QFuture>
@@ -21,7 +22,9 @@ namespace realtime {
 // Owns the interface's one hub connection: starting it (sharing a start in progress),
 // reconnect callbacks, stopping and restarting, the wanted and joined hub groups and their
 // reconciliation, typing signals and the latency probe. Status and latency go to the realtime
-// store; the user's own member entries follow the connection state.
+// store; the user's own member entries follow the connection state. Between a start and a stop,
+// while the user is signed in, a connection that is down is tried again for as long as it
+// takes (HubRetryLoop), not only during the connection's own five retries.
 class RealtimeService : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,10 @@ public:
         // Monotonic time in nanoseconds, for the latency probe.
         std::function<qint64()> monotonicNowNs;
         int latencyProbeIntervalMs = 20000;
+        // Between two tries once the connection's own retries are used up or a start failed.
+        int retryIntervalMs = 30000;
+        // Network back, machine awake: tried at once. None: the timed tries only.
+        ResumeSignals *resumeSignals = nullptr;
     };
 
     RealtimeService(Session &session, Stores &stores, Options options, QObject *parent = nullptr);
@@ -66,9 +73,14 @@ public:
     std::optional<QString> joinedChannelId() const { return m_joinedChannel; }
     std::optional<QString> joinedConversationId() const { return m_joinedConversation; }
 
+signals:
+    // A start of the retry loop is about to run (its interval is over, or a resume came).
+    void retrying();
+
 private:
     bool isConnected() const;
     bool hasStoredAccessToken() const;
+    bool wantsAnotherStart() const;
     void setStatus(const QString &status);
     void setLatency(std::optional<int> latency);
     void showOwnPresence(const QString &status);
@@ -88,6 +100,8 @@ private:
     std::unique_ptr<HubConnection> m_connection;
     std::shared_ptr<QPromise<void>> m_startInProgress; // the start callers share
     std::unique_ptr<HubTimer> m_latencyTimer;
+    std::unique_ptr<HubRetryLoop> m_retry;
+    bool m_wanted = false; // started and not stopped since
     quint64 m_probeGeneration = 0;
     quint64 m_connectionGeneration = 0;
 

@@ -135,6 +135,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     hub.connection.hubUrl = m_config.endpoints.hubUrl();
     hub.connection.network = m_network.get();
     hub.connection.timers = m_config.hubTimers;
+    hub.resumeSignals = m_config.resumeSignals;
     hub.connection.isUrlAllowed = [policy = m_config.networkPolicy](const QUrl &url) {
         return policy->allows(url);
     };

@@ -50,6 +50,7 @@ namespace realtime {
 class HubTimerFactory;
 class RealtimeEventHandlers;
 class RealtimeService;
+class ResumeSignals;
 } // namespace realtime
 } // namespace corvane
 
@@ -72,6 +73,8 @@ struct AppConfig
     // Set up once per run, before the first instance; none: no desktop notifications.
     notifications::DesktopNotifications *desktopNotifications = nullptr;
     std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
+    // Network back, machine awake: a hub that is down tries at once. None: timed tries only.
+    realtime::ResumeSignals *resumeSignals = nullptr;
     VoiceControl *voice = nullptr; // none: the interface has no voice service
 };
 

@@ -125,7 +125,7 @@ void ApiAnswersTest::unusablePathParameterSendsNothing()
     QVERIFY(!result.ok());
     QCOMPARE(result.error().status, 0);
     QVERIFY(!result.error().message.isEmpty());
-    QTest::qWait(50);
+    // A sent request would have been answered by the server, which records it first.
     QCOMPARE(fixture.server.requests().size(), 0);
 }
 

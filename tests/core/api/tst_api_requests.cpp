@@ -1,6 +1,7 @@
-#include "tests/core/api/CatalogueFixture.h"
+#include "tests/core/live/LiveClient.h"
+#include "tests/core/live/LiveService.h"
 
-#include <QSignalSpy>
+#include <QJsonDocument>
 
 using namespace corvane;
 using namespace corvane::api;
@@ -16,7 +17,7 @@ template<typename Call>
 Operation op(Call call)
 {
     return [call](Catalogue &c) {
-        return settled(call(c));
+        return call(c).then([](const auto &) {});
     };
 }
 
@@ -32,12 +33,26 @@ const char *photoBody = R"({"fileName":"a b.png","contentType":"image/png","size
 
 } // namespace
 
-// Every operation of the catalogue: method, path, query and body as they reach the wire.
+// Every operation of the catalogue: method, path, query and body as the local service receives
+// them, from a signed-in client. The ids are made up: the service refuses most of the calls,
+// which changes nothing about how they were sent.
 class ApiRequestsTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        m_service = std::make_unique<LiveService>();
+        QVERIFY2(m_service->isRunning(), qPrintable(m_service->errorString()));
+        m_ada = std::make_unique<LiveClient>(*m_service);
+        QVERIFY(m_ada->signIn(QStringLiteral("ada")));
+    }
+    void cleanupTestCase()
+    {
+        m_ada.reset();
+        m_service.reset();
+    }
     void auth_data();
     void auth() { check(); }
     void server_data();
@@ -54,6 +69,11 @@ private slots:
 private:
     void columns();
     void check();
+
+    // One service and one signed-in client for every row: with made-up ids nothing a row
+    // asks changes what the next one sends.
+    std::unique_ptr<LiveService> m_service;
+    std::unique_ptr<LiveClient> m_ada;
 };
 
 void ApiRequestsTest::columns()
@@ -71,12 +91,10 @@ void ApiRequestsTest::check()
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, body);
 
-    CatalogueFixture fixture;
-    fixture.server.enqueueJson(200, "{}");
-    QFuture<void> done = operation(fixture.api);
-    QVERIFY(finishes(done));
-    QCOMPARE(fixture.server.requests().size(), 1);
-    const ScriptedApiServer::Request &request = fixture.server.requests().at(0);
+    const qsizetype before = m_service->requests().size();
+    QVERIFY(finishes(operation(*m_ada->api)));
+    QCOMPARE(m_service->requests().size(), before + 1);
+    const LiveService::Request &request = m_service->requests().at(before);
     QCOMPARE(request.method, method);
     QCOMPARE(request.target, target);
     if (body.isEmpty()) {

@@ -73,6 +73,7 @@ LiveClient::LiveClient(const LiveService &service, Options options)
     realtimeOptions.connection.hubUrl = service.endpoints().hubUrl();
     realtimeOptions.connection.network = &network;
     realtimeOptions.connection.timers = options.timers;
+    realtimeOptions.resumeSignals = options.resumeSignals;
     realtimeOptions.registerEventHandlers = [this](realtime::HubConnection &connection) {
         handlers->registerOn(connection);
     };

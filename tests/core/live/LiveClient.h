@@ -46,6 +46,8 @@ public:
         bool realtime = false;
         // Timers of the hub connection, the latency probe and typing; Qt timers when empty.
         std::shared_ptr<realtime::HubTimerFactory> timers;
+        // Network back, machine awake, raised by the test; none when it needs neither.
+        realtime::ResumeSignals *resumeSignals = nullptr;
     };
 
     explicit LiveClient(const LiveService &service)

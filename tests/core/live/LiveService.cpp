@@ -4,16 +4,47 @@
 #include "service/core/Service.h"
 #include "service/hub/HubServer.h"
 
+#include <QTcpSocket>
+
 #include <algorithm>
 #include <utility>
 
 namespace corvane::test {
 
-LiveService::LiveService()
+LiveService::LiveService(Storage storage)
+{
+    QObject::connect(&m_portHolder, &QTcpServer::newConnection, &m_portHolder, [this] {
+        while (QTcpSocket *connection = m_portHolder.nextPendingConnection()) {
+            connection->abort();
+            connection->deleteLater();
+        }
+    });
+    if (storage == Storage::Folder) {
+        m_folder = std::make_unique<QTemporaryDir>();
+        if (!m_folder->isValid()) {
+            m_error = m_folder->errorString();
+            return;
+        }
+    }
+    if (!startService(0))
+        return;
+    service::seedDemo(m_service->context());
+}
+
+bool LiveService::restart()
+{
+    m_service.reset();
+    m_portHolder.close();
+    return startService(m_port);
+}
+
+bool LiveService::startService(quint16 port)
 {
     service::ServiceOptions options;
-    options.inMemory = true;
-    options.port = 0;
+    options.inMemory = !m_folder;
+    if (m_folder)
+        options.dataDir = m_folder->path();
+    options.port = port;
     options.api.passwordHashing = service::crypto::HashStrength::Fast;
     options.clock = [shift = m_clockShiftSeconds] {
         return QDateTime::currentDateTimeUtc().addSecs(*shift);
@@ -21,15 +52,15 @@ LiveService::LiveService()
     auto started = std::make_unique<service::Service>();
     if (!started->start(options)) {
         m_error = started->errorString();
-        return;
+        return false;
     }
-    service::seedDemo(started->context());
     started->hub().setInvocationObserver(
         [this](const QString &userId, const QString &target, const QJsonArray &arguments) {
             m_invocations.append({userId, target, arguments});
         });
     started->http().setRequestGate(
         [this](const service::http::HttpRequest &request, std::function<void()> handle) {
+            m_requests.append({request.method, request.target, request.path, request.body});
             const bool held =
                 std::any_of(m_holdPrefixes.cbegin(), m_holdPrefixes.cend(),
                             [&](const QString &prefix) { return request.path.startsWith(prefix); });
@@ -40,6 +71,7 @@ LiveService::LiveService()
         });
     m_port = started->port();
     m_service = std::move(started);
+    return true;
 }
 
 LiveService::~LiveService() = default;
@@ -85,6 +117,11 @@ QString LiveService::conversationId(const QString &name) const
     return lookup(QStringLiteral("SELECT id FROM conversations WHERE name = ?"), name);
 }
 
+QString LiveService::userStatus(const QString &userId) const
+{
+    return lookup(QStringLiteral("SELECT status FROM users WHERE id = ?"), userId);
+}
+
 QSet<QString> LiveService::hubGroupsOf(const QString &userId) const
 {
     return m_service ? m_service->hub().groupsOfUser(userId) : QSet<QString>{};
@@ -93,6 +130,12 @@ QSet<QString> LiveService::hubGroupsOf(const QString &userId) const
 qsizetype LiveService::openHubConnections(const QString &userId) const
 {
     return m_service ? m_service->hub().openConnectionCount(userId) : 0;
+}
+
+qsizetype LiveService::requestsTo(const QString &path) const
+{
+    return std::count_if(m_requests.cbegin(), m_requests.cend(),
+                         [&](const Request &request) { return request.path == path; });
 }
 
 QStringList LiveService::invocationLines(const QString &userId) const
@@ -115,6 +158,8 @@ void LiveService::dropHubConnections()
 void LiveService::stop()
 {
     m_service.reset();
+    if (!m_portHolder.isListening() && !m_portHolder.listen(QHostAddress::LocalHost, m_port))
+        m_error = m_portHolder.errorString();
 }
 
 } // namespace corvane::test

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -31,7 +33,15 @@ public:
         QJsonArray arguments;
     };
 
-    LiveService();
+    // Where the service keeps its data: in memory, or in a folder of its own that outlives a
+    // restart (slower; for tests that stop the service and start it again).
+    enum class Storage
+    {
+        Memory,
+        Folder
+    };
+
+    explicit LiveService(Storage storage = Storage::Memory);
     ~LiveService();
     LiveService(const LiveService &) = delete;
     LiveService &operator=(const LiveService &) = delete;
@@ -51,6 +61,9 @@ public:
     QString channelId(const QString &name) const;
     QString conversationId(const QString &name) const;
 
+    // The presence the service holds for the user ("online", "dnd", "offline", ...).
+    QString userStatus(const QString &userId) const;
+
     // The hub groups ("server:<id>", "channel:<id>", ...) the user's open connections are in.
     QSet<QString> hubGroupsOf(const QString &userId) const;
     qsizetype openHubConnections(const QString &userId) const;
@@ -58,6 +71,19 @@ public:
     const QList<Invocation> &invocations() const { return m_invocations; }
     // "JoinChannel <id>" lines of one user's invocations, without pings.
     QStringList invocationLines(const QString &userId) const;
+
+    // One HTTP request as the service received it, before it was routed or answered.
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path and query as sent
+        QString path;      // decoded, without the query
+        QByteArray body;
+    };
+    // Every request so far, in the order the service received them.
+    const QList<Request> &requests() const { return m_requests; }
+    // How many requests with exactly this path ("/api/auth/handoff/exchange") it received.
+    qsizetype requestsTo(const QString &path) const;
 
     // Holds back the answers to requests whose path starts with `pathPrefix` ("/api/servers/")
     // until releaseHeldRequests(), so that a test can act while they are in flight.
@@ -67,15 +93,23 @@ public:
 
     // Cuts every hub socket without a Close message, as a failing network would.
     void dropHubConnections();
-    // Stops the service for good: nothing listens on its port any more.
+    // Stops the service. Its port stays held while it is down, by a listener that cuts every
+    // connection at once, so no other test's server can take it and answer in its place.
     void stop();
+    // Starts a stopped service again on the same port with the same data (Storage::Folder),
+    // as a service back after an outage.
+    bool restart();
 
 private:
+    bool startService(quint16 port);
     QString lookup(const QString &sql, const QString &value) const;
 
+    std::unique_ptr<QTemporaryDir> m_folder; // Storage::Folder only
     std::unique_ptr<service::Service> m_service;
+    QTcpServer m_portHolder; // listening only while the service is stopped
     std::shared_ptr<qint64> m_clockShiftSeconds = std::make_shared<qint64>(0);
     QList<Invocation> m_invocations;
+    QList<Request> m_requests;
     QStringList m_holdPrefixes;
     QList<std::function<void()>> m_held;
     QString m_error;

@@ -1,11 +1,14 @@
 // The realtime service, its hub connection and the event handlers against the local service's
-// hub: group joins as the service records them, reconnects after a cut, giving up after the
-// five retries, the refused token at start, and what other users do landing in the stores.
+// hub: group joins as the service records them, reconnects after a cut, retrying past the five
+// retries until the service is back, trying at once on a resume and never after a sign-out, the
+// refused token at start, and what other users do landing in the stores.
 
+#include "realtime/ResumeSignals.h"
 #include "tests/core/live/LiveClient.h"
 #include "tests/core/live/LiveService.h"
 #include "tests/core/realtime/ManualHubTimers.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace corvane;
@@ -19,12 +22,18 @@ QString group(const char *kind, const QString &id)
     return QLatin1String(kind) + QLatin1Char(':') + id;
 }
 
-// The demo community with ada signed in on a client whose hub timers run by hand.
+// The demo community with ada signed in on a client whose hub timers run by hand and whose
+// "network back, machine awake" the test raises.
 struct Demo
 {
+    explicit Demo(LiveService::Storage storage = LiveService::Storage::Memory)
+        : service(storage)
+    {}
+
     LiveService service;
     std::shared_ptr<ManualHubTimers> timers = std::make_shared<ManualHubTimers>();
-    LiveClient ada{service, {.realtime = true, .timers = timers}};
+    realtime::ResumeSignals resume;
+    LiveClient ada{service, {.realtime = true, .timers = timers, .resumeSignals = &resume}};
     QString studio = service.serverId(QStringLiteral("Corvane Studio"));
     QString games = service.serverId(QStringLiteral("Game Night"));
     QString general = service.channelId(QStringLiteral("general"));
@@ -34,8 +43,45 @@ struct Demo
 
     bool ready() { return service.isRunning() && ada.signIn(QStringLiteral("ada")); }
     QString status() const { return ada.stores->realtime.state().status; }
+    // The studio's members as ada's store shows them, her own entry among them.
+    bool loadStudioMembers()
+    {
+        const auto members = await(ada.api->serverApi.getMembers(studio));
+        if (!members.ok())
+            return false;
+        ada.stores->server.setMembers(studio, members.value());
+        return true;
+    }
+    QString ownEntry() const
+    {
+        const ServerMember *own =
+            ada.stores->server.state().members.value(studio).find(ada.userId());
+        return own ? own->status : QString();
+    }
     QSet<QString> adaGroups() const { return service.hubGroupsOf(ada.userId()); }
     int negotiations() const { return ada.requestsTo(QStringLiteral("/hubs/chat/negotiate")); }
+    // With the service stopped after one connection: the first automatic retry fails.
+    bool failFirstRetry()
+    {
+        if (!QTest::qWaitFor([&] { return timers->isArmedFor(0); }))
+            return false;
+        timers->advance(0);
+        return QTest::qWaitFor([&] { return negotiations() == 2 && timers->isArmedFor(1000); });
+    }
+    // With the service stopped after one connection: all five retries fail and the connection
+    // gives up.
+    bool runOutTheFiveRetries()
+    {
+        if (!failFirstRetry())
+            return false;
+        for (const int delay : {1000, 3000, 5000, 10000}) {
+            if (!QTest::qWaitFor([&] { return timers->isArmedFor(delay); }))
+                return false;
+            timers->advance(delay);
+        }
+        return QTest::qWaitFor(
+            [&] { return negotiations() == 6 && status() == QStringLiteral("disconnected"); });
+    }
     bool channelHas(const QString &channelId, const QString &content) const
     {
         const auto &lists = ada.stores->message.state().messages;
@@ -231,15 +277,24 @@ private slots:
         const QSet<QString> wanted{group("user", d.ada.userId()), group("server", d.studio),
                                    group("channel", d.general), group("conversation", d.crew)};
         QCOMPARE(d.adaGroups(), wanted);
+        QVERIFY(d.loadStudioMembers());
+        QVERIFY(finishes(d.ada.presence->setPresence(QStringLiteral("dnd"))));
+        QCOMPARE(d.service.userStatus(d.ada.userId()), QStringLiteral("dnd"));
+        // Changed meanwhile from elsewhere: the next connection must publish the preference.
+        QVERIFY(await(d.ada.api->userApi.updateStatus(QStringLiteral("idle"))).ok());
 
         d.service.dropHubConnections();
         QCOMPARE(d.service.openHubConnections(d.ada.userId()), 0);
         QTRY_COMPARE(d.status(), QStringLiteral("connecting"));
+        QCOMPARE(d.ada.stores->realtime.state().latencyMs, std::nullopt);
+        QCOMPARE(d.ownEntry(), QStringLiteral("dnd")); // connecting shows the preference
         QTRY_VERIFY(d.timers->isArmedFor(0));
         d.timers->advance(0); // the first retry comes at once
         QTRY_COMPARE(d.status(), QStringLiteral("connected"));
         QTRY_COMPARE(d.adaGroups(), wanted);
         QCOMPARE(d.negotiations(), 2);
+        // The preference is published again on the new connection.
+        QTRY_COMPARE(d.service.userStatus(d.ada.userId()), QStringLiteral("dnd"));
 
         // Events reach the groups of the new connection.
         QVERIFY(post(bora, d.general, QStringLiteral("after the cut")));
@@ -250,26 +305,32 @@ private slots:
         QTRY_VERIFY(d.conversationHas(d.crew, QStringLiteral("crew after the cut")));
     }
 
-    void serviceGoneEndsDisconnectedAfterFiveRetries()
+    // The service is down for longer than the connection's five retries: while ada is signed
+    // in the client goes on trying every 30 s, as the banner says, and is back with her groups
+    // once the service answers again.
+    void serviceBackAfterTheFiveRetriesIsReachedAgain()
     {
-        Demo d;
+        Demo d(LiveService::Storage::Folder);
         QVERIFY(d.ready());
+        QVERIFY(d.loadStudioMembers());
         QVERIFY(finishes(d.ada.realtime->startSignalR()));
         QVERIFY(finishes(d.ada.realtime->joinServer(d.studio)));
-        QCOMPARE(d.negotiations(), 1);
+        QVERIFY(finishes(d.ada.realtime->joinChannel(d.general)));
+        const QSet<QString> wanted = d.adaGroups();
+        QSignalSpy retries(d.ada.realtime.get(), &realtime::RealtimeService::retrying);
 
         d.service.stop();
         QTRY_COMPARE(d.status(), QStringLiteral("connecting"));
         const QList<int> delays{0, 1000, 3000, 5000, 10000};
         for (qsizetype retry = 0; retry < delays.size(); ++retry) {
-            QCOMPARE(d.status(), QStringLiteral("connecting"));
             // The failure is handled in a continuation after the reply: the next retry is
             // armed there, and the clock may move only once it is.
             QTRY_VERIFY(d.timers->isArmedFor(delays[retry]));
-            // Nothing is tried before the delay is over.
+            QCOMPARE(d.status(), QStringLiteral("connecting"));
             if (delays[retry] > 0) {
+                // Nothing is tried before the delay is over: its timer still waits.
                 d.timers->advance(delays[retry] - 1);
-                QTest::qWait(20);
+                QVERIFY(d.timers->isArmedFor(1));
                 QCOMPARE(d.negotiations(), 1 + retry);
             }
             d.timers->advance(delays[retry] > 0 ? 1 : 0);
@@ -277,12 +338,105 @@ private slots:
         }
         QTRY_COMPARE(d.status(), QStringLiteral("disconnected"));
         QCOMPARE(d.ada.stores->realtime.state().latencyMs, std::nullopt);
+        QCOMPARE(d.ownEntry(), QStringLiteral("offline"));
+        QVERIFY(d.ada.realtime->joinedServerIds().isEmpty());
+        QCOMPARE(retries.count(), 0);
 
-        // Given up: nothing more is tried by itself.
+        // Given up by the connection, not by the client: a start every 30 s.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QTRY_VERIFY(d.timers->isArmedFor(30000));
+            d.timers->advance(29999);
+            QCOMPARE(retries.count(), attempt);
+            d.timers->advance(1);
+            QCOMPARE(retries.count(), attempt + 1);
+            QTRY_COMPARE(d.negotiations(), 7 + attempt);
+        }
+        QTRY_VERIFY(d.timers->isArmedFor(30000));
+        QCOMPARE(d.status(), QStringLiteral("error"));
+
+        QVERIFY2(d.service.restart(), qPrintable(d.service.errorString()));
+        d.timers->advance(30000);
+        QCOMPARE(retries.count(), 3);
+        QTRY_COMPARE(d.status(), QStringLiteral("connected"));
+        QTRY_COMPARE(d.adaGroups(), wanted);
+        LiveClient bora(d.service);
+        QVERIFY(bora.signIn(QStringLiteral("bora")));
+        QVERIFY(post(bora, d.general, QStringLiteral("after the outage")));
+        QTRY_VERIFY(d.channelHas(d.general, QStringLiteral("after the outage")));
+    }
+
+    // The network coming back or the machine waking up is the moment a lost connection works
+    // again: tried at once, whether the connection's own retries were still running or over.
+    void resumeTriesAtOnce_data()
+    {
+        QTest::addColumn<bool>("afterGivingUp");
+        QTest::newRow("during the connection's retries") << false;
+        QTest::newRow("after the connection gave up") << true;
+    }
+
+    void resumeTriesAtOnce()
+    {
+        QFETCH(bool, afterGivingUp);
+        Demo d(LiveService::Storage::Folder);
+        QVERIFY(d.ready());
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        QVERIFY(finishes(d.ada.realtime->joinServer(d.studio)));
+        QSignalSpy retries(d.ada.realtime.get(), &realtime::RealtimeService::retrying);
+
+        d.service.stop();
+        QVERIFY(afterGivingUp ? d.runOutTheFiveRetries() : d.failFirstRetry());
+        QVERIFY2(d.service.restart(), qPrintable(d.service.errorString()));
+        const qint64 clock = d.timers->now();
+        emit d.resume.resumed();
+        QCOMPARE(retries.count(), 1);
+        QTRY_COMPARE(d.status(), QStringLiteral("connected"));
+        QTRY_VERIFY(d.adaGroups().contains(group("server", d.studio)));
+        QCOMPARE(d.timers->now(), clock);
+        QCOMPARE(d.service.openHubConnections(d.ada.userId()), 1);
+
+        // Connected: a resume has nothing to do.
+        emit d.resume.resumed();
+        QCOMPARE(retries.count(), 1);
+    }
+
+    // Once signed out, nothing tries the hub again: neither the 30 s timer nor a resume.
+    void signingOutStopsEveryTry_data()
+    {
+        QTest::addColumn<int>("signOut");
+        QTest::newRow("the user signs out") << 0;
+        QTest::newRow("the session is ended") << 1;
+        QTest::newRow("the stored session is gone") << 2;
+    }
+
+    void signingOutStopsEveryTry()
+    {
+        QFETCH(int, signOut);
+        Demo d(LiveService::Storage::Folder);
+        QVERIFY(d.ready());
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        QSignalSpy retries(d.ada.realtime.get(), &realtime::RealtimeService::retrying);
+        d.service.stop();
+        QVERIFY(d.runOutTheFiveRetries());
+
+        switch (signOut) {
+        case 0: // as the shell's sign-out does it
+            QVERIFY(finishes(d.ada.realtime->stopSignalR()));
+            d.ada.session->clearStoredSession();
+            break;
+        case 1:
+            d.ada.session->endSession();
+            break;
+        default:
+            d.ada.session->clearStoredSession();
+            break;
+        }
+        QVERIFY2(d.service.restart(), qPrintable(d.service.errorString()));
+        // Both ways to a try decide in the call that fires them, so the count is final here.
         d.timers->advance(60000);
-        QTest::qWait(100);
+        emit d.resume.resumed();
+        QCOMPARE(retries.count(), 0);
         QCOMPARE(d.negotiations(), 6);
-        QCOMPARE(d.status(), QStringLiteral("disconnected"));
+        QVERIFY(d.status() != QStringLiteral("connected"));
     }
 
     void refusedTokenAtStartIsRefreshedOnce()
@@ -301,6 +455,47 @@ private slots:
         QCOMPARE(d.service.openHubConnections(d.ada.userId()), 1);
         QVERIFY(finishes(d.ada.realtime->joinServer(d.studio)));
         QVERIFY(d.adaGroups().contains(group("server", d.studio)));
+    }
+
+    // The service refuses the token and then the refresh (its clock is past the refresh
+    // token's 30 days): one refresh, no second start, disconnected.
+    void refusedRefreshAfterARefusedTokenEndsDisconnected()
+    {
+        Demo d;
+        QVERIFY(d.ready());
+        d.service.shiftClock(31 * 24 * 3600);
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        QCOMPARE(d.status(), QStringLiteral("disconnected"));
+        QCOMPARE(d.negotiations(), 1);
+        QCOMPARE(d.service.requestsTo(QStringLiteral("/api/auth/refresh")), 1);
+        QCOMPARE(d.service.openHubConnections(d.ada.userId()), 0);
+    }
+
+    // A restart with a token that expires within its 30-second margin and a refresh the
+    // service refuses ends in a stop.
+    void restartWithoutAWorkingRefreshStops()
+    {
+        Demo d;
+        QVERIFY(d.ready());
+        QVERIFY(d.loadStudioMembers());
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        d.ada.clock.shiftSeconds = 15 * 60 - 20;
+        d.service.shiftClock(31 * 24 * 3600);
+        QVERIFY(finishes(d.ada.realtime->restartSignalR()));
+        QCOMPARE(d.status(), QStringLiteral("disconnected"));
+        QCOMPARE(d.ownEntry(), QStringLiteral("offline"));
+        QVERIFY(d.ada.realtime->connection() == nullptr);
+        QTRY_COMPARE(d.service.openHubConnections(d.ada.userId()), 0);
+    }
+
+    void withoutASessionNothingConnects()
+    {
+        Demo d;
+        QVERIFY(d.service.isRunning());
+        QVERIFY(finishes(d.ada.realtime->joinChannel(d.general)));
+        QVERIFY(finishes(d.ada.realtime->startSignalR()));
+        QCOMPARE(d.status(), QStringLiteral("disconnected"));
+        QCOMPARE(d.service.requestsTo(QStringLiteral("/hubs/chat/negotiate")), 0);
     }
 
     void anotherUsersActionsLandInTheStores()

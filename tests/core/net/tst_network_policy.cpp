@@ -143,8 +143,7 @@ void TestNetworkPolicy::refusedRequestNeverLeavesTheMachine()
         QVERIFY(reply->readAll().isEmpty());
     }
     QCOMPARE(errors.size(), 1);
-    // Give a stray connection time to show up before concluding there was none.
-    QTest::qWait(100);
+    // A reply that had gone out would have finished only once the server took the connection.
     QCOMPARE(server.connectionAttempts(), 0);
 }
 
@@ -194,7 +193,7 @@ void TestNetworkPolicy::redirectToRefusedHostIsNotFollowed()
     QVERIFY(reply->error() != QNetworkReply::NoError);
     QVERIFY(PolicyNetworkAccessManager::refusedByPolicy(reply.get()));
     QCOMPARE(server.requests().size(), 1);
-    QTest::qWait(100);
+    // A followed redirect would have finished the reply only after the other host answered.
     QCOMPARE(elsewhere.connectionAttempts(), 0);
 }
 

@@ -169,38 +169,6 @@ private slots:
         QCOMPARE(presence::presenceForConnection(hubStatus, preference), shown);
     }
 
-    void dndWhileDisconnectedShowsOfflineAndPublishesDndLater()
-    {
-        Fixture f;
-        f.answerNext(200);
-        f.answerNext(200);
-        f.stores->realtime.setStatus(QStringLiteral("disconnected"));
-        f.controller->setPresence(QStringLiteral("dnd"));
-        QCOMPARE(f.stores->presence.state().preference, QStringLiteral("dnd"));
-        QCOMPARE(f.storage.items.value(PresenceStore::storageKey()), QStringLiteral("dnd"));
-        QCOMPARE(f.stores->auth.state().user->status, QStringLiteral("offline"));
-        QCOMPARE(f.ownMemberStatus(), QStringLiteral("offline"));
-        QCOMPARE(f.sentStatuses(1), QStringList{QStringLiteral("offline")});
-
-        f.stores->realtime.setStatus(QStringLiteral("connected"));
-        f.controller->publishPresence();
-        QCOMPARE(f.ownMemberStatus(), QStringLiteral("dnd"));
-        QCOMPARE(f.sentStatuses(2),
-                 (QStringList{QStringLiteral("offline"), QStringLiteral("dnd")}));
-        QCOMPARE(f.stores->auth.state().user->status, QStringLiteral("offline")); // not touched
-        QVERIFY(f.stores->toast.state().toasts.isEmpty());
-    }
-
-    void storedPreferenceOutsideTheFourReadsOnline()
-    {
-        Fixture f(QStringLiteral("busy"));
-        f.answerNext(200);
-        QCOMPARE(f.stores->presence.state().preference, QStringLiteral("online"));
-        f.controller->publishPresence();
-        QCOMPARE(f.sentStatuses(1), QStringList{QStringLiteral("online")});
-        QCOMPARE(f.ownMemberStatus(), QStringLiteral("online"));
-    }
-
     void refusedUpdateKeepsTheChoiceAndSaysSo()
     {
         Fixture f;
@@ -216,19 +184,20 @@ private slots:
         QCOMPARE(f.ownMemberStatus(), QStringLiteral("idle"));
 
         // On connection a failure is silent.
-        f.controller->publishPresence();
+        const QFuture<void> published = f.controller->publishPresence();
         QCOMPARE(f.sentStatuses(2).size(), 2);
-        QTest::qWait(50);
+        QTRY_VERIFY(published.isFinished());
         QCOMPARE(f.stores->toast.state().toasts.size(), 1);
     }
 
     void withoutUserOnlyThePreferenceChanges()
     {
         Fixture f(std::nullopt, false);
-        f.controller->setPresence(QStringLiteral("idle"));
+        const QFuture<void> chosen = f.controller->setPresence(QStringLiteral("idle"));
         f.controller->setPresence(QStringLiteral("away")); // not a presence: ignored
         QCOMPARE(f.stores->presence.state().preference, QStringLiteral("idle"));
-        QTest::qWait(50);
+        // The choice finishes once the service answered: a sent request is logged by then.
+        QTRY_VERIFY(chosen.isFinished());
         QVERIFY(f.rest.server.requests().isEmpty());
     }
 };

@@ -116,6 +116,8 @@ void FakeHub::writeAnswer(QTcpSocket *socket, int status, const QByteArray &body
 
 void FakeHub::onSocket(QWebSocket *socket)
 {
+    // The server hands its sockets over without a parent: the hub owns them from here on.
+    socket->setParent(this);
     const int index = m_clients.size();
     m_clients.append(socket);
     m_received.append(QList<QJsonObject>());

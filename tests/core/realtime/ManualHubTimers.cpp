@@ -46,6 +46,12 @@ bool ManualHubTimers::isArmedFor(qint64 milliseconds) const
     });
 }
 
+qsizetype ManualHubTimers::armedCount() const
+{
+    return std::count_if(m_entries.cbegin(), m_entries.cend(),
+                         [](const auto &entry) { return entry->active; });
+}
+
 void ManualHubTimers::advance(qint64 milliseconds)
 {
     const qint64 target = m_now + milliseconds;

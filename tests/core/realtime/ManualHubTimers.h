@@ -21,6 +21,8 @@ public:
     // Whether a timer is armed to fire exactly that long from now; tests wait for it before
     // advancing, because a delay is often armed in a continuation after a reply.
     bool isArmedFor(qint64 milliseconds) const;
+    // Timers armed now, whatever their delay: none means nothing is due to happen by itself.
+    qsizetype armedCount() const;
 
 private:
     struct Entry

@@ -243,8 +243,8 @@ private slots:
         Fixture f;
         QVERIFY(f.start().ok());
         f.timers->advance(14999);
-        QTest::qWait(50);
-        QCOMPARE(f.hub.receivedOfType(0, pingType).size(), 0);
+        // The ping is sent from the keep-alive timer, which has not fired yet.
+        QVERIFY(f.timers->isArmedFor(1));
         f.timers->advance(1);
         QTRY_COMPARE(f.hub.receivedOfType(0, pingType).size(), 1);
     }
@@ -286,9 +286,9 @@ private slots:
         for (int i = 0; i < delays.size(); ++i) {
             QTRY_VERIFY(f.timers->isArmedFor(delays[i]));
             if (delays[i] > 0) {
+                // Nothing is tried before the delay is over: its timer still waits.
                 f.timers->advance(delays[i] - 1);
-                QTest::qWait(20);
-                QCOMPARE(f.hub.negotiateCount(), 1 + i);
+                QVERIFY(f.timers->isArmedFor(1));
                 f.timers->advance(1);
             } else {
                 f.timers->advance(0);
@@ -297,8 +297,8 @@ private slots:
         }
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(f.connection->state(), HubConnection::State::Disconnected);
-        f.timers->advance(60000);
-        QTest::qWait(50);
+        // Only a timer could start another attempt, and none is left.
+        QCOMPARE(f.timers->armedCount(), 0);
         QCOMPARE(f.hub.negotiateCount(), 6);
     }
 
@@ -332,7 +332,7 @@ private slots:
         } else {
             QTRY_COMPARE(closed.count(), 1);
             QVERIFY(closed.first().first().toString().contains(QStringLiteral("bye")));
-            f.timers->advance(60000);
+            QCOMPARE(f.timers->armedCount(), 0);
             QCOMPARE(f.hub.negotiateCount(), 1);
         }
     }
@@ -352,8 +352,7 @@ private slots:
         f.hub.drop(1);
         QTRY_COMPARE(f.connection->state(), HubConnection::State::Reconnecting);
         f.connection->stop();
-        f.timers->advance(60000);
-        QTest::qWait(50);
+        QCOMPARE(f.timers->armedCount(), 0);
         QCOMPARE(f.hub.negotiateCount(), 2);
         QCOMPARE(f.connection->state(), HubConnection::State::Disconnected);
     }

@@ -566,7 +566,7 @@ void SessionTest::unauthorizedWithoutRenewalSignsOut()
     QVERIFY(!f.local.item(StoredSession::userEntry));
     QVERIFY(f.credentials.entries.isEmpty());
     QCOMPARE(f.server.requestsTo(refreshPath).size(), hasRefreshToken ? 1 : 0);
-    QTest::qWait(50);
+    // Every reply has ended and the refresh is answered: nothing is left to sign out again.
     QCOMPARE(f.reloader.reloads, 1);
     for (const auto &reply : replies)
         QCOMPARE(reply.resultCount(), 0);
@@ -741,7 +741,10 @@ void SessionTest::cancelledRequestIsAborted()
                      ScriptedResponse::json(200, sessionAnswer(f.freshAccess, f.freshRefresh)));
     QTRY_COMPARE(f.stored.readStoredToken(StoredSession::accessTokenEntry),
                  std::optional(f.freshAccess));
-    QTest::qWait(50);
+    // A request sent after the refresh ended is logged: a released waiter would have gone
+    // out before it, from the refresh's own completion.
+    const auto after = f.api.send(get(QStringLiteral("/after")));
+    QTRY_COMPARE(f.server.requestsTo(QStringLiteral("/api/after")).size(), 1);
     QVERIFY(f.server.requestsTo(QStringLiteral("/api/never")).isEmpty());
 }
 
@@ -832,7 +835,7 @@ void SessionTest::authorizedFetchWithoutTokenSendsNothing()
     const auto response = authorizedFetch(f.session, request);
     QTRY_VERIFY(finished(response));
     QVERIFY(!response.result());
-    QTest::qWait(20);
+    // A sent request would have been answered by the server, which logs it first.
     QVERIFY(f.server.requests().isEmpty());
 }
 

@@ -158,9 +158,11 @@ void CredentialStoreTest::withoutStoreTokensStayInMemory()
     QCOMPARE(run.stored.readStoredToken(StoredSession::accessTokenEntry), std::optional(access));
     QCOMPARE(run.stored.readStoredToken(StoredSession::refreshTokenEntry), std::optional(refresh));
 
-    // Let the failing writes finish, then look for the tokens on disk.
     run.stored.write(access, refresh, QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}});
-    QTest::qWait(500);
+    // The keychain runs its jobs one after another: once a write queued behind the session's
+    // own has failed, theirs have too, and whatever they left on disk is there to find.
+    const auto behind = run.credentials.write(StoredSession::accessTokenEntry, access);
+    QTRY_VERIFY_WITH_TIMEOUT(behind.isFinished(), 30000);
     QCOMPARE(notice.size(), 1);
     QVERIFY(QFile::exists(localStorageFilePath())); // the user record was written
     QCOMPARE(filesContaining(access.toUtf8()), QStringList());

@@ -1,5 +1,6 @@
 #include "host/transfers/Transfers.h"
 #include "tests/core/net/support/LoopbackHttpServer.h"
+#include "tests/core/net/support/RefusingPort.h"
 #include "tests/host/transfers/TransferTestSupport.h"
 
 #include <QFile>
@@ -146,7 +147,7 @@ void TestDownloadAttachment::cancelMakesNoRequest()
     QVERIFY(outcome.ok());
     QVERIFY(outcome.value.isNull());
     QCOMPARE(download.dialog->suggestedNames.size(), 1);
-    QTest::qWait(50);
+    // The outcome is in: a started download would have ended only after the server took it.
     QCOMPARE(server.connectionAttempts(), 0);
 }
 
@@ -157,7 +158,7 @@ void TestDownloadAttachment::dialogFailure()
     Download download;
     download.dialog->answer = SaveChoice::failed();
     QCOMPARE(download.run(server.url(u"127.0.0.1"_s)).error, u"Kaydetme penceresi açılamadı."_s);
-    QTest::qWait(50);
+    // The outcome is in: a started download would have ended only after the server took it.
     QCOMPARE(server.connectionAttempts(), 0);
 }
 
@@ -218,16 +219,12 @@ void TestDownloadAttachment::failedStatusWritesNothing()
 
 void TestDownloadAttachment::unreachableServer()
 {
-    quint16 closedPort = 0;
-    {
-        LoopbackHttpServer server;
-        QVERIFY(server.listen());
-        closedPort = server.port();
-    }
+    const corvane::test::RefusingPort refusing;
+    QVERIFY(refusing.isValid());
     QTemporaryDir dir;
     Download download;
     download.dialog->answer = SaveChoice::chosen(dir.filePath(u"f.bin"_s));
-    QCOMPARE(download.run(QUrl(u"http://127.0.0.1:%1/f"_s.arg(closedPort))).error,
+    QCOMPARE(download.run(QUrl(u"http://127.0.0.1:%1/f"_s.arg(refusing.port()))).error,
              u"Dosya indirilemedi."_s);
     QVERIFY(folderEntries(dir.path()).isEmpty());
 }
@@ -351,7 +348,7 @@ void TestDownloadAttachment::systemDialogNeedsAWidgetsApplication()
         transfers.downloadAttachmentToPath({server.url(u"127.0.0.1"_s).toString(), u"a.txt"_s});
     QVERIFY(waitFor(future));
     QCOMPARE(future.result().error, u"Kaydetme penceresi açılamadı."_s);
-    QTest::qWait(50);
+    // The outcome is in: a started download would have ended only after the server took it.
     QCOMPARE(server.connectionAttempts(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "host/transfers/Transfers.h"
 #include "tests/core/net/support/LoopbackHttpServer.h"
+#include "tests/core/net/support/RefusingPort.h"
 #include "tests/host/transfers/TransferTestSupport.h"
 
 #include <QSignalSpy>
@@ -171,7 +172,7 @@ void TestUploadPresignedPost::invalidContentTypeSendsNothing()
                                                    QByteArray("data")});
         QCOMPARE(outcome.error, u"Dosya türü yükleme isteğine eklenemedi."_s);
     }
-    QTest::qWait(50);
+    // Each outcome is in: a sent upload would have ended only after the server took it.
     QCOMPARE(server.connectionAttempts(), 0);
 }
 
@@ -233,21 +234,17 @@ void TestUploadPresignedPost::refusedBeforeSending()
     Upload upload;
     const CommandOutcome outcome = upload.run({url, {}, u"f.bin"_s, QByteArray("1")});
     QCOMPARE(outcome.error, error);
-    QTest::qWait(50);
+    // The outcome is in: a sent upload would have ended only after the server took it.
     QCOMPARE(server.connectionAttempts(), 0);
 }
 
 void TestUploadPresignedPost::unreachableStorage()
 {
-    quint16 closedPort = 0;
-    {
-        LoopbackHttpServer server;
-        QVERIFY(server.listen());
-        closedPort = server.port();
-    }
+    const corvane::test::RefusingPort refusing;
+    QVERIFY(refusing.isValid());
     Upload upload;
     const CommandOutcome outcome = upload.run(
-        {u"http://127.0.0.1:%1/bucket"_s.arg(closedPort), {}, u"f.bin"_s, QByteArray("1")});
+        {u"http://127.0.0.1:%1/bucket"_s.arg(refusing.port()), {}, u"f.bin"_s, QByteArray("1")});
     QCOMPARE(outcome.error, u"Dosya depolama servisine güvenli bağlantı kurulamadı."_s);
 }
 

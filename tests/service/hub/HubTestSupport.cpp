@@ -72,6 +72,15 @@ std::optional<QJsonObject> RawHubClient::completion(const QString &invocationId,
     return record;
 }
 
+bool RawHubClient::receivesNothingBeforeAPing()
+{
+    const QString id = QStringLiteral("fence-%1").arg(++m_fences);
+    invoke(QStringLiteral("Ping"), {}, id);
+    const auto record = next();
+    return record && record->value(QLatin1String("type")).toInt() == int(MessageType::Completion) &&
+           record->value(QLatin1String("invocationId")).toString() == id;
+}
+
 bool RawHubClient::waitForDisconnect(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; },

@@ -79,12 +79,17 @@ public:
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Records received and not taken yet, without waiting.
     QList<QJsonObject> pending();
+    // Invokes "Ping" and waits for its completion: true when nothing else came first. The hub
+    // writes to one connection in order, so whatever it sent this client before it answered
+    // the ping arrives before the answer; no fixed wait can be too short for that.
+    bool receivesNothingBeforeAPing();
     QWebSocket &socket() { return m_socket; }
     bool receivedInvalidRecord() const { return m_invalid; }
 
 private:
     QWebSocket m_socket;
     RecordReader m_reader{1 << 20};
+    int m_fences = 0;
     QList<QJsonObject> m_records;
     bool m_invalid = false;
 };

@@ -257,8 +257,7 @@ void HubServerTest::framing()
         QVERIFY2(completion, qPrintable(id));
         QVERIFY(!completion->contains(QLatin1String("error")));
     }
-    QTest::qWait(50);
-    QVERIFY(client.pending().isEmpty());
+    QVERIFY(client.receivesNothingBeforeAPing());
     QVERIFY(!client.receivedInvalidRecord());
 }
 
@@ -410,10 +409,9 @@ void HubServerTest::eventReachesEachConnectionOnce()
     QCOMPARE(received->value(QLatin1String("arguments")).toArray(), QJsonArray{message});
     QVERIFY(!received->contains(QLatin1String("invocationId")));
     QCOMPARE(targetOf(bob->next()), QStringLiteral("NewMessage"));
-    QTest::qWait(100);
-    QVERIFY(alice->pending().isEmpty());
-    QVERIFY(bob->pending().isEmpty());
-    QVERIFY(carol->pending().isEmpty());
+    QVERIFY(alice->receivesNothingBeforeAPing());
+    QVERIFY(bob->receivesNothingBeforeAPing());
+    QVERIFY(carol->receivesNothingBeforeAPing());
 }
 
 void HubServerTest::eventsKeepTheirOrder()
@@ -460,8 +458,7 @@ void HubServerTest::userGroupHoldsEveryConnectionOfTheUser()
                          QJsonArray{QJsonObject{}});
     QCOMPARE(targetOf(first->next()), QStringLiteral("NotificationCreated"));
     QCOMPARE(targetOf(second->next()), QStringLiteral("NotificationCreated"));
-    QTest::qWait(100);
-    QVERIFY(other->pending().isEmpty());
+    QVERIFY(other->receivesNothingBeforeAPing());
 }
 
 void HubServerTest::typingReachesOnlyTheOthers()
@@ -508,9 +505,8 @@ void HubServerTest::typingReachesOnlyTheOthers()
     // Typing where the user does not belong is refused and relayed to nobody.
     bob->invoke(QStringLiteral("StartTyping"), args(QStringLiteral("c2")), QStringLiteral("x"));
     QVERIFY(!errorOf(bob->completion(QStringLiteral("x"))).isEmpty());
-    QTest::qWait(100);
-    QVERIFY(alice->pending().isEmpty());
-    QVERIFY(aliceElsewhere->pending().isEmpty());
+    QVERIFY(alice->receivesNothingBeforeAPing());
+    QVERIFY(aliceElsewhere->receivesNothingBeforeAPing());
 }
 
 void HubServerTest::pingMethodCompletes()
@@ -530,16 +526,15 @@ void HubServerTest::keepAlivePingWhenIdle()
     auto client = fixture.connect(QStringLiteral("alice"));
     QVERIFY(client);
     fixture.advance(14000);
-    QTest::qWait(50);
-    QVERIFY(client->pending().isEmpty());
-    fixture.advance(1000);
+    // The answer to the fence is a message too: quiet starts again from it.
+    QVERIFY(client->receivesNothingBeforeAPing());
+    fixture.advance(15000);
     const auto ping = client->next();
     QVERIFY(ping);
     QCOMPARE(ping->value(QLatin1String("type")).toInt(), int(MessageType::Ping));
     // The ping counts as sent: the next is due 15 s later, not at the next tick.
     fixture.advance(1000);
-    QTest::qWait(50);
-    QVERIFY(client->pending().isEmpty());
+    QVERIFY(client->receivesNothingBeforeAPing());
 }
 
 void HubServerTest::silentClientTimesOut()
@@ -565,7 +560,9 @@ void HubServerTest::clientMessagesKeepConnectionAlive()
     for (int i = 0; i < 4; ++i) {
         fixture.advance(20000);
         client->sendRaw(QByteArray(R"({"type":6})") + '\x1e');
-        QTest::qWait(50);
+        // Once the invocation behind it is answered, the hub has read the ping as well.
+        client->invoke(QStringLiteral("Ping"), {}, QString::number(i));
+        QVERIFY(client->completion(QString::number(i)));
     }
     QVERIFY(client->isConnected());
     QCOMPARE(fixture.hub->connectionCount(), 1);
@@ -626,7 +623,7 @@ void HubServerTest::cutConnectionLeavesGroups()
     QVERIFY(client->completion(QStringLiteral("1")));
     // Half a record, then the TCP connection is cut.
     client->sendRaw(R"({"type":1,"target":"Jo)");
-    QTest::qWait(20);
+    client->socket().flush(); // handed to the kernel, which delivers it before the cut
     client->socket().abort();
     QTRY_COMPARE(fixture.hub->connectionCount(), 0);
     QCOMPARE(fixture.hub->groups().groupCount(), 0);

@@ -240,8 +240,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.main.hasActiveServer(), 10000);
         QVERIFY(f.main.showEmptyCard());
         QCOMPARE(dockNames(f.dock), QStringList{QStringLiteral("Game Night")});
-        // No other server is chosen on the user's behalf.
-        QTest::qWait(300);
+        // No other server is chosen on the user's behalf: the removal and everything that
+        // follows the stores ran in the one handling of the event seen above.
         QCOMPARE(f.stores.server.state().activeServerId, std::nullopt);
         QVERIFY(f.main.showEmptyCard());
     }

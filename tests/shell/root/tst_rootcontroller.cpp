@@ -101,8 +101,10 @@ private slots:
         auto &root = f.start();
         f.host().emitEvent(newUrl, QJsonArray{link});
         QTRY_VERIFY(root.isSignedIn());
-        // A second exchange of the used code would be refused by the service with a toast.
-        QTest::qWait(200);
+        // A second exchange would have gone out with the first, before the sign-in ended; a
+        // request sent now is logged after it.
+        QVERIFY(finishes(f.context().catalogue().userApi.getMe()));
+        QCOMPARE(f.service.requestsTo(QStringLiteral("/api/auth/handoff/exchange")), 1);
         QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
         QCOMPARE(f.host().callsOf(getCurrent).size(), 1);
     }
@@ -139,7 +141,8 @@ private slots:
         f.host().emitEvent(newUrl, QJsonArray{inviteLink(firstInvite)});
         f.host().emitEvent(newUrl, QJsonArray{QStringLiteral("corvane://INVITE//") + secondInvite});
         QCOMPARE(root.pendingInvite(), std::optional(secondInvite));
-        QTest::qWait(100);
+        // Signed out, nothing may ask the service to join: the service's own list of ada's
+        // servers below shows which invite was used.
         QCOMPARE(f.activeServer(), std::nullopt);
 
         QVERIFY(f.signIn(QStringLiteral("ada")));
@@ -215,8 +218,10 @@ private slots:
 
         f.host().answers.insert(syncTray, {{}, QStringLiteral("Tray menüsü güncellenemedi.")});
         QTest::ignoreMessage(QtWarningMsg, "[app] tray menu sync failed");
+        LoggedLines log("corvane.app");
         f.context().presence().setPresence(QStringLiteral("idle"));
-        QTest::qWait(50); // the answer is read on the event loop
+        // The refusal is read on the event loop, where it is logged.
+        QTRY_VERIFY(log.contains(QStringLiteral("tray menu sync failed")));
         QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
     }
 
@@ -257,8 +262,8 @@ private slots:
         RootFixture f;
         auto &root = f.start(false);
         QVERIFY(f.signIn(QStringLiteral("ada")));
+        // The tray follows the stores in the same call, so a sync would be recorded already.
         f.context().presence().setPresence(QStringLiteral("dnd"));
-        QTest::qWait(50);
         QCOMPARE(f.host().callsOf(syncTray).size(), 0);
         QCOMPARE(f.host().callsOf(getCurrent).size(), 0);
         QCOMPARE(root.updatePhase(), QStringLiteral("idle"));

@@ -2,12 +2,11 @@
 
 // The sign-in view model on the application's own context (LiveApp: session, REST client,
 // catalogue, stores and language as the program wires them), pointed at any origin: the local
-// service with its demo people, a scripted server, or a port where nothing listens.
+// service with its demo people, a scripted server, or a port that refuses every connection.
 
 #include "shell/signin/SignInViewModel.h"
-#include "tests/shell/support/LiveApp.h"
+#include "tests/core/net/support/RefusingPort.h"
 
-#include <QTcpServer>
 #include <QUrl>
 
 namespace corvane::shell::testing {
@@ -34,12 +33,12 @@ struct SignInClient
     SignInViewModel model;
 };
 
-// An origin where nothing listens, for requests that never get an answer.
+// An origin that refuses every connection, for requests that never get an answer. Its port
+// stays held for the whole run, so no other test's server can start answering there.
 inline QUrl deadOrigin()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+    static const test::RefusingPort refusing;
+    return refusing.origin();
 }
 
 } // namespace corvane::shell::testing

@@ -202,10 +202,11 @@ private slots:
         QCOMPARE(client.model.formError(), shown);
         QVERIFY(!client.model.busy());
         QCOMPARE(busy.size(), 2); // set, then cleared
-        QTest::qWait(50);
         QVERIFY(!client.signedIn());
-        // Nothing reached the service: there is no such account.
+        // Nothing reached the service: no such account, and no registration in its log by
+        // the time the later sign-in attempt was answered.
         QVERIFY(!accountExists(client, u"refused"_s, u"correct horse battery"_s));
+        QCOMPARE(service.requestsTo(u"/api/auth/register"_s), 0);
     }
 
     void registeringWithTheAgreementsSignsIn()
@@ -398,10 +399,11 @@ private slots:
         client.model.setAccepted(u"no-such-document"_s, true);
         QCOMPARE(client.model.acceptedVersions().size(), 1);
 
+        // A fetch would raise the loading mark in the switch itself.
         for (int i = 0; i < 4; ++i)
             client.model.switchMode();
-        QTest::qWait(50);
         QCOMPARE(loading.size(), 2);
+        QCOMPARE(service.requestsTo(u"/api/legal/catalog"_s), 1);
         QCOMPARE(client.model.legalDocuments()->rowCount(), 2);
     }
 

@@ -3,6 +3,7 @@
 #include "api/Catalogue.h"
 #include "async/Async.h"
 #include "realtime/events/EventContext.h"
+#include "realtime/events/EventsLog.h"
 #include "stores/Stores.h"
 
 namespace corvane::realtime {
@@ -17,6 +18,8 @@ void reloadFriends(const EventScope &scope)
         [stores = &scope.stores()](std::optional<api::ApiResult<FriendsOverview>> answer) {
             if (answer && answer->ok())
                 stores->friends.applyOverview(answer->value());
+            else if (answer)
+                qCWarning(lcEvents) << "reloading the friends failed; the store keeps what it had";
         });
 }
 

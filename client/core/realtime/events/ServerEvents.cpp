@@ -70,8 +70,13 @@ void ServerEvents::reloadServer(const QString &serverId)
     async::whenFinishedOwned(
         reloader->reloadServer(serverId), m_scope.owner(),
         [&stores, serverId](std::optional<api::ApiResult<QList<Channel>>> answer) {
-            if (!answer || !answer->ok())
+            if (!answer)
                 return;
+            if (!answer->ok()) {
+                qCWarning(lcEvents)
+                    << "reloading server" << serverId << "failed; the store keeps what it had";
+                return;
+            }
             const QList<Channel> &channels = answer->value();
             const ServerState &servers = stores.server.state();
             if (servers.activeServerId != serverId)

@@ -13,8 +13,51 @@
 #include <QHash>
 #include <QPromise>
 #include <QStringList>
+#include <QtGlobal>
+
+#include <algorithm>
 
 namespace corvane::test {
+
+// The lines one logging category logs while this lives (still passed on to the usual output),
+// so a test waits for the line that says a piece of work ended instead of a fixed pause.
+class LoggedLines
+{
+public:
+    explicit LoggedLines(const char *category)
+        : m_category(category)
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LoggedLines::record);
+    }
+    ~LoggedLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    LoggedLines(const LoggedLines &) = delete;
+    LoggedLines &operator=(const LoggedLines &) = delete;
+
+    bool contains(const QString &text) const
+    {
+        return std::any_of(m_lines.cbegin(), m_lines.cend(),
+                           [&](const QString &line) { return line.contains(text); });
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_current && context.category && s_current->m_category == context.category)
+            s_current->m_lines.append(message);
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+
+    static inline LoggedLines *s_current = nullptr;
+    QByteArray m_category;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
 
 class MemoryStorage final : public KeyValueStorage
 {

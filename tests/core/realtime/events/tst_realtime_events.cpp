@@ -1,9 +1,7 @@
 #include "l10n/Translate.h"
 #include "realtime/events/RealtimeEventHandlers.h"
-#include "realtime/hub/HubConnection.h"
 #include "stores/Stores.h"
 #include "tests/core/api/CatalogueFixture.h"
-#include "tests/core/realtime/FakeHub.h"
 #include "tests/core/realtime/ManualHubTimers.h"
 #include "tests/core/realtime/events/EventDoubles.h"
 
@@ -13,6 +11,7 @@
 
 using namespace corvane;
 using namespace corvane::realtime;
+using corvane::test::LoggedLines;
 using corvane::test::ScriptedApiServer;
 
 namespace {
@@ -385,10 +384,11 @@ private slots:
         f.loadTwoServers();
         f.snapshots.fail = true;
         const ServerState before = f.stores.server.state();
+        LoggedLines log("corvane.signalr.events");
         f.send(QStringLiteral("ServerMembersChanged"),
                QJsonObject{{QStringLiteral("serverId"), QStringLiteral("s1")}});
-        QTRY_COMPARE(f.snapshots.loaded.size(), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(log.contains(QStringLiteral("reloading server \"s1\" failed")));
+        QCOMPARE(f.snapshots.loaded.size(), 1);
         QVERIFY(f.stores.server.state() == before);
     }
 
@@ -582,11 +582,12 @@ private slots:
         QTRY_COMPARE(f.stores.friends.state().friends.size(), 1);
 
         f.rest.server.enqueueJson(500, overview);
+        LoggedLines log("corvane.signalr.events");
         f.send(QStringLiteral("FriendshipRemoved"),
                QJsonObject{{QStringLiteral("userId"), QStringLiteral("ann")}});
         QCOMPARE(f.stores.friends.state().friends.size(), 0); // removed at once
-        QTRY_COMPARE(f.requestsTo("/friends").size(), 2);
-        QTest::qWait(50);
+        QTRY_VERIFY(log.contains(QStringLiteral("reloading the friends failed")));
+        QCOMPARE(f.requestsTo("/friends").size(), 2);
         QCOMPARE(f.stores.friends.state().friends.size(), 0); // the failed reload changes nothing
     }
 
@@ -653,47 +654,6 @@ private slots:
         QVERIFY(f.stores.toast.state().toasts.isEmpty());
         QVERIFY(f.collaborators.calls.isEmpty());
         QVERIFY(f.snapshots.loaded.isEmpty());
-    }
-
-    // The whole path: frames from a hub on loopback through the connection to the stores.
-    void eventsArriveOverTheHubConnection()
-    {
-        Fixture f;
-        f.loadTwoServers();
-        testing::FakeHub hub;
-        HubConnectionOptions options;
-        options.hubUrl = hub.hubUrl();
-        options.network = &f.rest.network;
-        options.timers = f.timers;
-        options.accessTokenFactory = [] {
-            return QtFuture::makeReadyFuture(QStringLiteral("t"));
-        };
-        HubConnection connection(options);
-        f.handlers->registerOn(connection);
-        QFuture<HubOutcome> started = connection.start();
-        QVERIFY(QTest::qWaitFor([&] { return started.isFinished(); }, 10000));
-        QVERIFY2(started.result().ok(), qPrintable(started.result().error));
-
-        const auto invocation = [](const QString &target, const QJsonObject &payload) {
-            return QJsonObject{{QStringLiteral("type"), 1},
-                               {QStringLiteral("target"), target},
-                               {QStringLiteral("arguments"), QJsonArray{payload}}};
-        };
-        hub.sendMessage(0, invocation(QStringLiteral("NewMessage"),
-                                      message(QStringLiteral("m1"), QStringLiteral("c1"),
-                                              QStringLiteral("ann"))));
-        hub.sendMessage(0,
-                        invocation(QStringLiteral("PresenceChanged"),
-                                   QJsonObject{{QStringLiteral("userId"), QStringLiteral("ann")},
-                                               {QStringLiteral("status"), QStringLiteral("dnd")}}));
-        QTRY_COMPARE(f.stores.server.state()
-                         .members.value(QStringLiteral("s1"))
-                         .find(QStringLiteral("ann"))
-                         ->status,
-                     QStringLiteral("dnd"));
-        QCOMPARE(f.stores.message.state().messages.value(QStringLiteral("c1")).size(), 1);
-        QCOMPARE(f.stores.unread.state().counts.value(QStringLiteral("c1")), 1);
-        connection.stop();
     }
 };
 
