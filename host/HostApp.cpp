@@ -8,6 +8,7 @@
 #include "NetworkPolicy.h"
 #include "SessionStorage.h"
 #include "Stores.h"
+#include "app/AppFolders.h"
 #include "app/BridgeHostChannel.h"
 #include "bridge/HostBridge.h"
 #include "bridge/TransferCommands.h"
@@ -15,6 +16,7 @@
 #include "bridge/WindowCommands.h"
 #include "interface/InterfaceEngine.h"
 #include "links/DeepLinks.h"
+#include "links/LaterLaunches.h"
 #include "links/SingleInstance.h"
 #include "platform/DBusNotifications.h"
 #include "platform/KeychainCredentialStore.h"
@@ -109,9 +111,9 @@ int run(int argc, char *argv[])
         qCWarning(lcHost) << "cannot make sure that Corvane runs once; going on without";
         break;
     case SingleInstance::Role::Primary:
-        QObject::connect(&instance, &SingleInstance::linksReceived, &links, &DeepLinks::deliver);
         break;
     }
+    keepAppFoldersPrivate();
 
     mark("single instance");
 
@@ -121,6 +123,7 @@ int run(int argc, char *argv[])
     // Commands. The tray's menu exists before the interface loads so that its first sync has
     // something to change; the icon follows the window.
     MainWindow mainWindow(config.mainWindow, CloseBehaviour::Hide, &bridge);
+    followLaterLaunches(instance, links, mainWindow);
     Tray tray(&mainWindow, &bridge, [] { QCoreApplication::exit(0); });
     tray.buildMenu();
     registerWindowCommands(bridge, mainWindow);
