@@ -2,6 +2,7 @@
 
 #include "host/HostConfig.h"
 #include "host/HostLogging.h"
+#include "host/app/AppFolders.h"
 #include "host/app/BridgeHostChannel.h"
 #include "host/bridge/HostBridge.h"
 #include "host/bridge/TransferCommands.h"
@@ -9,16 +10,14 @@
 #include "host/bridge/WindowCommands.h"
 #include "host/interface/InterfaceEngine.h"
 #include "host/links/DeepLinks.h"
+#include "host/links/LaterLaunches.h"
 #include "host/links/SingleInstance.h"
 #include "host/platform/DBusNotifications.h"
 #include "host/platform/KeychainCredentialStore.h"
-#include "host/platform/NetworkReturnWatcher.h"
-#include "host/platform/WakeUpWatcher.h"
 #include "host/transfers/Transfers.h"
 #include "host/tray/Tray.h"
 #include "host/window/MainWindow.h"
 #include "net/NetworkPolicy.h"
-#include "realtime/ResumeSignals.h"
 #include "session/LocalStorage.h"
 #include "session/SessionStorage.h"
 #include "shell/app/InterfaceHost.h"
@@ -117,9 +116,9 @@ int run(int argc, char *argv[])
         qCWarning(lcHost) << "cannot make sure that Corvane runs once; going on without";
         break;
     case SingleInstance::Role::Primary:
-        QObject::connect(&instance, &SingleInstance::linksReceived, &links, &DeepLinks::deliver);
         break;
     }
+    keepAppFoldersPrivate();
 
     mark("single instance");
 
@@ -129,6 +128,7 @@ int run(int argc, char *argv[])
     // Commands. The tray's menu exists before the interface loads so that its first sync has
     // something to change; the icon follows the window.
     MainWindow mainWindow(config.mainWindow, CloseBehaviour::Hide, &bridge);
+    followLaterLaunches(instance, links, mainWindow);
     Tray tray(&mainWindow, &bridge, language, [] { QCoreApplication::exit(0); });
     tray.buildMenu();
     registerWindowCommands(bridge, mainWindow);

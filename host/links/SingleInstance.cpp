@@ -112,6 +112,7 @@ void SingleInstance::acceptConnections()
             socket->write(receipt);
             socket->flush();
             socket->disconnectFromServer();
+            emit laterLaunch();
             if (!links->isEmpty())
                 emit linksReceived(*links);
         });

@@ -46,6 +46,8 @@ public:
     static constexpr qint64 maximumMessageBytes = 64 * 1024;
 
 signals:
+    // Every later launch, with or without links; its links, if any, follow.
+    void laterLaunch();
     void linksReceived(const QStringList &links);
 
 private:

@@ -184,6 +184,20 @@ void HttpConnection::handle(const HttpServer::Route &route, const HttpRequest &r
     }
 }
 
+void HttpConnection::answer(quint64 sequence, HttpResponse response)
+{
+    if (!m_server || !m_server->answerGate()) {
+        respond(sequence, std::move(response));
+        return;
+    }
+    m_server->answerGate()(
+        m_request, std::move(response),
+        [connection = QPointer<HttpConnection>(this), sequence](HttpResponse sent) {
+            if (connection)
+                connection->respond(sequence, std::move(sent));
+        });
+}
+
 void HttpConnection::respond(quint64 sequence, HttpResponse response)
 {
     if (!m_waiting || sequence != m_sequence || !m_socket)

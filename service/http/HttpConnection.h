@@ -19,6 +19,8 @@ public:
     ~HttpConnection() override;
 
     void respond(quint64 sequence, HttpResponse response);
+    // A route's answer: it leaves when the server's answer gate lets it.
+    void answer(quint64 sequence, HttpResponse response);
     bool isWaitingFor(quint64 sequence) const { return m_waiting && sequence == m_sequence; }
 
 private:

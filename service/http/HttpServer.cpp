@@ -16,7 +16,7 @@ HttpResponder::HttpResponder(HttpConnection *connection, quint64 sequence)
 void HttpResponder::send(HttpResponse response) const
 {
     if (m_connection)
-        m_connection->respond(m_sequence, std::move(response));
+        m_connection->answer(m_sequence, std::move(response));
 }
 
 bool HttpResponder::isConnected() const

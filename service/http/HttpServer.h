@@ -45,6 +45,11 @@ using ErrorResponder = std::function<HttpResponse(int status, const QString &mes
 // Decides when a routed request is handled: it calls `handle` at once or later (tests hold
 // answers back to keep requests in flight). Without a gate requests are handled at once.
 using RequestGate = std::function<void(const HttpRequest &, std::function<void()> handle)>;
+// Decides when and how a route's answer, already made, leaves: it sends it at once or later, or
+// sends another one in its place (tests deliver an answer made before another request was
+// handled after that one's, or a failure the service would not give).
+using AnswerGate = std::function<void(const HttpRequest &, HttpResponse answer,
+                                      std::function<void(HttpResponse)> send)>;
 
 struct RouteOptions
 {
@@ -84,6 +89,8 @@ public:
     void setLimits(const HttpServerLimits &limits);
     void setRequestGate(RequestGate gate) { m_gate = std::move(gate); }
     const RequestGate &requestGate() const { return m_gate; }
+    void setAnswerGate(AnswerGate gate) { m_answerGate = std::move(gate); }
+    const AnswerGate &answerGate() const { return m_answerGate; }
     const HttpServerLimits &limits() const { return m_limits; }
 
     // Used by connections.
@@ -109,6 +116,7 @@ private:
     Handler m_fallback;
     ErrorResponder m_errorResponder;
     RequestGate m_gate;
+    AnswerGate m_answerGate;
     HttpServerLimits m_limits;
 };
 

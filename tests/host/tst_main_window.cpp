@@ -3,18 +3,21 @@
 #include "host/bridge/HostBridge.h"
 #include "host/bridge/WindowCommands.h"
 #include "host/interface/InterfaceEngine.h"
-#include "host/language/HostLanguage.h"
+#include "host/links/DeepLinks.h"
+#include "host/links/HandOffMessage.h"
+#include "host/links/LaterLaunches.h"
+#include "host/links/SingleInstance.h"
 #include "host/tray/Tray.h"
 #include "host/window/MainWindow.h"
-#include "l10n/LocaleController.h"
 #include "shell/app/InterfaceHost.h"
 #include "shell/app/InterfaceModules.h"
-#include "tests/shell/support/ViewLocale.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -40,6 +43,8 @@ private slots:
     void titleBarDragsOnlyPastThreePixels();
     void titleBarButtonsGoThroughTheBridge();
     void inForegroundOnlyWhenShownAndFocused();
+    void laterLaunchBringsTheWindowForward_data();
+    void laterLaunchBringsTheWindowForward();
 
 private:
     int countCalls(const char *operation);
@@ -299,6 +304,64 @@ void TestMainWindow::inForegroundOnlyWhenShownAndFocused()
     QVERIFY(!m_main->isInForeground());
     MainWindow unattached(hostConfig().mainWindow, CloseBehaviour::Hide, nullptr);
     QVERIFY(!unattached.isInForeground());
+}
+
+void TestMainWindow::laterLaunchBringsTheWindowForward_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<QStringList>("links");
+    // Hidden behind the tray, or minimised, while another window has the focus; launched
+    // again with an invite link, or plainly from the menu.
+    const QStringList invite{QStringLiteral("corvane://invite/abc")};
+    QTest::newRow("hidden, a link") << false << invite;
+    QTest::newRow("minimised, a link") << true << invite;
+    QTest::newRow("hidden, no link") << false << QStringList{};
+}
+
+void TestMainWindow::laterLaunchBringsTheWindowForward()
+{
+    QFETCH(bool, minimised);
+    QFETCH(QStringList, links);
+    QTemporaryDir runtime;
+    SingleInstance instance(runtime.path());
+    QCOMPARE(instance.claim(), SingleInstance::Role::Primary);
+    DeepLinks deepLinks(hostConfig().deepLinkSchemes, m_bridge.get());
+    followLaterLaunches(instance, deepLinks, *m_main);
+    QSignalSpy events(m_bridge.get(), &HostBridge::hostEvent);
+
+    QWindow other;
+    other.resize(200, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.requestActivate();
+    QTRY_VERIFY(other.isActive());
+    if (minimised) {
+        m_window->showMinimized();
+        QTRY_VERIFY(m_window->windowStates() & Qt::WindowMinimized);
+    } else {
+        m_window->hide();
+        QTRY_VERIFY(!m_window->isVisible());
+    }
+
+    // What a later launch sends before it ends.
+    QLocalSocket launch;
+    launch.connectToServer(instance.socketPath());
+    QVERIFY(launch.waitForConnected(5000));
+    launch.write(encodeHandOff(links));
+    launch.flush();
+
+    QTRY_VERIFY(m_main->isInForeground());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!other.isActive());
+    const auto delivered = [&events] {
+        QStringList links;
+        for (const QList<QVariant> &event : events) {
+            if (event.at(0).toString() == u"deep-link://new-url")
+                links = event.at(1).toJsonValue().toVariant().toStringList();
+        }
+        return links;
+    };
+    QTRY_COMPARE(delivered(), links);
 }
 
 QTEST_MAIN(TestMainWindow)

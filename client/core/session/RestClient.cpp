@@ -54,14 +54,19 @@ ApiError errorFrom(const HttpResponse &response)
     return error;
 }
 
+// The requests that ask for a new session rather than use the stored one.
+bool signsIn(const QString &path)
+{
+    static const QStringList paths{QStringLiteral("/auth/login"), QStringLiteral("/auth/register"),
+                                   QStringLiteral("/auth/handoff/exchange")};
+    return paths.contains(path);
+}
+
 // A 401 from the credential exchanges means wrong credentials or a spent code, not an expired
 // session: the caller shows it, and nothing is refreshed or signed out.
 bool isCredentialExchange(const QString &path)
 {
-    static const QStringList paths{QStringLiteral("/auth/refresh"), QStringLiteral("/auth/login"),
-                                   QStringLiteral("/auth/register"),
-                                   QStringLiteral("/auth/handoff/exchange")};
-    return paths.contains(path);
+    return path == u"/auth/refresh" || signsIn(path);
 }
 
 ApiReply replyFrom(const HttpResponse &response)
@@ -155,7 +160,8 @@ void RestClient::handleFailure(const std::shared_ptr<Call> &call, ApiReply reply
         retryAfterRefresh(call, std::move(reply));
         return;
     }
-    if (revokesPlatformAccess(reply)) {
+    // A banned account that tries to sign in has no session to end: the sign-in shows why.
+    if (revokesPlatformAccess(reply) && !signsIn(call->request.path)) {
         revokePlatformAccess(call, std::move(reply));
         return;
     }

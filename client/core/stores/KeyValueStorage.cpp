@@ -1,12 +1,27 @@
 #include "stores/KeyValueStorage.h"
 
+#include "stores/PrivateFiles.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
 namespace corvane {
 
+namespace {
+
+// The folder and the file exist, the owner's alone, before the first value is written: the
+// settings file keeps the mode of the file it replaces.
+const QString &madePrivate(const QString &filePath)
+{
+    files::makePrivateFolder(QFileInfo(filePath).absolutePath());
+    files::makePrivateFile(filePath);
+    return filePath;
+}
+
+} // namespace
+
 SettingsFileStorage::SettingsFileStorage(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : m_settings(std::make_unique<QSettings>(madePrivate(filePath), QSettings::IniFormat))
 {}
 
 SettingsFileStorage::~SettingsFileStorage() = default;

@@ -22,7 +22,8 @@ public:
     virtual bool removeItem(const QString &key) = 0;
 };
 
-// KeyValueStorage on an INI file through QSettings.
+// KeyValueStorage on an INI file through QSettings, in a folder and a file only the user's own
+// account may open.
 class SettingsFileStorage : public KeyValueStorage
 {
 public:

@@ -212,6 +212,15 @@ void SettingsStore::setMemberLocallyMuted(const QString &serverId, const QString
     });
 }
 
+void SettingsStore::forgetAccountPreferences()
+{
+    update([](SettingsState &s) {
+        const bool muted = assign(s.localMutedUsersByServer, QMap<QString, QStringList>{});
+        const bool volumes = assign(s.memberVolumesByServer, QMap<QString, QMap<QString, int>>{});
+        return muted || volumes;
+    });
+}
+
 void SettingsStore::setMemberVolume(const QString &serverId, const QString &userId, double volume)
 {
     const int clamped =

@@ -53,6 +53,9 @@ public:
     void setMemberVolume(const QString &serverId, const QString &userId, double volume);
     void setPushToTalkRegistrationState(const QString &status,
                                         const std::optional<QString> &error = std::nullopt);
+    // Drops what the signed-in person set about other members (local mutes, volumes); the
+    // preferences of this computer (language, devices, voice mode) stay for the next one.
+    void forgetAccountPreferences();
 
     // The volume the voice service applies to a member: 100 when none is stored.
     int memberVolume(const QString &serverId, const QString &userId) const;

@@ -13,6 +13,12 @@ void Stores::resetForSignOut()
     friends.reset();
     conversation.reset();
     workspace.reset();
+    notification.reset();
+    toast.clear();
+    popout.closePopout();
+    profile.closeProfile();
+    linkOpen.clearPendingLink();
+    settings.forgetAccountPreferences();
     auth.clear();
 }
 

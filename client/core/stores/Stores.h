@@ -44,9 +44,9 @@ struct Stores
     LinkOpenStore linkOpen;
 
     // The stores' part of signing out, after voice was left, the hub stopped and the stored
-    // session cleared: the presence preference, the session's data, then nobody signed in.
-    // Settings, notifications (reset when the main view closes), toasts and the view requests
-    // stay.
+    // session cleared: everything of the person who leaves (the presence preference, the
+    // session's data, notifications, toasts, open pop-outs and links, what they set about other
+    // members), then nobody signed in. Only this computer's preferences stay.
     void resetForSignOut();
 };
 

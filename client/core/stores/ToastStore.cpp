@@ -43,6 +43,11 @@ void ToastStore::remove(const QString &id)
     });
 }
 
+void ToastStore::clear()
+{
+    update([](ToastState &s) { return assign(s.toasts, QList<Toast>{}); });
+}
+
 QString ToastStore::iconText(const QString &type)
 {
     if (type == QLatin1String("success"))

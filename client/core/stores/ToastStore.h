@@ -38,6 +38,8 @@ public:
     // Answers the new toast's id.
     QString add(const QString &message, const QString &type = QStringLiteral("info"));
     void remove(const QString &id);
+    // Takes every toast down at once; their pending removals then find nothing.
+    void clear();
 
     QString success(const QString &message) { return add(message, QStringLiteral("success")); }
     QString error(const QString &message) { return add(message, QStringLiteral("error")); }

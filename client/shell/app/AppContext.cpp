@@ -265,7 +265,8 @@ void AppContext::followSignIn(bool signedIn)
         m_internals->removeClickHandler = nullptr;
     }
     if (!signedIn) {
-        // The next user starts with no dialog of the previous one open.
+        // The next user starts with no dialog of the previous one open and an empty form.
+        m_signIn->clear();
         m_createOrJoin->close();
         m_serverRemoval->close();
         m_settings->close();

@@ -319,6 +319,20 @@ QFuture<void> MainViewModel::loadConversations()
     return promise->future();
 }
 
+// The list was made by the service when it was asked for; a server joined while it was on its
+// way (an invite opened at sign-in) is in the store but not in the list, and must not go.
+QList<Server> MainViewModel::withServersJoinedMeanwhile(QList<Server> listed,
+                                                        const QSet<QString> &listedBefore) const
+{
+    for (const Server &server : m_stores.server.state().servers) {
+        const bool inList = std::any_of(listed.cbegin(), listed.cend(),
+                                        [&](const Server &s) { return s.id == server.id; });
+        if (!inList && !listedBefore.contains(server.id))
+            listed.append(server);
+    }
+    return listed;
+}
+
 QFuture<void> MainViewModel::start()
 {
     auto promise = async::startedPromise<void>();
@@ -338,8 +352,11 @@ QFuture<void> MainViewModel::start()
         bool ended = false;
         QList<Server> servers;
         NotificationCenterSnapshot centre;
+        QSet<QString> listedBefore; // the servers the store knew when the list was asked for
     };
     auto gathering = std::make_shared<Gathering>();
+    for (const Server &server : m_stores.server.state().servers)
+        gathering->listedBefore.insert(server.id);
 
     const auto end = [this, promise] {
         setLoading(false);
@@ -350,14 +367,18 @@ QFuture<void> MainViewModel::start()
             return;
         gathering->ended = true;
         m_stores.notification.applyCenterSnapshot(gathering->centre);
-        m_stores.server.setServers(gathering->servers);
+        m_stores.server.setServers(
+            withServersJoinedMeanwhile(gathering->servers, gathering->listedBefore));
         async::whenFinished(m_realtime.startSignalR(), this, [this, run, gathering, end](bool) {
             if (run != m_run)
                 return end();
             async::whenFinished(
                 m_navigator.resumeVoiceRoom(), this,
                 [this, run, gathering, end](std::optional<bool> resumed) {
-                    if ((resumed && *resumed) || gathering->servers.isEmpty() || run != m_run)
+                    // A server opened meanwhile (an invite taken at sign-in) stays on screen.
+                    const bool chosen = m_stores.server.state().activeServerId.has_value();
+                    if ((resumed && *resumed) || chosen || gathering->servers.isEmpty() ||
+                        run != m_run)
                         return end();
                     async::whenFinished(m_navigator.showServer(gathering->servers.first().id), this,
                                         [end](bool) { end(); });

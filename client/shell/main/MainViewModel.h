@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QFuture>
 #include <QObject>
+#include <QSet>
 #include <QVariantMap>
 #include <QtQmlIntegration>
 
@@ -150,6 +151,8 @@ private:
     void refresh();
     void setLoading(bool loading);
     QFuture<void> loadFriends();
+    QList<Server> withServersJoinedMeanwhile(QList<Server> listed,
+                                             const QSet<QString> &listedBefore) const;
     QFuture<void> loadConversations();
 
     Stores &m_stores;

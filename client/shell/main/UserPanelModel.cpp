@@ -178,9 +178,10 @@ void UserPanelModel::signOut()
         m_signOut();
 }
 
+// The user's own profile is edited on the settings' profile page.
 void UserPanelModel::openProfile()
 {
-    emit profileRequested();
+    emit settingsRequested(QStringLiteral("profile"));
 }
 
 void UserPanelModel::openSettings(const QString &tab)

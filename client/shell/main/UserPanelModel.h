@@ -79,8 +79,7 @@ public:
 
 signals:
     void changed();
-    // The profile modal for the user, and the settings modal on a tab ("profile", "audio").
-    void profileRequested();
+    // The settings modal on a tab ("profile", "audio").
     void settingsRequested(const QString &tab);
 
 private:

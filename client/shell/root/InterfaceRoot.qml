@@ -75,6 +75,11 @@ Rectangle {
         }
     }
 
+    // An invite kept from before the sign-in, offered to whoever signed in.
+    KeptInviteDialog {
+        model: root.app.root.keptInvite
+    }
+
     ToastStack {
         objectName: "toastStack"
         z: 10

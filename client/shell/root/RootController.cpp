@@ -17,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -65,11 +66,21 @@ RootController::RootController(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_c(std::move(collaborators))
     , m_toasts(new ToastListModel(m_c.stores.toast, this))
+    , m_keptInvite(new KeptInviteModel(
+          KeptInviteModel::Collaborators{m_c.inviteApi, m_c.locale,
+                                         [this](const QString &code) { openInvite(code); },
+                                         [this](const std::optional<ApiError> &failure) {
+                                             m_c.stores.toast.error(errorText(
+                                                 failure, QStringLiteral("app.invite.openFailed")));
+                                         }},
+          this))
 {
     m_authSubscription =
         m_c.stores.auth.subscribe([this](const AuthState &next, const AuthState &previous) {
             if (next.isAuthenticated == previous.isAuthenticated)
                 return;
+            if (!next.isAuthenticated)
+                forgetSignedOutUser();
             emit signedInChanged();
             syncTrayMenu();
             openPendingInvite();
@@ -160,6 +171,7 @@ void RootController::useDeepLinks(const QStringList &addresses)
         const LaunchCodes codes = parseDeepLink(address);
         if (codes.isEmpty())
             continue;
+        bringWindowForward();
         if (codes.handoffCode) {
             exchangeHandoffCode(*codes.handoffCode, codes.inviteCode);
         } else if (isSignedIn()) {
@@ -175,8 +187,31 @@ void RootController::openPendingInvite()
 {
     if (!isSignedIn() || !m_pendingInvite)
         return;
-    const QString code = *std::exchange(m_pendingInvite, std::nullopt);
-    openInvite(code);
+    m_keptInvite->offer(*std::exchange(m_pendingInvite, std::nullopt));
+}
+
+// The next person starts as at launch: an invite offered to the last one is not theirs, and
+// codes the last one tried may be tried again.
+void RootController::forgetSignedOutUser()
+{
+    m_keptInvite->clear();
+    m_triedHandoffCodes.clear();
+    m_triedInviteCodes.clear();
+}
+
+// A link may arrive while the window is hidden or behind others; what it does must be seen.
+void RootController::bringWindowForward()
+{
+    if (!m_c.host)
+        return;
+    for (const char *operation : {"unminimize", "show", "set_focus"}) {
+        async::whenFinished(
+            m_c.host->invoke(QStringLiteral("plugin:window|") + QLatin1String(operation), {}), this,
+            [operation](std::optional<HostAnswer> answer) {
+                if (answer && !answer->ok())
+                    qCWarning(lcApp) << "[app] window could not come forward:" << operation;
+            });
+    }
 }
 
 QFuture<void> RootController::exchangeHandoffCode(const QString &code,
@@ -219,14 +254,8 @@ QFuture<void> RootController::openInvite(const QString &code)
         m_c.inviteApi.join(code), this,
         [this, code](const api::ApiResult<Server> &joined) -> QFuture<void> {
             if (joined.ok()) {
-                return async::continueWith(openServer(joined.value().id, joined.value()), this,
-                                           [this, code](const api::ApiStatus &opened) {
-                                               if (!opened.ok())
-                                                   failInvite(code, opened.error());
-                                               else
-                                                   m_c.stores.toast.success(
-                                                       text(QStringLiteral("app.invite.accepted")));
-                                           });
+                m_c.stores.toast.success(text(QStringLiteral("app.invite.accepted")));
+                return showJoinedServer(joined.value());
             }
             const ApiError failure = joined.error();
             if (failure.code != alreadyMemberCode) {
@@ -254,6 +283,41 @@ QFuture<void> RootController::openInvite(const QString &code)
             });
         },
         async::WhenOwnerGone::Cancel);
+}
+
+// The user is a member from now on, whatever the first load of the server does: the server
+// shows at once, and a load that failed is tried again without bothering the user.
+QFuture<void> RootController::showJoinedServer(const Server &server)
+{
+    const QString serverId = server.id;
+    return async::continueWith(openServer(serverId, server), this,
+                               [this, serverId](const api::ApiStatus &opened) {
+                                   if (!opened.ok())
+                                       retrySnapshot(serverId, 0);
+                               });
+}
+
+void RootController::retrySnapshot(const QString &serverId, int attempt)
+{
+    if (attempt >= int(std::size(snapshotRetryDelaysMs))) {
+        qCWarning(lcApp) << "[app] joined server could not be loaded; it loads when opened";
+        return;
+    }
+    qCInfo(lcApp) << "[app] joined server's load failed; trying again";
+    QTimer::singleShot(snapshotRetryDelaysMs[attempt], this, [this, serverId, attempt] {
+        if (!isSignedIn() || m_c.stores.server.state().activeServerId != serverId)
+            return; // the user moved on; opening it again loads it
+        async::whenFinishedOwned(
+            m_c.snapshots.load(serverId), this,
+            [this, serverId, attempt](const std::optional<ServerSnapshotLoader::Answer> &loaded) {
+                if (!loaded)
+                    return;
+                if (!loaded->ok())
+                    return retrySnapshot(serverId, attempt + 1);
+                if (m_c.stores.server.state().activeServerId == serverId)
+                    showFirstChannel(loaded->value());
+            });
+    });
 }
 
 void RootController::failInvite(const QString &code, const std::optional<ApiError> &failure)

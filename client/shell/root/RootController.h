@@ -2,7 +2,7 @@
 
 #include "api/ApiResult.h"
 #include "records/ServerRecords.h"
-#include "session/ApiClient.h"
+#include "shell/root/KeptInviteModel.h"
 #include "shell/root/ToastListModel.h"
 #include "stores/Store.h"
 
@@ -55,6 +55,7 @@ class RootController : public QObject
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
     Q_PROPERTY(QString updatePhase READ updatePhase CONSTANT)
     Q_PROPERTY(corvane::shell::ToastListModel *toasts READ toasts CONSTANT)
+    Q_PROPERTY(corvane::shell::KeptInviteModel *keptInvite READ keptInvite CONSTANT)
 
 public:
     struct Collaborators
@@ -81,7 +82,9 @@ public:
     // came with it. A code already tried in this run is ignored until it fails.
     QFuture<void> exchangeHandoffCode(const QString &code,
                                       const std::optional<QString> &inviteCode = std::nullopt);
-    // Joins the invited server, or opens it when the user is a member already.
+    // Joins the invited server, or opens it when the user is a member already. Finishes once
+    // the server's first load is in or failed; a failed one is tried again quietly, since the
+    // user is a member all the same.
     QFuture<void> openInvite(const QString &code);
     // Makes the server known and active and shows its first text channel. Answers the
     // service's error when the server or its snapshot could not be loaded; the stores then keep
@@ -89,13 +92,18 @@ public:
     QFuture<api::ApiStatus> openServer(const QString &serverId,
                                        const std::optional<Server> &record = std::nullopt);
     // One delivery of addresses (the launch's or a later one's): the first that carries a
-    // code is used.
+    // code is used, and the window comes forward so the user sees what it does.
     void useDeepLinks(const QStringList &addresses);
+
+    // Pauses between the quiet tries of a joined server's first load.
+    static constexpr int snapshotRetryDelaysMs[] = {1000, 3000, 10000};
 
     std::optional<QString> pendingInvite() const { return m_pendingInvite; }
     bool isSignedIn() const;
     QString updatePhase() const { return QStringLiteral("idle"); }
     ToastListModel *toasts() const { return m_toasts; }
+    // The invite kept across a sign-in, waiting for the user's word.
+    KeptInviteModel *keptInvite() const { return m_keptInvite; }
 
 signals:
     void signedInChanged();
@@ -106,6 +114,10 @@ private:
     void startDeepLinks();
     void syncTrayMenu();
     void openPendingInvite();
+    void forgetSignedOutUser();
+    void bringWindowForward();
+    QFuture<void> showJoinedServer(const Server &server);
+    void retrySnapshot(const QString &serverId, int attempt);
     void showFirstChannel(const QList<Channel> &channels);
     void failHandoff(const QString &code, const std::optional<ApiError> &failure);
     void failInvite(const QString &code, const std::optional<ApiError> &failure);
@@ -114,6 +126,7 @@ private:
 
     Collaborators m_c;
     ToastListModel *m_toasts;
+    KeptInviteModel *m_keptInvite;
     bool m_started = false;
     QSet<QString> m_triedHandoffCodes;
     QSet<QString> m_triedInviteCodes;

@@ -205,6 +205,25 @@ void SignInViewModel::switchMode()
         loadLegalCatalog();
 }
 
+void SignInViewModel::clear()
+{
+    setUsername({});
+    setDisplayName({});
+    setEmail({});
+    setIdentifier({});
+    setPassword({});
+    setFormError(std::nullopt);
+    setLegalError(std::nullopt);
+    closeDocument();
+    setAcceptedVersions({});
+    resetVisited();
+    if (registering()) {
+        m_mode = Mode::SignIn;
+        emit modeChanged();
+        emit textsChanged();
+    }
+}
+
 void SignInViewModel::markVisited(Field field)
 {
     if (m_visited & bitOf(field))

@@ -143,6 +143,9 @@ public:
     Q_INVOKABLE void closeDocument();
     // Checks the fields and the agreements, then signs in or registers. Ignored while busy.
     Q_INVOKABLE void submit();
+    // Back to the empty sign-in form, as at launch: the next person at this computer sees
+    // nothing of the last one's names, address or agreements. The loaded catalogue stays.
+    void clear();
 
 signals:
     void modeChanged();

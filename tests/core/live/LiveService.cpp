@@ -69,6 +69,27 @@ bool LiveService::startService(quint16 port)
             else
                 handle();
         });
+    started->http().setAnswerGate([this](const service::http::HttpRequest &request,
+                                         service::http::HttpResponse answer,
+                                         std::function<void(service::http::HttpResponse)> send) {
+        const auto matches = [&](const QString &prefix) {
+            return request.path.startsWith(prefix);
+        };
+        for (auto failing = m_failing.begin(); failing != m_failing.end(); ++failing) {
+            if (matches(failing.key()) && failing.value() > 0) {
+                --failing.value();
+                send(service::http::HttpResponse::json(
+                    503, QJsonObject{
+                             {QStringLiteral("code"), QStringLiteral("unavailable")},
+                             {QStringLiteral("message"), QStringLiteral("The service is busy.")}}));
+                return;
+            }
+        }
+        if (std::any_of(m_holdAnswerPrefixes.cbegin(), m_holdAnswerPrefixes.cend(), matches))
+            m_heldAnswers.append([send, answer] { send(answer); });
+        else
+            send(std::move(answer));
+    });
     m_port = started->port();
     m_service = std::move(started);
     return true;
@@ -82,6 +103,21 @@ void LiveService::releaseHeldRequests()
     const QList<std::function<void()>> held = std::exchange(m_held, {});
     for (const std::function<void()> &handle : held)
         handle();
+}
+
+void LiveService::releaseHeldAnswers()
+{
+    m_holdAnswerPrefixes.clear();
+    const QList<std::function<void()>> held = std::exchange(m_heldAnswers, {});
+    for (const std::function<void()> &send : held)
+        send();
+}
+
+void LiveService::banPlatformWide(const QString &username)
+{
+    if (m_service)
+        m_service->database().exec(
+            QStringLiteral("UPDATE users SET platform_banned = 1 WHERE username = ?"), {username});
 }
 
 ServiceEndpoints LiveService::endpoints() const

@@ -2,6 +2,7 @@
 
 #include "session/ServiceEndpoints.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QSet>
 #include <QString>
@@ -90,6 +91,18 @@ public:
     void holdRequests(const QString &pathPrefix) { m_holdPrefixes.append(pathPrefix); }
     qsizetype heldRequests() const { return m_held.size(); }
     void releaseHeldRequests();
+    // Handles requests whose path starts with `pathPrefix` at once but holds their answers
+    // back until releaseHeldAnswers(): an answer made now reaches the client after later ones.
+    void holdAnswers(const QString &pathPrefix) { m_holdAnswerPrefixes.append(pathPrefix); }
+    qsizetype heldAnswers() const { return m_heldAnswers.size(); }
+    void releaseHeldAnswers();
+
+    // Answers the next `times` requests whose path starts with `pathPrefix` with a 503, after
+    // handling them: a failure of the network or of the service's host, not of the request.
+    void failAnswers(const QString &pathPrefix, int times) { m_failing.insert(pathPrefix, times); }
+
+    // Bans the account from the whole platform, as the platform's moderators do.
+    void banPlatformWide(const QString &username);
 
     // Cuts every hub socket without a Close message, as a failing network would.
     void dropHubConnections();
@@ -112,6 +125,9 @@ private:
     QList<Request> m_requests;
     QStringList m_holdPrefixes;
     QList<std::function<void()>> m_held;
+    QStringList m_holdAnswerPrefixes;
+    QList<std::function<void()>> m_heldAnswers;
+    QHash<QString, int> m_failing;
     QString m_error;
     quint16 m_port = 0;
 };

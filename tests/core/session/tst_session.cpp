@@ -574,17 +574,24 @@ void SessionTest::unauthorizedWithoutRenewalSignsOut()
 
 void SessionTest::platformWideForbiddenClearsTheSession_data()
 {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("revoked");
-    QTest::newRow("Turkish") << QStringLiteral("Hesabınızın erişimi platform genelinde kısıtlandı.")
-                             << true;
-    QTest::newRow("English") << QStringLiteral("Your access has been revoked platform-wide.")
-                             << true;
-    QTest::newRow("other 403") << QStringLiteral("You cannot manage this channel.") << false;
+    const QString turkish = QStringLiteral("Hesabınızın erişimi platform genelinde kısıtlandı.");
+    const QString english = QStringLiteral("Your access has been revoked platform-wide.");
+    QTest::newRow("Turkish") << QStringLiteral("/servers") << turkish << true;
+    QTest::newRow("English") << QStringLiteral("/servers") << english << true;
+    QTest::newRow("other 403") << QStringLiteral("/servers")
+                               << QStringLiteral("You cannot manage this channel.") << false;
+    // A banned account asking for a session ends nobody's: the answer is the sign-in's to show.
+    QTest::newRow("sign-in") << QStringLiteral("/auth/login") << english << false;
+    QTest::newRow("registration") << QStringLiteral("/auth/register") << turkish << false;
+    QTest::newRow("hand-off") << QStringLiteral("/auth/handoff/exchange") << english << false;
 }
 
 void SessionTest::platformWideForbiddenClearsTheSession()
 {
+    QFETCH(QString, path);
     QFETCH(QString, message);
     QFETCH(bool, revoked);
     Fixture f;
@@ -601,7 +608,7 @@ void SessionTest::platformWideForbiddenClearsTheSession()
             !f.stored.readStoredToken(StoredSession::accessTokenEntry) && f.realtime.stops == 1;
     };
 
-    const auto reply = f.api.send(get(QStringLiteral("/servers")));
+    const auto reply = f.api.send(get(path));
     QTRY_VERIFY(finished(reply));
     QCOMPARE(reply.result().status, 403);
     QCOMPARE(reply.result().error->message, message);

@@ -1,6 +1,8 @@
 #include "stores/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -145,6 +147,47 @@ private slots:
         SettingsStore memoryOnly(nullptr);
         memoryOnly.setInputGain(10);
         QCOMPARE(memoryOnly.state().inputGain, 10.0);
+    }
+
+    void storageIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<bool>("existedWide");
+        QTest::newRow("first run") << false;
+        // Left by an earlier version as the system's defaults made them: 0755 and 0644.
+        QTest::newRow("earlier run, readable by all") << true;
+    }
+
+    void storageIsTheOwnersAlone()
+    {
+        QFETCH(bool, existedWide);
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("corvane"));
+        const QString path = folder + QStringLiteral("/storage.ini");
+        const QFileDevice::Permissions wide = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (existedWide) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, wide | QFileDevice::ExeOwner |
+                                                      QFileDevice::ExeGroup |
+                                                      QFileDevice::ExeOther));
+            QSettings(path, QSettings::IniFormat)
+                .setValue(QStringLiteral("user"), QStringLiteral("{}"));
+            QVERIFY(QFile::setPermissions(path, wide));
+        }
+
+        SettingsFileStorage storage(path);
+        QVERIFY(storage.setItem(QStringLiteral("presencePreference"), QStringLiteral("dnd")));
+
+        const auto mode = [](const QString &entry) {
+            return QFileInfo(entry).permissions() &
+                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        QCOMPARE(mode(folder),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(mode(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(storage.item(QStringLiteral("presencePreference")), QStringLiteral("dnd"));
+        if (existedWide)
+            QCOMPARE(storage.item(QStringLiteral("user")), QStringLiteral("{}"));
     }
 
     void memberVolume_data()

@@ -608,9 +608,10 @@ private slots:
         stores.voice.setChannelParticipantsSnapshot({QStringLiteral("v")}, {});
         stores.workspace.setActiveWorkspace(QStringLiteral("friends"));
         stores.notification.setUnreadCount(4);
-        stores.toast.info(QStringLiteral("kept"));
+        stores.toast.info(QStringLiteral("gone"));
         stores.linkOpen.requestLinkOpen(
             {QString(), QStringLiteral("https://example.org"), QString()});
+        stores.settings.setMemberVolume(QStringLiteral("s"), QStringLiteral("u2"), 40);
 
         stores.resetForSignOut();
         QVERIFY(!stores.auth.state().isAuthenticated);
@@ -620,10 +621,12 @@ private slots:
         QCOMPARE(stores.server.state().activeChannelId, std::nullopt);
         QVERIFY(stores.voice.state().channelParticipants.isEmpty());
         QCOMPARE(stores.workspace.state().activeWorkspace, QStringLiteral("server"));
+        // This computer's preferences stay; what the person set about others goes with them.
         QCOMPARE(stores.settings.state().localePreference, QStringLiteral("tr"));
-        QCOMPARE(stores.notification.state().unreadCount, 4);
-        QCOMPARE(stores.toast.state().toasts.size(), 1);
-        QVERIFY(stores.linkOpen.pendingLink());
+        QCOMPARE(stores.settings.memberVolume(QStringLiteral("s"), QStringLiteral("u2")), 100);
+        QCOMPARE(stores.notification.state().unreadCount, 0);
+        QVERIFY(stores.toast.state().toasts.isEmpty());
+        QVERIFY(!stores.linkOpen.pendingLink());
     }
 };
 

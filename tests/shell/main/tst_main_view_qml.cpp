@@ -388,6 +388,11 @@ private slots:
 
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!f.context.settings()->isOpen());
+
+        // The user's own avatar leads to the profile page as well.
+        QVERIFY(click(window, QStringLiteral("avatarButton")));
+        QTRY_VERIFY(shown(root, QStringLiteral("profilePage")));
+        QVERIFY(!shown(root, QStringLiteral("audioPage")));
     }
 
     // The user panel's presence menu in the English interface, open for a look

@@ -1,3 +1,5 @@
+#include "shell/main/MainViewModel.h"
+#include "shell/main/ServerDockModel.h"
 #include "tests/shell/root/RootFixture.h"
 
 #include <QJsonArray>
@@ -39,6 +41,26 @@ QList<QPair<bool, QString>> traySyncs(const RecordingHost &host)
         syncs.append({call.args.value(QStringLiteral("isAuthenticated")).toBool(),
                       call.args.value(QStringLiteral("presencePreference")).toString()});
     return syncs;
+}
+
+// The servers the service counts `username` a member of.
+QStringList serversOf(ServiceCalls &web, const QString &username)
+{
+    QStringList ids;
+    const QJsonArray servers =
+        web.call("GET", QStringLiteral("/servers"), {}, web.signIn(username)).toArray();
+    for (const QJsonValue &server : servers)
+        ids.append(server[QStringLiteral("id")].toString());
+    return ids;
+}
+
+// The names the server dock shows, top to bottom.
+QStringList dockNames(const shell::ServerDockModel &dock)
+{
+    QStringList names;
+    for (int row = 0; row < dock.rowCount(); ++row)
+        names.append(dock.index(row).data(shell::ServerDockModel::NameRole).toString());
+    return names;
 }
 
 } // namespace
@@ -147,16 +169,168 @@ private slots:
 
         QVERIFY(f.signIn(QStringLiteral("ada")));
         QCOMPARE(root.pendingInvite(), std::nullopt);
+        QTRY_VERIFY(root.keptInvite()->isShown());
+        QCOMPARE(root.keptInvite()->titleText(), QStringLiteral("You were invited to Second"));
+        root.keptInvite()->join();
         QTRY_COMPARE(f.activeServer(), std::optional(second));
         // Only the newest invite was used.
-        const QJsonArray mine =
-            f.web.call("GET", QStringLiteral("/servers"), {}, f.web.signIn(QStringLiteral("ada")))
-                .toArray();
-        QStringList ids;
-        for (const QJsonValue &server : mine)
-            ids.append(server[QStringLiteral("id")].toString());
+        const QStringList ids = serversOf(f.web, QStringLiteral("ada"));
         QVERIFY(ids.contains(second));
         QVERIFY(!ids.contains(first));
+    }
+
+    // Whoever signs in after the link was opened may not be who opened it: nothing is joined
+    // before they say so, and a cancelled invite is gone for the next person too.
+    void keptInviteWaitsForTheUsersWord_data()
+    {
+        QTest::addColumn<bool>("join");
+        QTest::newRow("join") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void keptInviteWaitsForTheUsersWord()
+    {
+        QFETCH(bool, join);
+        RootFixture f;
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        auto &root = f.start();
+        f.host().emitEvent(newUrl, QJsonArray{inviteLink(invite)});
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+
+        shell::KeptInviteModel &kept = *root.keptInvite();
+        QTRY_VERIFY(kept.isShown());
+        QCOMPARE(kept.titleText(), QStringLiteral("You were invited to Atelier"));
+        QCOMPARE(kept.membersText(), QStringLiteral("1 members"));
+        QVERIFY(!serversOf(f.web, QStringLiteral("ada")).contains(serverId));
+        QCOMPARE(f.activeServer(), std::nullopt);
+
+        if (join) {
+            kept.join();
+            QVERIFY(!kept.isShown());
+            QTRY_COMPARE(f.activeServer(), std::optional(serverId));
+            QVERIFY(serversOf(f.web, QStringLiteral("ada")).contains(serverId));
+            return;
+        }
+        kept.cancel();
+        QVERIFY(!kept.isShown());
+        QVERIFY(finishes(f.context().signOut()));
+        QCOMPARE(root.pendingInvite(), std::nullopt);
+        QVERIFY(f.signIn(QStringLiteral("cem")));
+        QVERIFY(!kept.isShown());
+        QVERIFY(!serversOf(f.web, QStringLiteral("ada")).contains(serverId));
+        QVERIFY(!serversOf(f.web, QStringLiteral("cem")).contains(serverId));
+    }
+
+    // The invite is joined at sign-in while the main view loads the server list: whichever
+    // answer comes first, the joined server is in the dock and on screen.
+    void serverJoinedAtSignInStaysWhateverLoadsFirst_data()
+    {
+        QTest::addColumn<bool>("listFirst");
+        QTest::newRow("list, then join") << true;
+        QTest::newRow("join, then a list made before it") << false;
+    }
+    void serverJoinedAtSignInStaysWhateverLoadsFirst()
+    {
+        QFETCH(bool, listFirst);
+        RootFixture f;
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        auto &root = f.start();
+        f.host().emitEvent(newUrl, QJsonArray{inviteLink(invite)});
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        QTRY_VERIFY(root.keptInvite()->isShown());
+        shell::MainViewModel &main = *f.context().mainView();
+
+        if (listFirst) {
+            f.service.holdRequests(QStringLiteral("/api/invites/"));
+            root.keptInvite()->join();
+            QTRY_COMPARE(f.service.heldRequests(), 1);
+            QVERIFY(finishes(main.start(), 30000));
+            f.service.releaseHeldRequests();
+        } else {
+            f.service.holdAnswers(QStringLiteral("/api/servers"));
+            const QFuture<void> started = main.start();
+            QTRY_COMPARE(f.service.heldAnswers(), 1); // the list, made without the new server
+            root.keptInvite()->join();
+            QTRY_VERIFY(dockNames(*f.context().dock()).contains(QStringLiteral("Atelier")));
+            f.service.releaseHeldAnswers();
+            QVERIFY(finishes(started, 30000));
+        }
+
+        QTRY_COMPARE(f.activeServer(), std::optional(serverId));
+        QTRY_VERIFY(!f.stores().server.state().channels.value(serverId).isEmpty());
+        QCOMPARE(f.activeServer(), std::optional(serverId));
+        QCOMPARE(dockNames(*f.context().dock()),
+                 (QStringList{QStringLiteral("Corvane Studio"), QStringLiteral("Game Night"),
+                              QStringLiteral("Atelier")}));
+        main.stop();
+    }
+
+    // The join is what the user asked for; a first load of the server that fails after it is
+    // tried again on its own and does not turn the join into a failure.
+    void joinedServerShowsAlthoughItsFirstLoadFailed()
+    {
+        RootFixture f;
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        auto &root = f.start();
+        QVERIFY(f.signIn(QStringLiteral("ada")));
+        f.service.failAnswers(QStringLiteral("/api/servers/") + serverId, 1);
+
+        QVERIFY(finishes(root.openInvite(invite)));
+        QCOMPARE(f.toasts(QStringLiteral("success")),
+                 QStringList{QStringLiteral("Invite accepted")});
+        QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
+        QCOMPARE(f.activeServer(), std::optional(serverId));
+        QVERIFY(dockNames(*f.context().dock()).contains(QStringLiteral("Atelier")));
+        // The quiet second try brings the channels.
+        QTRY_VERIFY_WITH_TIMEOUT(f.stores().server.state().activeTextChannelId.has_value(), 10000);
+        QCOMPARE(f.toasts(QStringLiteral("error")), QStringList{});
+
+        // The code stays tried: the same link again does nothing.
+        QVERIFY(finishes(root.openInvite(invite)));
+        QCOMPARE(f.toasts(QStringLiteral("success")).size(), 1);
+    }
+
+    // A banned account's hand-off link tells why, on the sign-in view, and the interface is
+    // not reloaded under the user.
+    void bannedAccountHandOffSaysWhy()
+    {
+        RootFixture f;
+        auto &root = f.start();
+        const QString code = f.web.handoffCode(QStringLiteral("ada"));
+        f.service.banPlatformWide(QStringLiteral("ada"));
+
+        QVERIFY(finishes(root.exchangeHandoffCode(code)));
+        QCOMPARE(f.toasts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("This account is restricted across the platform.")});
+        QVERIFY(!root.isSignedIn());
+        QCOMPARE(f.app.reloader.reloads, 0);
+    }
+
+    // A link the interface acts on brings the window forward (the user clicked it somewhere
+    // else); one it ignores leaves the window alone.
+    void actedOnLinkBringsTheWindowForward()
+    {
+        RootFixture f;
+        const auto [serverId, invite] =
+            f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
+        f.start();
+        const auto windowCalls = [&f] {
+            QStringList operations;
+            for (const RecordingHost::Call &call : f.host().calls) {
+                if (call.command.startsWith(u"plugin:window|"))
+                    operations.append(call.command.mid(int(qstrlen("plugin:window|"))));
+            }
+            return operations;
+        };
+
+        f.host().emitEvent(newUrl, QJsonArray{QStringLiteral("https://example.org/invite/x")});
+        QCOMPARE(windowCalls(), QStringList{});
+
+        f.host().emitEvent(newUrl, QJsonArray{inviteLink(invite)});
+        QCOMPARE(windowCalls(), (QStringList{QStringLiteral("unminimize"), QStringLiteral("show"),
+                                             QStringLiteral("set_focus")}));
     }
 
     void alreadyMemberOpensTheServerWithANotice()

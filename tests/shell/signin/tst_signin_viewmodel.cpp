@@ -304,6 +304,56 @@ private slots:
         QCOMPARE(client.model.formError(), shown);
     }
 
+    // A banned account is told why on the form, which stays as it was: the refusal is no
+    // reason to reload the interface under the user.
+    void aBannedAccountIsToldWhy()
+    {
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        service.banPlatformWide(u"ada"_s);
+        SignInClient client(service.endpoints());
+        client.model.setIdentifier(u"ada"_s);
+        client.model.setPassword(u"ada-demo-pass"_s);
+
+        QSignalSpy error(&client.model, &SignInViewModel::formErrorChanged);
+        client.model.submit();
+        QVERIFY(error.wait(10000));
+        QCOMPARE(client.model.formError(), u"This account is restricted across the platform."_s);
+        QVERIFY(!client.signedIn());
+        QCOMPARE(client.app.reloader.reloads, 0);
+        QCOMPARE(client.model.identifier(), u"ada"_s);
+    }
+
+    // The next person at this computer finds the form as at launch, whatever the last one
+    // typed or ticked in it.
+    void signingOutEmptiesTheForm()
+    {
+        test::LiveService service;
+        QVERIFY2(service.isRunning(), qPrintable(service.errorString()));
+        SignInClient client(service.endpoints());
+        SignInViewModel &form = *client.context().signInView();
+        form.switchMode();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.legalLoading(), 10000);
+        fillRegistration(form, u"zoe"_s);
+        form.setDisplayName(u"Zoe Y"_s);
+        for (const QString &slug : slugsOf(*form.legalDocuments()))
+            form.setAccepted(slug, true);
+        QVERIFY(!form.acceptedVersions().isEmpty());
+        QSignalSpy signedIn(&form, &SignInViewModel::signedIn);
+        form.submit();
+        QVERIFY(signedIn.wait(10000));
+
+        const QFuture<void> out = client.context().signOut();
+        QTRY_VERIFY_WITH_TIMEOUT(out.isFinished(), 10000);
+        QVERIFY(!client.signedIn());
+        QCOMPARE(form.mode(), SignInViewModel::Mode::SignIn);
+        for (const QString &field :
+             {form.username(), form.displayName(), form.email(), form.identifier(), form.password(),
+              form.formError(), form.usernameError(), form.emailError()})
+            QCOMPARE(field, QString());
+        QVERIFY(form.acceptedVersions().isEmpty());
+    }
+
     void anUnreachableServiceShowsTheNetworkText()
     {
         SignInClient client(deadOrigin());
