@@ -66,12 +66,14 @@ Popup {
             objectName: "keptInviteMembers"
             width: parent.width
             text: dialog.model.membersText
+            textFormat: Text.PlainText
             color: Theme.mutedText
             font.pixelSize: Theme.smallFontSize
         }
         Text {
             width: parent.width
             text: dialog.model.bodyText
+            textFormat: Text.PlainText
             color: Theme.mutedText
             font.pixelSize: Theme.fontSize
             lineHeight: 1.3
