@@ -275,7 +275,9 @@ private slots:
             f.web.serverWithInvite(QStringLiteral("bora"), QStringLiteral("Atelier"));
         auto &root = f.start();
         QVERIFY(f.signIn(QStringLiteral("ada")));
-        f.service.failAnswers(QStringLiteral("/api/servers/") + serverId, 1);
+        // Only the server's first load asks for its categories.
+        f.service.failAnswers(QStringLiteral("/api/servers/%1/channels/categories").arg(serverId),
+                              1);
 
         QVERIFY(finishes(root.openInvite(invite)));
         QCOMPARE(f.toasts(QStringLiteral("success")),
