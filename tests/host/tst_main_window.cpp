@@ -365,4 +365,7 @@ void TestMainWindow::laterLaunchBringsTheWindowForward()
 }
 
 QTEST_MAIN(TestMainWindow)
+#include "host/language/HostLanguage.h"
+#include "l10n/LocaleController.h"
+#include "tests/shell/support/ViewLocale.h"
 #include "tst_main_window.moc"

@@ -262,4 +262,5 @@ void EndToEndTest::aDayWithTheWindow()
 }
 
 QTEST_MAIN(EndToEndTest)
+#include "tests/shell/support/QmlWarnings.h"
 #include "tst_end_to_end.moc"
