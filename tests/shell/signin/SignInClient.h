@@ -6,6 +6,7 @@
 
 #include "shell/signin/SignInViewModel.h"
 #include "tests/core/net/support/RefusingPort.h"
+#include "tests/shell/support/LiveApp.h"
 
 #include <QUrl>
 
