@@ -3,14 +3,17 @@
 #include "host/bridge/HostBridge.h"
 #include "host/bridge/WindowCommands.h"
 #include "host/interface/InterfaceEngine.h"
+#include "host/language/HostLanguage.h"
 #include "host/links/DeepLinks.h"
 #include "host/links/HandOffMessage.h"
 #include "host/links/LaterLaunches.h"
 #include "host/links/SingleInstance.h"
 #include "host/tray/Tray.h"
 #include "host/window/MainWindow.h"
+#include "l10n/LocaleController.h"
 #include "shell/app/InterfaceHost.h"
 #include "shell/app/InterfaceModules.h"
+#include "tests/shell/support/ViewLocale.h"
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -365,7 +368,4 @@ void TestMainWindow::laterLaunchBringsTheWindowForward()
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "host/language/HostLanguage.h"
-#include "l10n/LocaleController.h"
-#include "tests/shell/support/ViewLocale.h"
 #include "tst_main_window.moc"

@@ -15,6 +15,7 @@
 #include "session/SessionStorage.h"
 #include "shell/app/AppContext.h"
 #include "shell/app/InterfaceHost.h"
+#include "shell/app/InterfaceModules.h"
 #include "stores/Stores.h"
 #include "tests/core/live/LiveClient.h"
 #include "tests/core/live/LiveService.h"
@@ -22,6 +23,7 @@
 #include "tests/core/session/SessionDoubles.h"
 #include "tests/host/notifications/NotificationServer.h"
 #include "tests/shell/support/LiveApp.h"
+#include "tests/shell/support/QmlWarnings.h"
 #include "tests/shell/support/RecordingHost.h"
 
 #include <QQuickItem>
@@ -33,7 +35,6 @@
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(Corvane_HostPlugin)
-#include "shell/app/InterfaceModules.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -262,5 +263,4 @@ void EndToEndTest::aDayWithTheWindow()
 }
 
 QTEST_MAIN(EndToEndTest)
-#include "tests/shell/support/QmlWarnings.h"
 #include "tst_end_to_end.moc"
