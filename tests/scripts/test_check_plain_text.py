@@ -2,15 +2,16 @@
 """The plain-text check (scripts/check-plain-text.py) on QML sources that break its rules, and on
 some that only look as if they did."""
 
-import importlib.util
 import pathlib
 import tempfile
+import types
 import unittest
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-plain-text.py"
-spec = importlib.util.spec_from_file_location("check_plain_text", SCRIPT)
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+# The script's name is not a module name, so it is loaded from its file.
+check = types.ModuleType("check_plain_text")
+check.__file__ = str(SCRIPT)
+exec(compile(SCRIPT.read_text(), str(SCRIPT), "exec"), check.__dict__)
 
 # (what the source shows, QML inside an Item, the lines the check reports)
 CASES = [
