@@ -79,6 +79,11 @@ function(corvane_speed_up target)
     corvane_use_pch(${target})
     if(CORVANE_UNITY)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+        # GCC's warning is about headers, and a unity batch includes each source like one: a
+        # file's private (anonymous namespace) types in its own classes are fine there.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endif()
 endfunction()
 
