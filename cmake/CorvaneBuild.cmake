@@ -28,7 +28,7 @@ endif()
 
 # mold links the many test programs in a fraction of the time of the default linker.
 find_program(CORVANE_MOLD mold)
-if(CORVANE_MOLD AND NOT CORVANE_BUILD_FUZZERS)
+if(CORVANE_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 

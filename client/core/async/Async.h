@@ -163,6 +163,8 @@ auto continueWith(const QFuture<T> &future, QObject *owner, Handler handler,
     };
     auto run = [guard, handler = std::move(handler), finishWith, cancelled,
                 ownerGone](auto &&...value) mutable {
+        // Only the flattening branch needs these; the others would leave them unused.
+        (void)guard, (void)cancelled, (void)ownerGone;
         if constexpr (flattens) {
             R inner = handler(std::forward<decltype(value)>(value)...);
             whenFinished(

@@ -94,6 +94,32 @@ private slots:
         QCOMPARE(translate(locale, key, {}, dictionary), expected);
     }
 
+    void picksTheSingularForOne_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QVariant>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en one") << "en" << QVariant(1) << "1 member";
+        QTest::newRow("en one as text") << "en" << QVariant(u"1"_s) << "1 member";
+        QTest::newRow("en zero") << "en" << QVariant(0) << "0 members";
+        QTest::newRow("en many") << "en" << QVariant(21) << "21 members";
+        QTest::newRow("en fraction") << "en" << QVariant(1.5) << "1.5 members";
+        QTest::newRow("en not a number") << "en" << QVariant(u"one"_s) << "one members";
+        // Turkish has no singular text: never the English one through the fallback.
+        QTest::newRow("tr one") << "tr" << QVariant(1) << "1 üye";
+    }
+
+    void picksTheSingularForOne()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QVariant, count);
+        QFETCH(QString, expected);
+        const Dictionary dictionary({{u"members"_s, u"{count} members"_s},
+                                     {u"members.one"_s, u"{count} member"_s}},
+                                    {{u"members"_s, u"{count} üye"_s}});
+        QCOMPARE(translate(locale, u"members"_s, {{u"count"_s, count}}, dictionary), expected);
+    }
+
     void fillsTemplates_data()
     {
         QTest::addColumn<QString>("text");
