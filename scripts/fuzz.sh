@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target with clang (tree build-fuzz) and runs each in turn.
+# Builds every libFuzzer target in the checking tree (build-sanitize, see sanitize-tree.sh) and
+# runs each in turn.
 #
 #   scripts/fuzz.sh [SECONDS]       each target for SECONDS (default 300); what a run finds that
 #                                   adds coverage is merged into the target's seed corpus in the
@@ -8,7 +9,7 @@
 #                                   the repository untouched (scripts/test.sh runs this)
 #
 # A crash, leak, time-out or failed check stops the run with a non-zero status; libFuzzer leaves
-# the input as crash-*, leak-* or timeout-* in build-fuzz/findings. Keep it as a seed once fixed.
+# the input as crash-*, leak-* or timeout-* in build-sanitize/findings. Keep it as a seed once fixed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -37,20 +38,10 @@ declare -A corpus=(
 targets=(fuzz_token_expiry fuzz_api_answers fuzz_hub_frames fuzz_deep_link fuzz_handoff_message
     fuzz_http_request fuzz_multipart_form fuzz_upload_form)
 
-# Without clang there are no fuzz targets, and a run that quietly did nothing would pass.
-if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
-    echo "fuzz: clang and clang++ are needed (scripts/setup.sh installs them)" >&2
-    exit 1
-fi
-
-build=build-fuzz
-if [ ! -f "$build/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCORVANE_BUILD_FUZZERS=ON \
-        -DCORVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
-fi
+build=build-sanitize
+bash scripts/sanitize-tree.sh "${targets[@]}"
 # The test length is a cache value: set it on every run.
 cmake -S . -B "$build" -DCORVANE_FUZZ_SECONDS="$seconds" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

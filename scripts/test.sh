@@ -34,15 +34,11 @@ if [ "${1:-}" != "--quick" ]; then
     export ASAN_OPTIONS=detect_leaks=${CORVANE_DETECT_LEAKS:-0}:abort_on_error=1
     export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # Unoptimised with line tables only: the sanitizers find the same faults, and this tree
-    # compiles in a third of the time an optimised one with full debug information takes.
-    bash scripts/build.sh build-sanitize -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF \
-        -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
-    (cd build-sanitize && ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 600)
-fi
-
-# libFuzzer targets for the parsers of outside input, each given a real run. Without clang this
-# stage fails rather than passing with nothing run.
-if [ "${1:-}" != "--quick" ]; then
+    # Unoptimised with line tables only: the sanitizers find the same faults, and the tree
+    # compiles in a fraction of the time an optimised one with full debug information takes.
+    bash scripts/sanitize-tree.sh
+    (cd build-sanitize && ctest --no-tests=error --output-on-failure --parallel "$jobs" \
+        --timeout 600 -LE '^fuzz$')
+    # The libFuzzer targets for the parsers of outside input, each given a real run.
     bash scripts/fuzz.sh --ci "${CORVANE_FUZZ_SECONDS:-60}"
 fi

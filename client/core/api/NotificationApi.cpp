@@ -3,6 +3,7 @@
 #include "api/ApiCall.h"
 #include "api/CatalogueRecords.h"
 #include "api/Normalizers.h"
+#include "async/Async.h"
 
 #include <QJsonArray>
 
@@ -78,7 +79,7 @@ QFuture<ApiResult<NotificationCenterSnapshot>> NotificationApi::getCenter()
         tags.cancel();
         unread.cancel();
     });
-    QFuture<void>(QtFuture::whenAll(items, tags, unread))
+    async::allFinished(items, tags, unread)
         .then(QtFuture::Launch::Sync, [promise, items, tags, unread] {
             // A read cut short (a forced sign-out, or nobody waits any more) leaves the
             // snapshot cancelled.

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPromise>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -216,6 +217,25 @@ std::shared_ptr<QPromise<T>> startedPromise()
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     return promise;
+}
+
+// A future that finishes once every one of `futures` has finished, whether with a value or
+// cancelled: the join of parallel requests. Qt 6.4's `QtFuture::whenAll` keeps every joined
+// future alive for the whole process (a cycle inside its continuations), which a snapshot
+// load per server switch would turn into a steady leak; this join holds no future.
+template<typename... T>
+QFuture<void> allFinished(const QFuture<T> &...futures)
+{
+    static_assert(sizeof...(T) > 0);
+    auto promise = startedPromise<void>();
+    QFuture<void> all = promise->future();
+    auto left = std::make_shared<std::atomic<int>>(int(sizeof...(T)));
+    auto oneDone = [promise, left] {
+        if (--*left == 0)
+            promise->finish();
+    };
+    (QFuture<void>(futures).then(QtFuture::Launch::Sync, oneDone).onCanceled(oneDone), ...);
+    return all;
 }
 
 // A future that has already finished with `value`.

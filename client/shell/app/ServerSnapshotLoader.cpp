@@ -28,8 +28,8 @@ struct Parts
 
     auto all() const
     {
-        return QtFuture::whenAll(server, categories, channels, members, directory, readStates,
-                                 roles, commands, voiceState);
+        return async::allFinished(server, categories, channels, members, directory, readStates,
+                                  roles, commands, voiceState);
     }
 
     void cancel()

@@ -2,7 +2,8 @@ import QtQuick
 import Corvane.Shell
 
 // One control of the title bar: a glyph drawn from rectangles (the software renderer draws these
-// cheaply), with its accessible label.
+// cheaply), with its accessible label, also shown as a tooltip below it (the bar is at the
+// window's top edge).
 Rectangle {
     id: button
 
@@ -63,6 +64,13 @@ Rectangle {
             rotation: modelData
             color: button.glyphColor
         }
+    }
+
+    PlainToolTip {
+        visible: mouse.containsMouse
+        delay: 600
+        text: button.label
+        y: button.height + 4
     }
 
     MouseArea {

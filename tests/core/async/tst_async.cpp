@@ -176,6 +176,23 @@ private slots:
         QCOMPARE(ran, runs);
     }
 
+    void joinFinishesWhenTheLastPartHasFinishedOrBeenCancelled()
+    {
+        QPromise<int> number;
+        QPromise<QString> text;
+        number.start();
+        text.start();
+        const QFuture<void> all = allFinished(ready(QStringList{QStringLiteral("ready")}),
+                                              number.future(), text.future());
+        number.addResult(1);
+        number.finish();
+        QVERIFY(!all.isFinished());
+        text.future().cancel();
+        text.finish();
+        QVERIFY(all.isFinished());
+        QVERIFY(!all.isCanceled());
+    }
+
     void handlerMayDropItsOwner()
     {
         auto *owner = new QObject;

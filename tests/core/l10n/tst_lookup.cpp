@@ -114,9 +114,9 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QVariant, count);
         QFETCH(QString, expected);
-        const Dictionary dictionary({{u"members"_s, u"{count} members"_s},
-                                     {u"members.one"_s, u"{count} member"_s}},
-                                    {{u"members"_s, u"{count} üye"_s}});
+        const Dictionary dictionary(
+            {{u"members"_s, u"{count} members"_s}, {u"members.one"_s, u"{count} member"_s}},
+            {{u"members"_s, u"{count} üye"_s}});
         QCOMPARE(translate(locale, u"members"_s, {{u"count"_s, count}}, dictionary), expected);
     }
 

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(shown(QStringLiteral("keptInviteTitle"))->property("text").toString(),
                  QStringLiteral("You were invited to Atelier"));
         QCOMPARE(shown(QStringLiteral("keptInviteMembers"))->property("text").toString(),
-                 QStringLiteral("1 members"));
+                 QStringLiteral("1 member"));
 
         QQuickItem *pressed = nullptr;
         QTRY_VERIFY((pressed = shown(button)));

@@ -200,7 +200,7 @@ private slots:
         shell::KeptInviteModel &kept = *root.keptInvite();
         QTRY_VERIFY(kept.isShown());
         QCOMPARE(kept.titleText(), QStringLiteral("You were invited to Atelier"));
-        QCOMPARE(kept.membersText(), QStringLiteral("1 members"));
+        QCOMPARE(kept.membersText(), QStringLiteral("1 member"));
         QVERIFY(!serversOf(f.web, QStringLiteral("ada")).contains(serverId));
         QCOMPARE(f.activeServer(), std::nullopt);
 
@@ -354,8 +354,8 @@ private slots:
         QCOMPARE(f.activeServer(), std::optional(serverId));
         // The server was not in the list, so it was fetched and added.
         const QList<Server> servers = f.stores().server.state().servers;
-        QVERIFY(std::any_of(servers.begin(), servers.end(), [&](const Server &s) {
-            return s.id == serverId && s.name == u"Atelier";
+        QVERIFY(std::any_of(servers.begin(), servers.end(), [id = serverId](const Server &s) {
+            return s.id == id && s.name == u"Atelier";
         }));
 
         // The code stays tried: a second delivery does nothing.
