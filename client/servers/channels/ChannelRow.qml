@@ -63,8 +63,8 @@ Item {
         anchors.bottomMargin: 1
         radius: Theme.radius
         color: row.active ? Theme.accentSoft
-             : mouse.pressed && !mouse.dragged ? Theme.pressed
-             : mouse.containsMouse ? Theme.hover : "transparent"
+             : rowMouse.pressed && !rowMouse.dragged ? Theme.pressed
+             : rowMouse.containsMouse ? Theme.hover : "transparent"
         border.width: row.dropHere && row.panel.dropPlacement === "into" ? 2
                     : row.current ? 1 : 0
         border.color: row.dropHere && row.panel.dropPlacement === "into" ? Theme.accent
@@ -184,7 +184,7 @@ Item {
     }
 
     MouseArea {
-        id: mouse
+        id: rowMouse
 
         property point pressedAt
         property bool pressPending: false
@@ -198,38 +198,38 @@ Item {
 
         onPressed: event => {
             row.chosen()
-            mouse.dragged = false
-            mouse.pressPending = event.button === Qt.LeftButton && row.panel.mayDrag(row.index)
-            mouse.pressedAt = mouse.mapToItem(null, event.x, event.y)
+            rowMouse.dragged = false
+            rowMouse.pressPending = event.button === Qt.LeftButton && row.panel.mayDrag(row.index)
+            rowMouse.pressedAt = rowMouse.mapToItem(null, event.x, event.y)
         }
         onPositionChanged: event => {
-            const at = mouse.mapToItem(null, event.x, event.y)
-            if (mouse.pressPending && row.panel.passesThreshold(mouse.pressedAt, at)) {
-                mouse.pressPending = false
-                mouse.dragged = row.panel.startDrag(row.index)
+            const at = rowMouse.mapToItem(null, event.x, event.y)
+            if (rowMouse.pressPending && row.panel.passesThreshold(rowMouse.pressedAt, at)) {
+                rowMouse.pressPending = false
+                rowMouse.dragged = row.panel.startDrag(row.index)
             }
-            if (mouse.dragged && row.panel.dragging)
+            if (rowMouse.dragged && row.panel.dragging)
                 row.dragMoved(at)
         }
         onReleased: {
-            mouse.pressPending = false
-            if (mouse.dragged && row.panel.dragging)
+            rowMouse.pressPending = false
+            if (rowMouse.dragged && row.panel.dragging)
                 row.panel.drop()
         }
         onCanceled: {
-            mouse.pressPending = false
-            if (mouse.dragged)
+            rowMouse.pressPending = false
+            if (rowMouse.dragged)
                 row.panel.cancelDrag()
-            mouse.dragged = false
+            rowMouse.dragged = false
         }
         onClicked: event => {
             // The click that ends a drag is swallowed.
-            if (mouse.dragged) {
-                mouse.dragged = false
+            if (rowMouse.dragged) {
+                rowMouse.dragged = false
                 return
             }
             if (event.button === Qt.RightButton)
-                row.contextRequested(mouse.mapToItem(null, event.x, event.y))
+                row.contextRequested(rowMouse.mapToItem(null, event.x, event.y))
             else
                 row.activate()
         }
