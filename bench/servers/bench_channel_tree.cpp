@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-
 #include <benchmark/benchmark.h>
 
 using namespace corvane;

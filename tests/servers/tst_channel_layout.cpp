@@ -129,7 +129,8 @@ private slots:
         }() << QStringLiteral("A[a1] x B[b1]");
         QTest::newRow("equal positions go by id under the collation, not by code points") << [] {
             ChannelLayout layout;
-            for (const QString &id : {QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")})
+            for (const QString &id :
+                 {QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")})
                 layout.channels.append(channelAt(id, 0));
             return layout;
         }() << QStringLiteral("a b C");
@@ -147,8 +148,7 @@ private slots:
         }() << QStringLiteral("A[a2,a1] B[b1]");
         QTest::newRow("a channel naming a missing category stays in sight") << [] {
             ChannelLayout layout = layoutOf(QStringLiteral("A[a1]"));
-            layout.channels.append(
-                channelAt(QStringLiteral("lost"), 3, QStringLiteral("gone")));
+            layout.channels.append(channelAt(QStringLiteral("lost"), 3, QStringLiteral("gone")));
             return layout;
         }() << QStringLiteral("A[a1] lost");
     }
@@ -169,35 +169,50 @@ private slots:
 
         const QString three = QStringLiteral("A[] B[] C[]");
         QTest::newRow("first of three to after the last") << three << "category:A"
-                                                           << "top:3" << "B[] C[] A[]";
+                                                          << "top:3"
+                                                          << "B[] C[] A[]";
         QTest::newRow("last of three to the front") << three << "category:C"
-                                                    << "top:0" << "C[] A[] B[]";
-        QTest::newRow("onto its own slot") << three << "category:B" << "top:1" << three;
-        QTest::newRow("onto the slot right after it") << three << "category:B" << "top:2" << three;
-        QTest::newRow("the last onto the slot after it") << three << "category:C" << "top:3"
-                                                         << three;
-        QTest::newRow("a slot far past the end is clamped") << three << "category:A" << "top:99"
+                                                    << "top:0"
+                                                    << "C[] A[] B[]";
+        QTest::newRow("onto its own slot") << three << "category:B"
+                                           << "top:1" << three;
+        QTest::newRow("onto the slot right after it") << three << "category:B"
+                                                      << "top:2" << three;
+        QTest::newRow("the last onto the slot after it") << three << "category:C"
+                                                         << "top:3" << three;
+        QTest::newRow("a slot far past the end is clamped") << three << "category:A"
+                                                            << "top:99"
                                                             << "B[] C[] A[]";
 
         const QString tree = QStringLiteral("A[a1,a2,a3] x B[b1]");
-        QTest::newRow("first channel of a category after its last")
-            << tree << "channel:a1" << "A:3" << "A[a2,a3,a1] x B[b1]";
-        QTest::newRow("a channel onto its own slot in its category")
-            << tree << "channel:a2" << "A:1" << tree;
-        QTest::newRow("a channel onto the slot after it in its category")
-            << tree << "channel:a2" << "A:2" << tree;
-        QTest::newRow("out of a category to the top level's front")
-            << tree << "channel:a2" << "top:0" << "a2 A[a1,a3] x B[b1]";
-        QTest::newRow("into another category above its channel")
-            << tree << "channel:a3" << "B:0" << "A[a1,a2] x B[a3,b1]";
-        QTest::newRow("a loose channel into a category's end")
-            << tree << "channel:x" << "A:3" << "A[a1,a2,a3,x] B[b1]";
-        QTest::newRow("a loose channel further down the top level")
-            << tree << "channel:x" << "top:3" << "A[a1,a2,a3] B[b1] x";
+        QTest::newRow("first channel of a category after its last") << tree << "channel:a1"
+                                                                    << "A:3"
+                                                                    << "A[a2,a3,a1] x B[b1]";
+        QTest::newRow("a channel onto its own slot in its category") << tree << "channel:a2"
+                                                                     << "A:1" << tree;
+        QTest::newRow("a channel onto the slot after it in its category") << tree << "channel:a2"
+                                                                          << "A:2" << tree;
+        QTest::newRow("out of a category to the top level's front") << tree << "channel:a2"
+                                                                    << "top:0"
+                                                                    << "a2 A[a1,a3] x B[b1]";
+        QTest::newRow("into another category above its channel") << tree << "channel:a3"
+                                                                 << "B:0"
+                                                                 << "A[a1,a2] x B[a3,b1]";
+        QTest::newRow("a loose channel into a category's end") << tree << "channel:x"
+                                                               << "A:3"
+                                                               << "A[a1,a2,a3,x] B[b1]";
+        QTest::newRow("a loose channel further down the top level") << tree << "channel:x"
+                                                                    << "top:3"
+                                                                    << "A[a1,a2,a3] B[b1] x";
         QTest::newRow("a category never goes inside one") << tree << "category:B"
-                                                          << "A:0" << "";
-        QTest::newRow("an item that is not there") << tree << "channel:zz" << "top:0" << "";
-        QTest::newRow("a category that is not there") << tree << "channel:x" << "Z:0" << "";
+                                                          << "A:0"
+                                                          << "";
+        QTest::newRow("an item that is not there") << tree << "channel:zz"
+                                                   << "top:0"
+                                                   << "";
+        QTest::newRow("a category that is not there") << tree << "channel:x"
+                                                      << "Z:0"
+                                                      << "";
     }
 
     void move()
@@ -207,9 +222,8 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, after);
         const QStringList parts = item.split(u':');
-        const LayoutItem moving{parts.at(0) == QLatin1String("category") ? Kind::Category
-                                                                         : Kind::Channel,
-                                parts.at(1)};
+        const LayoutItem moving{
+            parts.at(0) == QLatin1String("category") ? Kind::Category : Kind::Channel, parts.at(1)};
         const std::optional<ChannelLayout> moved =
             moveLayoutItem(layoutOf(before), moving, *target(to), kLocale);
         if (after.isEmpty()) {
@@ -233,21 +247,22 @@ private slots:
         QTest::addColumn<double>("fraction");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("channel: upper half of a channel in a category") << false << 1 << 0.2 << "A:0";
-        QTest::newRow("channel: lower half of a channel in a category") << false << 1 << 0.8 << "A:1";
+        QTest::newRow("channel: upper half of a channel in a category")
+            << false << 1 << 0.2 << "A:0";
+        QTest::newRow("channel: lower half of a channel in a category")
+            << false << 1 << 0.8 << "A:1";
         QTest::newRow("channel: lower half of a category's last") << false << 2 << 0.9 << "A:2";
         QTest::newRow("channel: upper half of a loose channel") << false << 3 << 0.1 << "top:1";
         QTest::newRow("channel: lower half of a loose channel") << false << 3 << 0.6 << "top:2";
         QTest::newRow("channel: top of a category header") << false << 0 << 0.1 << "top:0";
         QTest::newRow("channel: body of a category header") << false << 0 << 0.5 << "A:2";
-        QTest::newRow("channel: a collapsed category still takes it") << false << 4 << 0.7
-                                                                       << "B:1";
+        QTest::newRow("channel: a collapsed category still takes it") << false << 4 << 0.7 << "B:1";
         QTest::newRow("channel: under the last row") << false << 5 << 0.0 << "top:3";
         QTest::newRow("category: upper half of a category header") << true << 0 << 0.3 << "top:0";
-        QTest::newRow("category: lower half of an open category's header") << true << 0 << 0.7
-                                                                           << "none";
-        QTest::newRow("category: lower half of a collapsed category") << true << 4 << 0.7
-                                                                      << "top:3";
+        QTest::newRow("category: lower half of an open category's header")
+            << true << 0 << 0.7 << "none";
+        QTest::newRow("category: lower half of a collapsed category")
+            << true << 4 << 0.7 << "top:3";
         QTest::newRow("category: over a category's channels") << true << 1 << 0.5 << "none";
         QTest::newRow("category: lower half of a loose channel") << true << 3 << 0.9 << "top:2";
         QTest::newRow("category: under the last row") << true << 5 << 0.0 << "top:3";
@@ -277,10 +292,8 @@ private slots:
         QTest::addColumn<QString>("after"); // empty: no step there
 
         QTest::newRow("channel down within its category") << "a1" << 1 << "A[a2,a1] x B[b1]";
-        QTest::newRow("first channel up leaves its category") << "a1" << -1
-                                                              << "a1 A[a2] x B[b1]";
-        QTest::newRow("last channel down leaves its category") << "a2" << 1
-                                                               << "A[a1] a2 x B[b1]";
+        QTest::newRow("first channel up leaves its category") << "a1" << -1 << "a1 A[a2] x B[b1]";
+        QTest::newRow("last channel down leaves its category") << "a2" << 1 << "A[a1] a2 x B[b1]";
         QTest::newRow("loose channel up goes to the end of the category above")
             << "x" << -1 << "A[a1,a2,x] B[b1]";
         QTest::newRow("loose channel down goes to the front of the category below")
@@ -326,10 +339,11 @@ private slots:
             return participant;
         };
         // Speaking but muted, speaking but muted here, silent, speaking: only the last leads.
-        inputs.channelParticipants.insert(
-            QStringLiteral("room"),
-            {person(QStringLiteral("Mia"), true, true), person(QStringLiteral("Lou"), true, false),
-             person(QStringLiteral("Ed"), false, false), person(QStringLiteral("Sam"), true, false)});
+        inputs.channelParticipants.insert(QStringLiteral("room"),
+                                          {person(QStringLiteral("Mia"), true, true),
+                                           person(QStringLiteral("Lou"), true, false),
+                                           person(QStringLiteral("Ed"), false, false),
+                                           person(QStringLiteral("Sam"), true, false)});
         inputs.locallyMuted = {QStringLiteral("Lou")};
 
         const QList<TreeRow> rows = buildTreeRows(inputs);
@@ -385,9 +399,8 @@ private slots:
                  (QList<int>{ChannelTreeModel::BadgeRole}));
         QCOMPARE(at.data(ChannelTreeModel::BadgeRole), QVariant(QStringLiteral("99+")));
 
-        const auto moved =
-            moveLayoutItem(layout, {Kind::Channel, QStringLiteral("x")}, {std::nullopt, 0},
-                           kLocale);
+        const auto moved = moveLayoutItem(layout, {Kind::Channel, QStringLiteral("x")},
+                                          {std::nullopt, 0}, kLocale);
         stores.server.setChannels(server.id, moved->channels);
         stores.server.setCategories(server.id, moved->categories);
         QVERIFY(!moves.isEmpty());

@@ -235,8 +235,7 @@ void ChannelDialogModel::create()
     // slot and the whole layout saved; a place that vanished meanwhile leaves it to the
     // structure read again.
     const auto place = [this, serverId, target](ChannelLayout layout, const LayoutItem &item) {
-        if (m_panel.serverId() != serverId ||
-            !m_panel.moveAndSave(layout, item, target))
+        if (m_panel.serverId() != serverId || !m_panel.moveAndSave(layout, item, target))
             m_panel.refreshStructure();
         cancel();
     };
@@ -301,15 +300,14 @@ void ChannelDialogModel::remove()
     const bool category = m_mode == QLatin1String("deleteCategory");
     const QString failureKey = category ? QStringLiteral("channelSidebar.deleteCategoryFailed")
                                         : QStringLiteral("channelSidebar.deleteChannelFailed");
-    async::whenFinishedOwned(
-        category ? m_catalogue.serverApi.deleteCategory(m_serverId, m_itemId)
-                 : m_catalogue.serverApi.deleteChannel(m_serverId, m_itemId),
-        this, [this, failureKey](std::optional<api::ApiStatus> answer) {
-            if (!answer || !answer->ok())
-                return fail(failureKey);
-            m_panel.refreshStructure();
-            cancel();
-        });
+    async::whenFinishedOwned(category ? m_catalogue.serverApi.deleteCategory(m_serverId, m_itemId)
+                                      : m_catalogue.serverApi.deleteChannel(m_serverId, m_itemId),
+                             this, [this, failureKey](std::optional<api::ApiStatus> answer) {
+                                 if (!answer || !answer->ok())
+                                     return fail(failureKey);
+                                 m_panel.refreshStructure();
+                                 cancel();
+                             });
 }
 
 } // namespace corvane::servers

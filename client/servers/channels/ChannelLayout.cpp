@@ -165,8 +165,8 @@ std::optional<ChannelLayout> moveLayoutItem(const ChannelLayout &layout, const L
     return moved;
 }
 
-std::optional<DropTarget> stepTarget(const ChannelLayout &layout, const LayoutItem &item,
-                                     int step, const QString &locale)
+std::optional<DropTarget> stepTarget(const ChannelLayout &layout, const LayoutItem &item, int step,
+                                     const QString &locale)
 {
     const QList<LayoutItem> top = orderedTopLevel(layout, locale);
     const int n = int(top.size());

@@ -66,7 +66,7 @@ std::optional<ChannelLayout> moveLayoutItem(const ChannelLayout &layout, const L
 // The slot one step up or down from where `item` is, for moving it without a mouse: within its
 // list, into the neighbouring category when a channel meets one at the top level, and out of
 // its category past either end. None at the ends of the tree.
-std::optional<DropTarget> stepTarget(const ChannelLayout &layout, const LayoutItem &item,
-                                     int step, const QString &locale);
+std::optional<DropTarget> stepTarget(const ChannelLayout &layout, const LayoutItem &item, int step,
+                                     const QString &locale);
 
 } // namespace corvane::servers

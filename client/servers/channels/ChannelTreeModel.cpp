@@ -22,8 +22,7 @@ QString kindName(TreeRow::Kind kind)
 
 } // namespace
 
-ChannelTreeModel::ChannelTreeModel(Stores &stores, l10n::LocaleController &locale,
-                                   QObject *parent)
+ChannelTreeModel::ChannelTreeModel(Stores &stores, l10n::LocaleController &locale, QObject *parent)
     : QAbstractListModel(parent)
     , m_stores(stores)
     , m_locale(locale)
@@ -188,14 +187,22 @@ QVariant ChannelTreeModel::value(const TreeRow &row, int role)
 
 QHash<int, QByteArray> ChannelTreeModel::roleNames() const
 {
-    return {{KindRole, "kind"},           {KeyRole, "key"},
-            {ItemIdRole, "itemId"},       {ChannelIdRole, "channelId"},
-            {CategoryIdRole, "categoryId"}, {NameRole, "name"},
-            {IsVoiceRole, "isVoice"},     {DepthRole, "depth"},
-            {CollapsedRole, "collapsed"}, {ActiveRole, "active"},
-            {UnreadRole, "unread"},       {ConnectedRole, "connected"},
-            {BadgeRole, "badge"},         {SpeakingRole, "speaking"},
-            {IsBotRole, "isBot"},         {InitialRole, "initial"},
+    return {{KindRole, "kind"},
+            {KeyRole, "key"},
+            {ItemIdRole, "itemId"},
+            {ChannelIdRole, "channelId"},
+            {CategoryIdRole, "categoryId"},
+            {NameRole, "name"},
+            {IsVoiceRole, "isVoice"},
+            {DepthRole, "depth"},
+            {CollapsedRole, "collapsed"},
+            {ActiveRole, "active"},
+            {UnreadRole, "unread"},
+            {ConnectedRole, "connected"},
+            {BadgeRole, "badge"},
+            {SpeakingRole, "speaking"},
+            {IsBotRole, "isBot"},
+            {InitialRole, "initial"},
             {AvatarUrlRole, "avatarUrl"}};
 }
 

@@ -103,7 +103,8 @@ bool ChannelTreePanel::canCreate() const
 
 bool ChannelTreePanel::canEdit() const
 {
-    return permissions::hasServerPermission(server(), permissions::kEditChannels, signedInUser(m_stores));
+    return permissions::hasServerPermission(server(), permissions::kEditChannels,
+                                            signedInUser(m_stores));
 }
 
 bool ChannelTreePanel::canDelete() const
@@ -471,7 +472,8 @@ QVariantList ChannelTreePanel::entityMenuItems(int row) const
                               QStringLiteral("channelSidebar.serverMenu.createChannel")));
     items.append(menuItem(QStringLiteral("edit"), QStringLiteral("common.settings"), canEdit()));
     if (canDelete())
-        items.append(menuItem(QStringLiteral("delete"), QStringLiteral("common.delete"), true, true));
+        items.append(
+            menuItem(QStringLiteral("delete"), QStringLiteral("common.delete"), true, true));
     return items;
 }
 
@@ -505,8 +507,8 @@ void ChannelTreePanel::trigger(const QString &action, int row, double fraction)
 
 void ChannelTreePanel::removeServer()
 {
-    emit removalRequested(serverId(), isOwner() ? QStringLiteral("delete")
-                                                : QStringLiteral("leave"));
+    emit removalRequested(serverId(),
+                          isOwner() ? QStringLiteral("delete") : QStringLiteral("leave"));
 }
 
 } // namespace corvane::servers

@@ -27,8 +27,8 @@ struct TreeRow
     };
 
     Kind kind = Kind::Channel;
-    QString key; // unique among the rows; kept across updates so views keep their delegates
-    QString id;  // the category's, the channel's, or the participant's user id
+    QString key;        // unique among the rows; kept across updates so views keep their delegates
+    QString id;         // the category's, the channel's, or the participant's user id
     QString channelId;  // a channel's own, a participant's channel
     QString categoryId; // a category's own, a channel's category; empty at the top level
     QString name;

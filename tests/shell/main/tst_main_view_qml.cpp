@@ -577,6 +577,21 @@ private slots:
         QTRY_VERIFY(inStep());
         QCOMPARE(serviceKeys(f, QStringLiteral("ada"), studio).mid(at, voiceRows.size()),
                  voiceRows);
+
+        // A click folds Stage away; 150 mentions show as "99+" on their channel alone.
+        QVERIFY(click(window, QStringLiteral("category:") + stage));
+        QTRY_VERIFY(!shown(root, QStringLiteral("channel:") + backstage));
+        f.stores.notification.setChannelTagCounts({{meeting, 3}, {design, 150}});
+        QQuickItem *designRow = findItem(root, QStringLiteral("channel:") + design);
+        QTRY_COMPARE(findItem(designRow, QStringLiteral("badge"))
+                         ->childItems()
+                         .first()
+                         ->property("text")
+                         .toString(),
+                     QStringLiteral("99+"));
+        QVERIFY(shoot(window, QStringLiteral("tree_badges")));
+        QVERIFY(click(window, QStringLiteral("category:") + stage));
+        QTRY_VERIFY(shown(root, QStringLiteral("channel:") + backstage));
     }
 
     // ada is a plain member of Game Night: no toolbar buttons, no entity menu, no create
