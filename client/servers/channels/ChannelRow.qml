@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 import Corvane.Servers
 
