@@ -5,8 +5,9 @@ import QtQuick.Controls
 import Corvane.Ui
 import Corvane.Servers
 
-// Creating, renaming or deleting a channel or a category. The model decides the texts and
-// when the action may run; a failure keeps the dialog open with what was typed.
+// Creating, renaming or deleting a channel or a category, open while its model is. The model
+// decides the texts and when the action may run; a failure keeps the dialog open with what was
+// typed.
 Popup {
     id: dialog
     objectName: "channelDialog"
@@ -22,7 +23,10 @@ Popup {
     closePolicy: dialog.model.busy ? Popup.NoAutoClose
                                    : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    Component.onCompleted: dialog.open()
+    Component.onCompleted: {
+        if (dialog.model.isOpen)
+            dialog.open()
+    }
     onOpened: {
         if (dialog.model.isDelete)
             cancelButton.forceActiveFocus()
@@ -228,7 +232,9 @@ Popup {
     Connections {
         target: dialog.model
         function onChanged() {
-            if (!dialog.model.isOpen)
+            if (dialog.model.isOpen && !dialog.visible)
+                dialog.open()
+            else if (!dialog.model.isOpen && dialog.visible)
                 dialog.close()
         }
     }

@@ -364,10 +364,7 @@ Rectangle {
         onTriggered: (action, row, fraction) => treeView.panel.trigger(action, row, fraction)
     }
 
-    Loader {
-        active: treeView.panel.dialog.isOpen
-        sourceComponent: ChannelDialog {
-            model: treeView.panel.dialog
-        }
+    ChannelDialog {
+        model: treeView.panel.dialog
     }
 }
