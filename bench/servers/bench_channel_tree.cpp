@@ -91,9 +91,11 @@ void oneBadgeUpdate(benchmark::State &state)
         rowsTouched = 0;
         signalledAfter = -1;
         clock.start();
-        stores.notification.setChannelTagCounts({{channel, ++count}});
+        // 1 to 99: above that every count reads "99+" and nothing changes.
+        count = count % 99 + 1;
+        stores.notification.setChannelTagCounts({{channel, count}});
         if (rowsTouched != 1 || signalledAfter < 0) {
-            state.SkipWithError("a badge update touched other rows or roles");
+            state.SkipWithError("a badge update touched other rows or roles, or none");
             break;
         }
         worstMs = std::max(worstMs, double(signalledAfter) / 1e6);
