@@ -629,6 +629,21 @@ private slots:
         QVERIFY(!shown(root, QStringLiteral("treeMenu:createCategoryAtEnd")));
         QTest::keyClick(&window, Qt::Key_Escape);
 
+        // The keyboard walks and folds the tree, but moves nothing and opens no menu.
+        QVERIFY(click(window, QStringLiteral("channel:") + lobby));
+        QTest::keyClick(&window, Qt::Key_Up);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QTRY_VERIFY(!shown(root, QStringLiteral("channel:") + lobby));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(shown(root, QStringLiteral("channel:") + lobby));
+        QTest::keyClick(&window, Qt::Key_Down);
+        QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(&window, Qt::Key_F10, Qt::ShiftModifier);
+        QTest::keyClick(&window, Qt::Key_Down);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(f.voice.calls.contains(QStringLiteral("join:") + party));
+        QVERIFY(!shown(root, QStringLiteral("treeMenu:edit")));
+
         QCOMPARE(treeKeys(f), before);
         QCOMPARE(f.service.requestsTo(QStringLiteral("/api/servers/%1/channels/layout").arg(games)),
                  0);
