@@ -25,6 +25,7 @@ Item {
     required property bool isBot
     required property string initial
     required property string avatarUrl
+    required property bool draggable
 
     required property ChannelTreePanel panel
     required property bool current
@@ -42,7 +43,8 @@ Item {
 
     objectName: row.kind + ":" + row.itemId
     height: row.isCategory ? 32 : row.isChannel ? 34 : 28
-    opacity: row.beingDragged ? 0.45 : 1
+    opacity: row.beingDragged || row.panel.pendingMoveUserId === row.itemId && row.kind === "participant"
+             ? 0.45 : 1
     Accessible.role: Accessible.ListItem
     Accessible.name: row.name
 
@@ -170,6 +172,12 @@ Item {
         }
     }
 
+    PlainToolTip {
+        visible: row.draggable && rowMouse.containsMouse && !row.panel.dragging
+        delay: 600
+        text: Tr.t("channelSidebar.voice.dragToMove")
+    }
+
     // Where a drop would land, as a line before or after the row.
     Rectangle {
         anchors.left: parent.left
@@ -193,7 +201,8 @@ Item {
         hoverEnabled: true
         preventStealing: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        cursorShape: row.kind === "participant" ? Qt.ArrowCursor : Qt.PointingHandCursor
+        cursorShape: row.draggable ? Qt.OpenHandCursor
+                   : row.kind === "participant" ? Qt.ArrowCursor : Qt.PointingHandCursor
 
         onPressed: event => {
             row.chosen()

@@ -1,6 +1,9 @@
 #include "servers/channels/ChannelTreeModel.h"
 
 #include "l10n/LocaleController.h"
+#include "permissions/PermissionCatalogue.h"
+#include "permissions/PermissionChecks.h"
+#include "permissions/RoleHierarchy.h"
 #include "stores/Stores.h"
 
 namespace corvane::servers {
@@ -28,18 +31,19 @@ ChannelTreeModel::ChannelTreeModel(Stores &stores, l10n::LocaleController &local
     , m_locale(locale)
 {
     // Only what the rows show wakes them: presence bursts and other servers' loads pass by.
-    m_subscriptions.push_back(
-        m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
-            const QString id = next.activeServerId.value_or(QString());
-            const bool participantsShown = !m_stores.voice.state().participants.isEmpty() ||
-                                           !m_stores.voice.state().channelParticipants.isEmpty();
-            if (next.activeServerId != previous.activeServerId ||
-                next.activeChannelId != previous.activeChannelId ||
-                next.categories.value(id) != previous.categories.value(id) ||
-                next.channels.value(id) != previous.channels.value(id) ||
-                (participantsShown && next.members.value(id) != previous.members.value(id)))
-                refresh();
-        }));
+    m_subscriptions.push_back(m_stores.server.subscribe([this](const ServerState &next,
+                                                               const ServerState &previous) {
+        const QString id = next.activeServerId.value_or(QString());
+        const bool participantsShown = !m_stores.voice.state().participants.isEmpty() ||
+                                       !m_stores.voice.state().channelParticipants.isEmpty();
+        if (next.activeServerId != previous.activeServerId ||
+            next.activeChannelId != previous.activeChannelId || next.servers != previous.servers ||
+            next.roles.value(id) != previous.roles.value(id) ||
+            next.categories.value(id) != previous.categories.value(id) ||
+            next.channels.value(id) != previous.channels.value(id) ||
+            (participantsShown && next.members.value(id) != previous.members.value(id)))
+            refresh();
+    }));
     m_subscriptions.push_back(
         m_stores.unread.subscribe([this](const UnreadState &next, const UnreadState &previous) {
             if (next.counts != previous.counts)
@@ -103,7 +107,36 @@ TreeInputs ChannelTreeModel::currentInputs() const
         inputs.me = user->id;
         inputs.myAvatarUrl = user->avatarUrl;
     }
+    inputs.movableUsers = movableUsers(inputs);
     return inputs;
+}
+
+// Members (not bots) the rules let the user move, among those in a voice channel now.
+QSet<QString> ChannelTreeModel::movableUsers(const TreeInputs &inputs) const
+{
+    const ServerState &servers = m_stores.server.state();
+    const Server *server = nullptr;
+    for (const Server &candidate : servers.servers) {
+        if (candidate.id == m_serverId)
+            server = &candidate;
+    }
+    QSet<QString> movable;
+    if (!permissions::hasServerPermission(server, permissions::kMoveMembers, inputs.me))
+        return movable;
+    const QList<corvane::Role> roles = servers.roles.value(m_serverId);
+    const ServerMember *actor = inputs.me ? inputs.members.find(*inputs.me) : nullptr;
+    const auto consider = [&](const QList<VoiceParticipant> &participants) {
+        for (const VoiceParticipant &participant : participants) {
+            const ServerMember *member = inputs.members.find(participant.userId);
+            if (member && !member->isBot &&
+                permissions::canMoveMember(server, inputs.me, actor, *member, roles))
+                movable.insert(participant.userId);
+        }
+    };
+    consider(inputs.roomParticipants);
+    for (const QList<VoiceParticipant> &participants : inputs.channelParticipants)
+        consider(participants);
+    return movable;
 }
 
 void ChannelTreeModel::refresh()
@@ -180,6 +213,8 @@ QVariant ChannelTreeModel::value(const TreeRow &row, int role)
         return row.initial;
     case AvatarUrlRole:
         return row.avatarUrl;
+    case DraggableRole:
+        return row.draggable;
     default:
         return {};
     }
@@ -203,7 +238,8 @@ QHash<int, QByteArray> ChannelTreeModel::roleNames() const
             {SpeakingRole, "speaking"},
             {IsBotRole, "isBot"},
             {InitialRole, "initial"},
-            {AvatarUrlRole, "avatarUrl"}};
+            {AvatarUrlRole, "avatarUrl"},
+            {DraggableRole, "draggable"}};
 }
 
 } // namespace corvane::servers

@@ -49,6 +49,7 @@ public:
         IsBotRole,
         InitialRole,
         AvatarUrlRole,
+        DraggableRole,
     };
 
     ChannelTreeModel(Stores &stores, l10n::LocaleController &locale, QObject *parent = nullptr);
@@ -76,6 +77,7 @@ public:
 private:
     static QVariant value(const TreeRow &row, int role);
     TreeInputs currentInputs() const;
+    QSet<QString> movableUsers(const TreeInputs &inputs) const;
 
     Stores &m_stores;
     l10n::LocaleController &m_locale;

@@ -2,6 +2,7 @@
 
 #include "api/Catalogue.h"
 #include "async/Async.h"
+#include "l10n/ErrorMessage.h"
 #include "l10n/LocaleController.h"
 #include "permissions/PermissionCatalogue.h"
 #include "permissions/PermissionChecks.h"
@@ -165,7 +166,12 @@ std::optional<LayoutItem> ChannelTreePanel::itemAt(int row) const
 
 bool ChannelTreePanel::mayDrag(int row) const
 {
-    return canReorder() && !m_reordering && itemAt(row).has_value();
+    const QList<TreeRow> &rows = m_tree->rows();
+    if (row < 0 || row >= int(rows.size()) || m_reordering)
+        return false;
+    if (rows.at(row).kind == TreeRow::Kind::Participant)
+        return rows.at(row).draggable && m_pendingMove.isEmpty();
+    return canReorder();
 }
 
 bool ChannelTreePanel::passesThreshold(QPointF from, QPointF to) const
@@ -175,10 +181,17 @@ bool ChannelTreePanel::passesThreshold(QPointF from, QPointF to) const
 
 bool ChannelTreePanel::startDrag(int row)
 {
-    if (!mayDrag(row))
+    if (!mayDrag(row) || dragging())
         return false;
-    m_dragged = itemAt(row);
-    m_draggedRowKey = m_tree->rows().at(row).key;
+    const TreeRow &at = m_tree->rows().at(row);
+    if (at.kind == TreeRow::Kind::Participant) {
+        m_draggedUser = at.id;
+        m_sourceChannel = at.channelId;
+        m_targetChannel.clear();
+    } else {
+        m_dragged = itemAt(row);
+    }
+    m_draggedRowKey = at.key;
     m_target.reset();
     m_dropRow = -1;
     m_dropPlacement.clear();
@@ -188,6 +201,13 @@ bool ChannelTreePanel::startDrag(int row)
 
 QString ChannelTreePanel::dragGlyph() const
 {
+    if (m_draggedUser) {
+        for (const TreeRow &row : m_tree->rows()) {
+            if (row.key == m_draggedRowKey && !row.initial.isEmpty())
+                return row.initial;
+        }
+        return QStringLiteral("?");
+    }
     if (!m_dragged)
         return {};
     if (m_dragged->kind == LayoutItem::Kind::Category)
@@ -210,6 +230,8 @@ QString ChannelTreePanel::dragName() const
 
 QString ChannelTreePanel::dragCaptionKey() const
 {
+    if (m_draggedUser)
+        return QStringLiteral("channelSidebar.preview.voiceDrop");
     if (!m_dragged)
         return {};
     if (m_dragged->kind == LayoutItem::Kind::Category)
@@ -221,7 +243,7 @@ QString ChannelTreePanel::dragCaptionKey() const
 
 QString ChannelTreePanel::draggedKey() const
 {
-    return m_dragged ? m_draggedRowKey : QString();
+    return dragging() ? m_draggedRowKey : QString();
 }
 
 void ChannelTreePanel::setDropIndicator(int row, const QString &placement)
@@ -233,8 +255,29 @@ void ChannelTreePanel::setDropIndicator(int row, const QString &placement)
     emit dragChanged();
 }
 
+// A participant lands only on a voice channel other than the one they are in; a row under a
+// voice channel counts as the channel.
+void ChannelTreePanel::dragParticipantOver(int row)
+{
+    const QList<TreeRow> &rows = m_tree->rows();
+    int channelRow = row;
+    while (channelRow >= 0 && channelRow < int(rows.size()) &&
+           rows.at(channelRow).kind == TreeRow::Kind::Participant)
+        --channelRow;
+    if (channelRow < 0 || channelRow >= int(rows.size()) ||
+        rows.at(channelRow).kind != TreeRow::Kind::Channel || !rows.at(channelRow).isVoice ||
+        rows.at(channelRow).channelId == m_sourceChannel) {
+        m_targetChannel.clear();
+        return setDropIndicator(-1, {});
+    }
+    m_targetChannel = rows.at(channelRow).channelId;
+    setDropIndicator(channelRow, QStringLiteral("into"));
+}
+
 void ChannelTreePanel::dragOver(int row, double fraction)
 {
+    if (m_draggedUser)
+        return dragParticipantOver(row);
     if (!m_dragged)
         return;
     const QList<TreeRow> &rows = m_tree->rows();
@@ -257,14 +300,18 @@ void ChannelTreePanel::dragOver(int row, double fraction)
 void ChannelTreePanel::leaveDropTarget()
 {
     m_target.reset();
+    m_targetChannel.clear();
     setDropIndicator(-1, {});
 }
 
 void ChannelTreePanel::cancelDrag()
 {
-    if (!m_dragged)
+    if (!dragging())
         return;
     m_dragged.reset();
+    m_draggedUser.reset();
+    m_sourceChannel.clear();
+    m_targetChannel.clear();
     m_draggedRowKey.clear();
     m_target.reset();
     m_dropRow = -1;
@@ -274,12 +321,37 @@ void ChannelTreePanel::cancelDrag()
 
 void ChannelTreePanel::drop()
 {
+    if (m_draggedUser) {
+        const QString user = *m_draggedUser;
+        const QString channel = m_targetChannel;
+        cancelDrag();
+        if (!channel.isEmpty())
+            moveParticipant(user, channel);
+        return;
+    }
     const std::optional<LayoutItem> item = m_dragged;
     const std::optional<DropTarget> target = m_target;
     cancelDrag();
     if (!item || !target || m_reordering)
         return;
     moveAndSave(m_tree->layout(), *item, *target);
+}
+
+// The lists of participants change only through the voice events that follow.
+void ChannelTreePanel::moveParticipant(const QString &userId, const QString &channelId)
+{
+    m_pendingMove = userId;
+    emit dragChanged();
+    async::whenFinishedOwned(
+        m_catalogue.serverApi.moveMemberVoiceChannel(serverId(), userId, channelId), this,
+        [this](std::optional<api::ApiStatus> answer) {
+            m_pendingMove.clear();
+            emit dragChanged();
+            if (!answer || !answer->ok())
+                m_stores.toast.error(
+                    l10n::errorMessage(m_locale.language(), api::failureOf(answer),
+                                       QStringLiteral("moderation.moveMemberFailed")));
+        });
 }
 
 void ChannelTreePanel::moveStep(int row, int step)

@@ -53,6 +53,8 @@ class ChannelTreePanel : public QObject
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY changed)
     Q_PROPERTY(bool reordering READ reordering NOTIFY changed)
     Q_PROPERTY(bool dragging READ dragging NOTIFY dragChanged)
+    // A participant being moved to another voice channel, until the service answers.
+    Q_PROPERTY(QString pendingMoveUserId READ pendingMoveUserId NOTIFY dragChanged)
     // The drag preview: a glyph, the item's name and the caption's dictionary key.
     Q_PROPERTY(QString dragGlyph READ dragGlyph NOTIFY dragChanged)
     Q_PROPERTY(QString dragName READ dragName NOTIFY dragChanged)
@@ -93,7 +95,8 @@ public:
     bool canOpenServerSettings() const;
     bool isOwner() const;
     bool reordering() const { return m_reordering; }
-    bool dragging() const { return m_dragged.has_value(); }
+    bool dragging() const { return m_dragged.has_value() || m_draggedUser.has_value(); }
+    QString pendingMoveUserId() const { return m_pendingMove; }
     QString dragGlyph() const;
     QString dragName() const;
     QString dragCaptionKey() const;
@@ -167,6 +170,8 @@ private:
     std::optional<LayoutItem> itemAt(int row) const;
     void setReordering(bool reordering);
     void setDropIndicator(int row, const QString &placement);
+    void dragParticipantOver(int row);
+    void moveParticipant(const QString &userId, const QString &channelId);
 
     Stores &m_stores;
     api::Catalogue &m_catalogue;
@@ -179,6 +184,11 @@ private:
     std::optional<LayoutItem> m_dragged;
     QString m_draggedRowKey;
     std::optional<DropTarget> m_target;
+    // A voice participant on the move: who, from which channel, to which.
+    std::optional<QString> m_draggedUser;
+    QString m_sourceChannel;
+    QString m_targetChannel;
+    QString m_pendingMove;
     int m_dropRow = -1;
     QString m_dropPlacement;
 };

@@ -36,6 +36,7 @@ TreeRow participantRow(const TreeInputs &inputs, const Channel &channel,
     row.speaking = participant.isSpeaking && !participant.isMuted &&
                    !inputs.locallyMuted.contains(participant.userId);
     row.isBot = member && member->isBot;
+    row.draggable = inputs.movableUsers.contains(participant.userId);
     row.initial = participant.displayName.left(1).toUpper();
     if (participant.avatarUrl)
         row.avatarUrl = *participant.avatarUrl;

@@ -47,6 +47,7 @@ struct TreeRow
     // Participants only.
     bool speaking = false;
     bool isBot = false;
+    bool draggable = false; // the user may move this participant to another voice channel
     QString initial;
     QString avatarUrl;
 
@@ -69,6 +70,7 @@ struct TreeInputs
     KeyedList<ServerMember> members;
     std::optional<QString> me;
     std::optional<QString> myAvatarUrl;
+    QSet<QString> movableUsers; // participants the user may drag to another voice channel
 };
 
 // "99+" above 99, nothing at 0 or below.

@@ -710,6 +710,62 @@ private slots:
         QTRY_VERIFY(!panel.canReorder());
         QCOMPARE(serviceKeys(f, QStringLiteral("cem"), studio), before);
     }
+
+    // bora sits in Lounge; the owner drags him onto Meeting room, the service passes the move
+    // on to him, and the tree shows him there once his client has moved.
+    void ownerMovesAParticipantToAnotherVoiceChannel()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        LoadedView loaded(f);
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        QQuickItem *root = window.contentItem();
+        servers::ChannelTreePanel &panel = *f.context.channelTree();
+        const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
+        QTRY_COMPARE(panel.serverId(), studio);
+        const QString lounge = channelNamed(f, studio, QStringLiteral("Lounge"));
+        const QString meeting = channelNamed(f, studio, QStringLiteral("Meeting room"));
+        const QString bora = f.service.userId(QStringLiteral("bora"));
+        QCOMPARE(f.callAs(QStringLiteral("bora"), "POST",
+                          QStringLiteral("/channels/%1/voice/join").arg(lounge))
+                     .status,
+                 200);
+        const servers::ChannelTreeModel &tree = *panel.tree();
+        const auto rowOf = [&](const QString &channel) {
+            return tree.rowOfKey(QStringLiteral("participant:%1:%2").arg(channel, bora));
+        };
+        QTRY_VERIFY(rowOf(lounge) >= 0);
+        QVERIFY(
+            tree.index(rowOf(lounge), 0).data(servers::ChannelTreeModel::DraggableRole).toBool());
+        // The participant's row beside its channel's: Lounge's badge counts him.
+        QCOMPARE(tree.index(tree.rowOfKey(QStringLiteral("channel:") + lounge), 0)
+                     .data(servers::ChannelTreeModel::BadgeRole)
+                     .toString(),
+                 QStringLiteral("1"));
+
+        QTRY_VERIFY(shown(root, QStringLiteral("participant:") + bora));
+        QVERIFY(dragRow(window, QStringLiteral("participant:") + bora,
+                        QStringLiteral("channel:") + meeting, 0.5, [&] {
+                            QCOMPARE(panel.dropPlacement(), QStringLiteral("into"));
+                            QCOMPARE(panel.dragCaptionKey(),
+                                     QStringLiteral("channelSidebar.preview.voiceDrop"));
+                        }));
+        QTRY_VERIFY(panel.pendingMoveUserId().isEmpty());
+        QCOMPARE(f.service.requestsTo(
+                     QStringLiteral("/api/servers/%1/members/%2/voice-channel").arg(studio, bora)),
+                 1);
+        QVERIFY(f.stores.toast.state().toasts.isEmpty());
+        // The service asks bora's client to move; the tree follows the voice events alone.
+        QCOMPARE(rowOf(lounge), tree.rowOfKey(QStringLiteral("channel:") + lounge) + 1);
+        QCOMPARE(f.callAs(QStringLiteral("bora"), "POST",
+                          QStringLiteral("/channels/%1/voice/join").arg(meeting))
+                     .status,
+                 200);
+        QTRY_VERIFY(rowOf(meeting) >= 0);
+        QTRY_COMPARE(rowOf(lounge), -1);
+        QVERIFY(shown(root, QStringLiteral("channel:") + meeting));
+    }
 };
 
 QTEST_MAIN(TestMainViewQml)
