@@ -364,6 +364,20 @@ private slots:
         QVERIFY(!rows.at(7).speaking);
         QCOMPARE(rows.at(5).initial, QStringLiteral("S"));
 
+        // In the user's own room the participants carry their marks; elsewhere none.
+        QVERIFY(rows.at(6).micKey.isEmpty() && !rows.at(7).locallyMuted);
+        inputs.connectedChannelId = QStringLiteral("room");
+        inputs.roomParticipants = inputs.channelParticipants.value(QStringLiteral("room"));
+        inputs.screenSharers = {QStringLiteral("Sam")};
+        inputs.activeScreenShareUserId = QStringLiteral("Sam");
+        inputs.me = QStringLiteral("Ed");
+        inputs.deafened = true;
+        const QList<TreeRow> inRoom = buildTreeRows(inputs);
+        QCOMPARE(inRoom.at(5).liveKey, QStringLiteral("channelSidebar.voice.streamClose"));
+        QCOMPARE(inRoom.at(6).micKey, QStringLiteral("channelSidebar.voice.micOff"));
+        QVERIFY(inRoom.at(7).locallyMuted);
+        QVERIFY(inRoom.at(8).deafened && !inRoom.at(7).deafened);
+
         inputs.collapsed = {QStringLiteral("A")};
         QCOMPARE(buildTreeRows(inputs).size(), rows.size() - 3);
     }

@@ -26,6 +26,11 @@ Item {
     required property string initial
     required property string avatarUrl
     required property bool draggable
+    required property string liveKey
+    required property string micKey
+    required property bool serverMuted
+    required property string deafenedKey
+    required property string localMuteKey
 
     required property ChannelTreePanel panel
     required property bool current
@@ -141,6 +146,68 @@ Item {
                 text: Tr.t("channelSidebar.voice.connected")
                 color: Theme.success
                 font.pixelSize: Theme.smallFontSize
+            }
+            // A participant's marks in the user's own voice channel.
+            Rectangle {
+                objectName: "liveBadge"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.liveKey !== ""
+                width: liveText.implicitWidth + 8
+                height: 16
+                radius: 4
+                color: Theme.danger
+                Accessible.role: Accessible.Button
+                Accessible.name: Tr.t(row.liveKey)
+                Text {
+                    id: liveText
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    text: Tr.t("channelSidebar.voice.liveBadge")
+                    color: Theme.textOnAccent
+                    font.pixelSize: 9
+                    font.weight: Font.Bold
+                }
+                MouseArea {
+                    id: liveMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: row.panel.toggleStream(row.itemId)
+                }
+                PlainToolTip {
+                    visible: liveMouse.containsMouse
+                    delay: 400
+                    text: Tr.t(row.liveKey)
+                }
+            }
+            Repeater {
+                model: [
+                    { key: row.micKey, glyph: "⊘", danger: row.serverMuted },
+                    { key: row.deafenedKey, glyph: "◍", danger: false },
+                    { key: row.localMuteKey, glyph: "◔", danger: false }
+                ]
+                Text {
+                    id: mark
+                    required property var modelData
+                    textFormat: Text.PlainText
+                    height: 18
+                    verticalAlignment: Text.AlignVCenter
+                    visible: mark.modelData.key !== ""
+                    text: mark.modelData.glyph
+                    color: mark.modelData.danger ? Theme.danger : Theme.faintText
+                    font.pixelSize: Theme.smallFontSize
+                    Accessible.name: mark.visible ? Tr.t(mark.modelData.key) : ""
+                    MouseArea {
+                        id: markMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        acceptedButtons: Qt.NoButton
+                    }
+                    PlainToolTip {
+                        visible: markMouse.containsMouse && mark.visible
+                        delay: 400
+                        text: mark.visible ? Tr.t(mark.modelData.key) : ""
+                    }
+                }
             }
             Text {
                 textFormat: Text.PlainText

@@ -54,14 +54,16 @@ ChannelTreeModel::ChannelTreeModel(Stores &stores, l10n::LocaleController &local
             if (next.channelTagCounts != previous.channelTagCounts)
                 refresh();
         }));
-    m_subscriptions.push_back(
-        m_stores.voice.subscribe([this](const VoiceState &next, const VoiceState &previous) {
-            if (next.activeScope != previous.activeScope ||
-                next.activeChannelId != previous.activeChannelId ||
-                next.participants != previous.participants ||
-                next.channelParticipants != previous.channelParticipants)
-                refresh();
-        }));
+    m_subscriptions.push_back(m_stores.voice.subscribe([this](const VoiceState &next,
+                                                              const VoiceState &previous) {
+        if (next.activeScope != previous.activeScope ||
+            next.activeChannelId != previous.activeChannelId ||
+            next.participants != previous.participants || next.isDeafened != previous.isDeafened ||
+            next.screenShares != previous.screenShares ||
+            next.activeScreenShareUserId != previous.activeScreenShareUserId ||
+            next.channelParticipants != previous.channelParticipants)
+            refresh();
+    }));
     m_subscriptions.push_back(m_stores.settings.subscribe(
         [this](const SettingsState &next, const SettingsState &previous) {
             if (next.localMutedUsersByServer != previous.localMutedUsersByServer)
@@ -108,6 +110,10 @@ TreeInputs ChannelTreeModel::currentInputs() const
         inputs.myAvatarUrl = user->avatarUrl;
     }
     inputs.movableUsers = movableUsers(inputs);
+    for (const ScreenShare &share : voice.screenShares)
+        inputs.screenSharers.insert(share.userId);
+    inputs.activeScreenShareUserId = voice.activeScreenShareUserId;
+    inputs.deafened = voice.isDeafened;
     return inputs;
 }
 
@@ -215,6 +221,17 @@ QVariant ChannelTreeModel::value(const TreeRow &row, int role)
         return row.avatarUrl;
     case DraggableRole:
         return row.draggable;
+    case LiveKeyRole:
+        return row.liveKey;
+    case MicKeyRole:
+        return row.micKey;
+    case ServerMutedRole:
+        return row.serverMuted;
+    case DeafenedKeyRole:
+        return row.deafened ? QStringLiteral("channelSidebar.voice.selfDeafened") : QString();
+    case LocalMuteKeyRole:
+        return row.locallyMuted ? QStringLiteral("channelSidebar.voice.localMutedTitle")
+                                : QString();
     default:
         return {};
     }
@@ -239,7 +256,12 @@ QHash<int, QByteArray> ChannelTreeModel::roleNames() const
             {IsBotRole, "isBot"},
             {InitialRole, "initial"},
             {AvatarUrlRole, "avatarUrl"},
-            {DraggableRole, "draggable"}};
+            {DraggableRole, "draggable"},
+            {LiveKeyRole, "liveKey"},
+            {MicKeyRole, "micKey"},
+            {ServerMutedRole, "serverMuted"},
+            {DeafenedKeyRole, "deafenedKey"},
+            {LocalMuteKeyRole, "localMuteKey"}};
 }
 
 } // namespace corvane::servers

@@ -50,6 +50,11 @@ public:
         InitialRole,
         AvatarUrlRole,
         DraggableRole,
+        LiveKeyRole,
+        MicKeyRole,
+        ServerMutedRole,
+        DeafenedKeyRole, // the title's key while the user is deafened, on their own row
+        LocalMuteKeyRole,
     };
 
     ChannelTreeModel(Stores &stores, l10n::LocaleController &locale, QObject *parent = nullptr);

@@ -147,6 +147,12 @@ void ChannelTreePanel::toggleCollapsed(const QString &categoryId)
     m_tree->toggleCollapsed(categoryId);
 }
 
+void ChannelTreePanel::toggleStream(const QString &userId)
+{
+    const bool watching = m_stores.voice.state().activeScreenShareUserId == userId;
+    m_stores.voice.setActiveScreenShare(watching ? std::nullopt : std::optional(userId));
+}
+
 std::optional<LayoutItem> ChannelTreePanel::itemAt(int row) const
 {
     const QList<TreeRow> &rows = m_tree->rows();

@@ -107,6 +107,8 @@ public:
     // Opens a channel; a text channel's unread count goes at once.
     Q_INVOKABLE void selectChannel(const QString &channelId);
     Q_INVOKABLE void toggleCollapsed(const QString &categoryId);
+    // A participant's screen share becomes the one watched, or is hidden when it already is.
+    Q_INVOKABLE void toggleStream(const QString &userId);
     // Whether a press and move of `distance` pixels on `row` starts a drag now.
     Q_INVOKABLE bool mayDrag(int row) const;
     Q_INVOKABLE bool passesThreshold(QPointF from, QPointF to) const;

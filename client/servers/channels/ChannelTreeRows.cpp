@@ -22,7 +22,7 @@ QString keyOf(TreeRow::Kind kind, const QString &id, const QString &channelId = 
 }
 
 TreeRow participantRow(const TreeInputs &inputs, const Channel &channel,
-                       const VoiceParticipant &participant, int depth)
+                       const VoiceParticipant &participant, int depth, bool connected)
 {
     const ServerMember *member = inputs.members.find(participant.userId);
     TreeRow row;
@@ -37,6 +37,19 @@ TreeRow participantRow(const TreeInputs &inputs, const Channel &channel,
                    !inputs.locallyMuted.contains(participant.userId);
     row.isBot = member && member->isBot;
     row.draggable = inputs.movableUsers.contains(participant.userId);
+    if (connected) {
+        if (inputs.screenSharers.contains(participant.userId))
+            row.liveKey = inputs.activeScreenShareUserId == participant.userId
+                              ? QStringLiteral("channelSidebar.voice.streamClose")
+                              : QStringLiteral("channelSidebar.voice.streamOpen");
+        row.serverMuted = member && member->isMuted;
+        if (row.serverMuted)
+            row.micKey = QStringLiteral("channelSidebar.voice.serverMuted");
+        else if (participant.isMuted)
+            row.micKey = QStringLiteral("channelSidebar.voice.micOff");
+        row.deafened = inputs.me == participant.userId && inputs.deafened;
+        row.locallyMuted = inputs.locallyMuted.contains(participant.userId);
+    }
     row.initial = participant.displayName.left(1).toUpper();
     if (participant.avatarUrl)
         row.avatarUrl = *participant.avatarUrl;
@@ -63,8 +76,8 @@ void appendChannel(QList<TreeRow> &rows, const TreeInputs &inputs, const Channel
     row.listIndex = listIndex;
     row.active = inputs.activeChannelId == channel.id;
     QList<VoiceParticipant> participants;
+    const bool connected = channel.isVoice() && inputs.connectedChannelId == channel.id;
     if (channel.isVoice()) {
-        const bool connected = inputs.connectedChannelId == channel.id;
         participants = speakersFirst(connected ? inputs.roomParticipants
                                                : inputs.channelParticipants.value(channel.id),
                                      inputs.locallyMuted);
@@ -76,7 +89,7 @@ void appendChannel(QList<TreeRow> &rows, const TreeInputs &inputs, const Channel
     }
     rows.append(row);
     for (const VoiceParticipant &participant : participants)
-        rows.append(participantRow(inputs, channel, participant, depth + 1));
+        rows.append(participantRow(inputs, channel, participant, depth + 1, connected));
 }
 
 } // namespace

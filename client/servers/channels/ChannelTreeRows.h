@@ -48,6 +48,13 @@ struct TreeRow
     bool speaking = false;
     bool isBot = false;
     bool draggable = false; // the user may move this participant to another voice channel
+    // In the user's own voice channel only: the dictionary keys of the screen share badge's
+    // and the microphone icon's titles (empty: none shown), and the other marks.
+    QString liveKey;
+    QString micKey;
+    bool serverMuted = false;
+    bool deafened = false;
+    bool locallyMuted = false;
     QString initial;
     QString avatarUrl;
 
@@ -71,6 +78,9 @@ struct TreeInputs
     std::optional<QString> me;
     std::optional<QString> myAvatarUrl;
     QSet<QString> movableUsers; // participants the user may drag to another voice channel
+    QSet<QString> screenSharers;
+    std::optional<QString> activeScreenShareUserId;
+    bool deafened = false; // the user, in their voice room
 };
 
 // "99+" above 99, nothing at 0 or below.
