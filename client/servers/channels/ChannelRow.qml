@@ -37,7 +37,8 @@ Item {
 
     // The pointer moved while this row is dragged, in window coordinates.
     signal dragMoved(point windowPoint)
-    signal contextRequested(point windowPoint)
+    // `fraction`: where in the row's height the click was (0 top, 1 bottom).
+    signal contextRequested(point windowPoint, real fraction)
     // A press on the row: the list makes it the current one.
     signal chosen()
 
@@ -304,7 +305,8 @@ Item {
                 return
             }
             if (event.button === Qt.RightButton)
-                row.contextRequested(rowMouse.mapToItem(null, event.x, event.y))
+                row.contextRequested(rowMouse.mapToItem(null, event.x, event.y),
+                                     event.y / row.height)
             else
                 row.activate()
         }

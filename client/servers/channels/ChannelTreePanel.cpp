@@ -426,6 +426,11 @@ void ChannelTreePanel::refreshStructure()
         m_navigator.reloadServer(id);
 }
 
+bool ChannelTreePanel::isSlotPoint(double fraction) const
+{
+    return canCreate() && (fraction < 0.2 || fraction > 0.8);
+}
+
 bool ChannelTreePanel::isCategoryRow(int row) const
 {
     const auto item = itemAt(row);

@@ -123,6 +123,9 @@ public:
     // Alt+Up / Alt+Down on a row.
     Q_INVOKABLE void moveStep(int row, int step);
 
+    // Whether a right-click at `fraction` of a row's height falls on the slot before or after
+    // it (its outer fifths), where the insertion menu opens instead of the row's own.
+    Q_INVOKABLE bool isSlotPoint(double fraction) const;
     // Whether a right-click on `row` opens a menu.
     Q_INVOKABLE bool hasEntityMenu(int row) const;
     Q_INVOKABLE bool isCategoryRow(int row) const;

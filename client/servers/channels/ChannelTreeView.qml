@@ -52,6 +52,13 @@ Rectangle {
                           treeView.panel.entityMenuItems(row), row, 0)
     }
 
+    function openInsertMenu(row, fraction, windowPoint) {
+        const window = treeView.Window.window
+        insertMenu.openAt(treeView.panel.insertMenuPosition(windowPoint,
+                                                            Qt.size(window.width, window.height)),
+                          treeView.panel.insertMenuItems(), row, fraction)
+    }
+
     function openServerMenu(windowPoint) {
         const window = treeView.Window.window
         serverMenu.openAt(treeView.panel.entityMenuPosition(windowPoint,
@@ -70,8 +77,17 @@ Rectangle {
         anchors.margins: 1
         height: treeView.panel.backgroundUrl !== "" ? 88 : 56
         clip: true
+        activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: Tr.t("channelSidebar.serverMenuAria")
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                    || event.key === Qt.Key_Space || event.key === Qt.Key_Menu
+                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                treeView.openServerMenu(header.mapToItem(null, Theme.gap, header.height))
+                event.accepted = true
+            }
+        }
 
         Image {
             anchors.fill: parent
@@ -140,6 +156,15 @@ Rectangle {
             width: parent.width
             height: 1
             color: Theme.border
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 2
+            radius: Theme.radius
+            color: "transparent"
+            border.width: Theme.focusRingWidth
+            border.color: Theme.focusRing
+            visible: header.activeFocus
         }
     }
 
@@ -223,13 +248,8 @@ Rectangle {
         id: emptyArea
         anchors.fill: list
         acceptedButtons: Qt.RightButton
-        onClicked: event => {
-            const window = treeView.Window.window
-            const point = emptyArea.mapToItem(null, event.x, event.y)
-            insertMenu.openAt(treeView.panel.insertMenuPosition(point,
-                                                                Qt.size(window.width, window.height)),
-                              treeView.panel.insertMenuItems(), list.count, 0)
-        }
+        onClicked: event => treeView.openInsertMenu(list.count, 0,
+                                                    emptyArea.mapToItem(null, event.x, event.y))
     }
 
     ListView {
@@ -250,6 +270,11 @@ Rectangle {
         opacity: treeView.panel.reordering ? 0.7 : 1
         Accessible.role: Accessible.List
         Accessible.name: Tr.t("channelSidebar.toolbar.channels")
+        // Menus belong to where they were opened: any scroll closes them.
+        onContentYChanged: {
+            entityMenu.close()
+            insertMenu.close()
+        }
 
         delegate: ChannelRow {
             id: treeRow
@@ -261,9 +286,12 @@ Rectangle {
                 list.currentIndex = treeRow.index
                 list.forceActiveFocus()
             }
-            onContextRequested: windowPoint => {
+            onContextRequested: (windowPoint, fraction) => {
                 list.currentIndex = treeRow.index
-                treeView.openEntityMenu(treeRow.index, windowPoint)
+                if (treeView.panel.isSlotPoint(fraction))
+                    treeView.openInsertMenu(treeRow.index, fraction, windowPoint)
+                else
+                    treeView.openEntityMenu(treeRow.index, windowPoint)
             }
         }
 

@@ -548,6 +548,21 @@ private slots:
         QTRY_COMPARE(treeKeys(f).last(), QStringLiteral("channel:") + backstage);
         QTRY_VERIFY(inStep());
 
+        // A secondary click on the lower edge of a row is the slot after it: its menu creates
+        // a channel there, inside that row's category.
+        QQuickItem *backstageRow = findItem(root, QStringLiteral("channel:") + backstage);
+        QTest::mouseClick(
+            &window, Qt::RightButton, {},
+            backstageRow->mapToScene(QPointF(backstageRow->width() / 2, backstageRow->height() - 2))
+                .toPoint());
+        QTRY_VERIFY(shown(root, QStringLiteral("treeMenu:createChannelAt")));
+        QVERIFY(!shown(root, QStringLiteral("treeMenu:edit")));
+        QVERIFY(click(window, QStringLiteral("treeMenu:createChannelAt")));
+        QTRY_VERIFY(panel.dialog()->isOpen());
+        QCOMPARE(panel.dialog()->body(), QStringLiteral("Add a new channel inside \"Stage\"."));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!panel.dialog()->isOpen());
+
         const QString voice = categoryNamed(f, studio, QStringLiteral("Voice"));
         const QString general = channelNamed(f, studio, QStringLiteral("general"));
         const QString design = channelNamed(f, studio, QStringLiteral("design"));
