@@ -335,6 +335,12 @@ private slots:
         for (const ChannelCategory &category : f.stores.server.state().categories.value(studio))
             voice = category.name == QStringLiteral("Voice") ? category.id : voice;
 
+        // Menus open at the pointer, pulled in from the window's right and bottom edges.
+        const QSizeF window(1000, 750);
+        QCOMPARE(panel.entityMenuPosition({100, 200}, window), QPointF(100, 200));
+        QCOMPARE(panel.entityMenuPosition({900, 700}, window), QPointF(804, 654));
+        QCOMPARE(panel.insertMenuPosition({900, 700}, window), QPointF(780, 678));
+
         panel.editRow(rowOf(tree, QStringLiteral("channel:") + design));
         QCOMPARE(dialog.mode(), QStringLiteral("editChannel"));
         QCOMPARE(dialog.name(), QStringLiteral("design"));
