@@ -2,6 +2,7 @@
 #include "servers/channels/ChannelLayout.h"
 #include "servers/channels/ChannelTreeModel.h"
 #include "servers/channels/ChannelTreeRows.h"
+#include "servers/channels/ParticipantMenuModel.h"
 #include "stores/Stores.h"
 
 #include <QAbstractItemModelTester>
@@ -425,6 +426,29 @@ private slots:
         QCOMPARE(model.rowCount(), 4);
         QVERIFY(model.index(1, 0).data(ChannelTreeModel::CollapsedRole).toBool());
         QCOMPARE(resets.size(), 0);
+    }
+
+    // The participant menu stays 12 px inside the window; a window too small for it keeps it
+    // at the margin.
+    void participantMenuPlacement_data()
+    {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("room enough") << QPointF(100, 100) << QSizeF(1000, 800) << QPointF(100, 100);
+        QTest::newRow("near the right and bottom edges")
+            << QPointF(900, 700) << QSizeF(1000, 800) << QPointF(756, 468);
+        QTest::newRow("at the corner") << QPointF(0, 0) << QSizeF(1000, 800) << QPointF(12, 12);
+        QTest::newRow("a window smaller than the menu")
+            << QPointF(50, 150) << QSizeF(200, 200) << QPointF(12, 12);
+    }
+
+    void participantMenuPlacement()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(QSizeF, window);
+        QFETCH(QPointF, expected);
+        QCOMPARE(ParticipantMenuModel::placement(pointer, window), expected);
     }
 };
 

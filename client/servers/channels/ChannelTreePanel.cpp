@@ -10,6 +10,7 @@
 #include "servers/ServerNavigation.h"
 #include "servers/channels/ChannelDialogModel.h"
 #include "servers/channels/ChannelTreeModel.h"
+#include "servers/channels/ParticipantMenuModel.h"
 #include "stores/Stores.h"
 
 #include <QLineF>
@@ -43,11 +44,14 @@ ChannelTreePanel::ChannelTreePanel(Collaborators collaborators, QObject *parent)
     , m_locale(collaborators.locale)
     , m_tree(new ChannelTreeModel(m_stores, m_locale, this))
     , m_dialog(new ChannelDialogModel(m_stores, m_catalogue, m_locale, *this))
+    , m_participantMenu(new ParticipantMenuModel(m_stores, m_locale, this))
 {
     m_servers =
         m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
-            if (next.activeServerId != previous.activeServerId)
+            if (next.activeServerId != previous.activeServerId) {
                 cancelDrag();
+                m_participantMenu->close();
+            }
             if (next.servers != previous.servers || next.activeServerId != previous.activeServerId)
                 emit changed();
         });

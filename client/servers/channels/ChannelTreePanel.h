@@ -1,6 +1,9 @@
 #pragma once
 
+#include "servers/channels/ChannelDialogModel.h"
 #include "servers/channels/ChannelLayout.h"
+#include "servers/channels/ChannelTreeModel.h"
+#include "servers/channels/ParticipantMenuModel.h"
 #include "stores/Store.h"
 
 #include <QObject>
@@ -25,8 +28,6 @@ class LocaleController;
 namespace corvane::servers {
 
 class ServerNavigation;
-class ChannelTreeModel;
-class ChannelDialogModel;
 
 // The left panel of a server: its header, the server menu's entries, the toolbar and the tree,
 // with what the user may do in it decided by the permission rules. Reordering (by dragging or
@@ -40,6 +41,8 @@ class ChannelTreePanel : public QObject
 
     Q_PROPERTY(corvane::servers::ChannelTreeModel *tree READ tree CONSTANT)
     Q_PROPERTY(corvane::servers::ChannelDialogModel *dialog READ dialog CONSTANT)
+    Q_PROPERTY(
+        corvane::servers::ParticipantMenuModel *participantMenu READ participantMenu CONSTANT)
     Q_PROPERTY(QString serverId READ serverId NOTIFY changed)
     Q_PROPERTY(QString serverName READ serverName NOTIFY changed)
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
@@ -83,6 +86,7 @@ public:
 
     ChannelTreeModel *tree() const { return m_tree; }
     ChannelDialogModel *dialog() const { return m_dialog; }
+    ParticipantMenuModel *participantMenu() const { return m_participantMenu; }
     QString serverId() const;
     QString serverName() const;
     QString initials() const;
@@ -184,6 +188,7 @@ private:
     l10n::LocaleController &m_locale;
     ChannelTreeModel *m_tree;
     ChannelDialogModel *m_dialog;
+    ParticipantMenuModel *m_participantMenu;
     Subscription m_servers;
     bool m_reordering = false;
     std::optional<LayoutItem> m_dragged;

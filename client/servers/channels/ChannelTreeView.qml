@@ -274,6 +274,7 @@ Rectangle {
         onContentYChanged: {
             entityMenu.close()
             insertMenu.close()
+            treeView.panel.participantMenu.close()
         }
 
         delegate: ChannelRow {
@@ -288,7 +289,11 @@ Rectangle {
             }
             onContextRequested: (windowPoint, fraction) => {
                 list.currentIndex = treeRow.index
-                if (treeView.panel.isSlotPoint(fraction))
+                const window = treeView.Window.window
+                if (treeRow.kind === "participant")
+                    treeView.panel.participantMenu.open(treeRow.itemId, windowPoint,
+                                                        Qt.size(window.width, window.height))
+                else if (treeView.panel.isSlotPoint(fraction))
                     treeView.openInsertMenu(treeRow.index, fraction, windowPoint)
                 else
                     treeView.openEntityMenu(treeRow.index, windowPoint)
@@ -392,6 +397,9 @@ Rectangle {
         onTriggered: (action, row, fraction) => treeView.panel.trigger(action, row, fraction)
     }
 
+    ParticipantMenu {
+        model: treeView.panel.participantMenu
+    }
     ChannelDialog {
         model: treeView.panel.dialog
     }

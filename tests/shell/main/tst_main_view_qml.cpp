@@ -1,6 +1,7 @@
 #include "servers/channels/ChannelDialogModel.h"
 #include "servers/channels/ChannelTreeModel.h"
 #include "servers/channels/ChannelTreePanel.h"
+#include "servers/channels/ParticipantMenuModel.h"
 #include "shell/app/InterfaceModules.h"
 #include "shell/main/MainRules.h"
 #include "shell/notifications/NotificationCentreModel.h"
@@ -779,6 +780,28 @@ private slots:
                  200);
         QTRY_VERIFY(rowOf(meeting) >= 0);
         QTRY_COMPARE(rowOf(lounge), -1);
+
+        // His menu mutes him for ada alone, and says so.
+        // His row under Meeting room, as the list shows it now (the one under Lounge is gone).
+        QQuickItem *list = findItem(root, QStringLiteral("channelTreeList"));
+        QQuickItem *moved = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex",
+                                              Q_RETURN_ARG(QQuickItem *, moved),
+                                              Q_ARG(int, rowOf(meeting))) &&
+                    moved && moved->isVisible() &&
+                    moved->objectName() == QStringLiteral("participant:") + bora);
+        QTest::mouseClick(
+            &window, Qt::RightButton, {},
+            moved->mapToScene(QPointF(moved->width() / 2, moved->height() / 2)).toPoint());
+        QTRY_VERIFY(shown(root, QStringLiteral("participantLocalMute")));
+        QVERIFY(shown(root, QStringLiteral("participantVolume")));
+        QVERIFY(click(window, QStringLiteral("participantLocalMute")));
+        QTRY_VERIFY(f.stores.settings.state().localMutedUsersByServer.value(studio).contains(bora));
+        QCOMPARE(f.stores.toast.state().toasts.last().message,
+                 f.locale.t(QStringLiteral("channelSidebar.voice.localMuted"),
+                            {{QStringLiteral("name"), QStringLiteral("Bora Kaya")}}));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!panel.participantMenu()->isOpen());
         QVERIFY(shown(root, QStringLiteral("channel:") + meeting));
     }
 };
