@@ -12,8 +12,8 @@ Popup {
     required property ParticipantMenuModel model
 
     parent: Overlay.overlay
-    x: menu.model.position.x
-    y: menu.model.position.y
+    x: menu.model.x
+    y: menu.model.y
     width: 232
     padding: Theme.gap
     modal: false

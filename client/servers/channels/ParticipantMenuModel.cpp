@@ -25,8 +25,8 @@ ParticipantMenuModel::ParticipantMenuModel(Stores &stores, l10n::LocaleControlle
     , m_stores(stores)
     , m_locale(locale)
 {
-    m_settings =
-        m_stores.settings.subscribe([this](const SettingsState &next, const SettingsState &previous) {
+    m_settings = m_stores.settings.subscribe(
+        [this](const SettingsState &next, const SettingsState &previous) {
             if (isOpen() && (next.memberVolumesByServer != previous.memberVolumesByServer ||
                              next.localMutedUsersByServer != previous.localMutedUsersByServer))
                 emit changed();
@@ -70,7 +70,7 @@ QString ParticipantMenuModel::name() const
     if (!member)
         return {};
     return member->nickname && !member->nickname->isEmpty() ? *member->nickname
-                                                             : member->displayName;
+                                                            : member->displayName;
 }
 
 bool ParticipantMenuModel::showsAudio() const

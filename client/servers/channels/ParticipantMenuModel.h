@@ -33,7 +33,9 @@ class ParticipantMenuModel : public QObject
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY changed)
     Q_PROPERTY(QString volumeText READ volumeText NOTIFY changed)
     Q_PROPERTY(bool locallyMuted READ locallyMuted NOTIFY changed)
-    Q_PROPERTY(QPointF position READ position NOTIFY changed)
+    // Where the menu's top left corner goes, in window coordinates.
+    Q_PROPERTY(qreal x READ x NOTIFY changed)
+    Q_PROPERTY(qreal y READ y NOTIFY changed)
 
 public:
     static constexpr qreal width = 232;
@@ -50,6 +52,8 @@ public:
     QString volumeText() const;
     bool locallyMuted() const;
     QPointF position() const { return m_position; }
+    qreal x() const { return m_position.x(); }
+    qreal y() const { return m_position.y(); }
 
     // Placed inside the window by the clamp rule; false when the user is no member here.
     Q_INVOKABLE bool open(const QString &userId, QPointF pointer, QSizeF window);
