@@ -2,6 +2,11 @@
 
 #include "service/api/Records.h"
 
+#include <QSet>
+
+#include <limits>
+#include <optional>
+
 namespace corvane::service {
 
 namespace {
@@ -234,6 +239,40 @@ void registerServers(ApiRouter &router)
     });
 }
 
+struct LayoutEntry
+{
+    QString id;
+    std::optional<QString> categoryId;
+    int position = 0;
+};
+
+// One list of a layout save: every entry an object with an id and a position of 0 or more,
+// no id twice.
+QList<LayoutEntry> layoutEntries(const QJsonObject &in, const QString &key)
+{
+    QList<LayoutEntry> entries;
+    QSet<QString> seen;
+    for (const QJsonValue &item : body::array(in, key)) {
+        if (!item.isObject())
+            throw ApiError::badRequest(QStringLiteral("Each layout entry must be an object."));
+        const QJsonObject entry = item.toObject();
+        LayoutEntry parsed;
+        parsed.id = body::requiredString(entry, QStringLiteral("id"));
+        if (key == QLatin1String("channels"))
+            parsed.categoryId = body::optionalString(entry, QStringLiteral("categoryId"));
+        const auto position = body::number(entry, QStringLiteral("position"));
+        if (!position || *position < 0 || *position > std::numeric_limits<int>::max())
+            throw ApiError::badRequest(
+                QStringLiteral("Each layout entry needs a `position` of 0 or more."));
+        parsed.position = static_cast<int>(*position);
+        if (seen.contains(parsed.id))
+            throw ApiError::badRequest(QStringLiteral("A layout names %1 twice.").arg(parsed.id));
+        seen.insert(parsed.id);
+        entries.append(parsed);
+    }
+    return entries;
+}
+
 void registerChannels(ApiRouter &router)
 {
     router.get(QStringLiteral("/servers/{serverId}/channels"), [](ApiCall &call) {
@@ -369,33 +408,26 @@ void registerChannels(ApiRouter &router)
         const QString serverId = call.param(QStringLiteral("serverId"));
         call.ctx.permissions.requireServer(serverId, call.userId,
                                            QStringLiteral("ManageChannelOrder"));
-        const QJsonArray categories = body::array(call.body(), QStringLiteral("categories"));
-        const QJsonArray channels = body::array(call.body(), QStringLiteral("channels"));
-        Transaction transaction(call.ctx.db);
-        for (const QJsonValue &item : categories) {
-            const QJsonObject entry = item.toObject();
-            const QString id = body::requiredString(entry, QStringLiteral("id"));
-            requireCategoryRow(call.ctx, serverId, id);
-            const auto position = body::number(entry, QStringLiteral("position"));
-            if (!position)
-                throw ApiError::badRequest(QStringLiteral("Each category needs a `position`."));
-            call.ctx.db.exec(QStringLiteral("UPDATE categories SET position = ? WHERE id = ?"),
-                             {static_cast<int>(*position), id});
+        const QList<LayoutEntry> categories =
+            layoutEntries(call.body(), QStringLiteral("categories"));
+        const QList<LayoutEntry> channels = layoutEntries(call.body(), QStringLiteral("channels"));
+        // Checked whole before anything is written: a layout is taken completely or not at all.
+        for (const LayoutEntry &entry : categories)
+            requireCategoryRow(call.ctx, serverId, entry.id);
+        for (const LayoutEntry &entry : channels) {
+            requireChannelRow(call.ctx, serverId, entry.id);
+            if (entry.categoryId)
+                requireCategoryRow(call.ctx, serverId, *entry.categoryId);
         }
-        for (const QJsonValue &item : channels) {
-            const QJsonObject entry = item.toObject();
-            const QString id = body::requiredString(entry, QStringLiteral("id"));
-            requireChannelRow(call.ctx, serverId, id);
-            const auto categoryId = body::optionalString(entry, QStringLiteral("categoryId"));
-            if (categoryId)
-                requireCategoryRow(call.ctx, serverId, *categoryId);
-            const auto position = body::number(entry, QStringLiteral("position"));
-            if (!position)
-                throw ApiError::badRequest(QStringLiteral("Each channel needs a `position`."));
+        Transaction transaction(call.ctx.db);
+        for (const LayoutEntry &entry : categories)
+            call.ctx.db.exec(QStringLiteral("UPDATE categories SET position = ? WHERE id = ?"),
+                             {entry.position, entry.id});
+        for (const LayoutEntry &entry : channels)
             call.ctx.db.exec(
                 QStringLiteral("UPDATE channels SET category_id = ?, position = ? WHERE id = ?"),
-                {categoryId ? QVariant(*categoryId) : QVariant(), static_cast<int>(*position), id});
-        }
+                {entry.categoryId ? QVariant(*entry.categoryId) : QVariant(), entry.position,
+                 entry.id});
         transaction.commit();
         publishServerEvent(call.ctx, serverId, QStringLiteral("ChannelLayoutChanged"));
         return noContent();

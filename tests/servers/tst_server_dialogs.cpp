@@ -1,3 +1,6 @@
+#include "servers/channels/ChannelDialogModel.h"
+#include "servers/channels/ChannelTreeModel.h"
+#include "servers/channels/ChannelTreePanel.h"
 #include "servers/dialogs/CreateOrJoinModel.h"
 #include "servers/dialogs/InviteCode.h"
 #include "servers/dialogs/ServerRemovalModel.h"
@@ -18,6 +21,11 @@ QStringList serverNames(const Stores &stores)
     for (const Server &server : stores.server.state().servers)
         names.append(server.name);
     return names;
+}
+
+int rowOf(const servers::ChannelTreeModel &tree, const QString &key)
+{
+    return tree.rowOfKey(key);
 }
 
 } // namespace
@@ -308,6 +316,76 @@ private slots:
         // A sign-out closes what the previous user left open.
         f.context.signOut();
         QTRY_VERIFY(!dialog.isOpen());
+    }
+
+    // The channel tree's dialog renames a channel (its description cut at 120 characters),
+    // deletes a category whose channels move to the top level, and keeps itself open with the
+    // fixed text when the service refuses.
+    void channelDialogEditsAndDeletes()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        servers::ChannelTreePanel &panel = *f.context.channelTree();
+        servers::ChannelDialogModel &dialog = *panel.dialog();
+        servers::ChannelTreeModel &tree = *panel.tree();
+        const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
+        QTRY_COMPARE(panel.serverId(), studio);
+        const QString design = f.service.channelId(QStringLiteral("design"));
+        QString voice;
+        for (const ChannelCategory &category : f.stores.server.state().categories.value(studio))
+            voice = category.name == QStringLiteral("Voice") ? category.id : voice;
+
+        // Menus open at the pointer, pulled in from the window's right and bottom edges.
+        const QSizeF window(1000, 750);
+        QCOMPARE(panel.entityMenuPosition({100, 200}, window), QPointF(100, 200));
+        QCOMPARE(panel.entityMenuPosition({900, 700}, window), QPointF(804, 654));
+        QCOMPARE(panel.insertMenuPosition({900, 700}, window), QPointF(780, 678));
+
+        panel.editRow(rowOf(tree, QStringLiteral("channel:") + design));
+        QCOMPARE(dialog.mode(), QStringLiteral("editChannel"));
+        QCOMPARE(dialog.name(), QStringLiteral("design"));
+        QVERIFY(!dialog.enterSubmits()); // Enter saves a category, not a channel
+        dialog.setName(QStringLiteral("  drafts "));
+        dialog.setTopic(QString(130, u'x'));
+        QCOMPARE(dialog.topic().size(), 120);
+        QCOMPARE(dialog.topicCounter(), QStringLiteral("120/120"));
+        dialog.submit();
+        QVERIFY(dialog.busy());
+        QTRY_VERIFY(!dialog.isOpen());
+        QTRY_COMPARE(tree.index(rowOf(tree, QStringLiteral("channel:") + design), 0)
+                         .data(servers::ChannelTreeModel::NameRole)
+                         .toString(),
+                     QStringLiteral("drafts"));
+
+        panel.deleteRow(rowOf(tree, QStringLiteral("category:") + voice));
+        QCOMPARE(dialog.mode(), QStringLiteral("deleteCategory"));
+        QCOMPARE(dialog.itemName(), QStringLiteral("Voice"));
+        QCOMPARE(dialog.body(), QStringLiteral("When the category is deleted, its channels are "
+                                               "kept and moved to the main list."));
+        dialog.submit();
+        QTRY_VERIFY(!dialog.isOpen());
+        QTRY_COMPARE(rowOf(tree, QStringLiteral("category:") + voice), -1);
+        const QString lounge = f.service.channelId(QStringLiteral("Lounge"));
+        QTRY_VERIFY(rowOf(tree, QStringLiteral("channel:") + lounge) >= 0);
+        QCOMPARE(tree.index(rowOf(tree, QStringLiteral("channel:") + lounge), 0)
+                     .data(servers::ChannelTreeModel::DepthRole)
+                     .toInt(),
+                 0);
+
+        // The channel goes away under an open confirmation: the service answers 404.
+        const QString announcements = f.service.channelId(QStringLiteral("announcements"));
+        panel.deleteRow(rowOf(tree, QStringLiteral("channel:") + announcements));
+        QCOMPARE(f.callAs(QStringLiteral("ada"), "DELETE",
+                          QStringLiteral("/servers/%1/channels/%2").arg(studio, announcements))
+                     .status,
+                 204);
+        dialog.submit();
+        const QString failed = f.locale.t(QStringLiteral("channelSidebar.deleteChannelFailed"));
+        QTRY_VERIFY(!f.stores.toast.state().toasts.isEmpty() &&
+                    f.stores.toast.state().toasts.last().message == failed);
+        QVERIFY(dialog.isOpen());
+        QVERIFY(!dialog.busy());
+        QCOMPARE(dialog.confirmKey(), QStringLiteral("common.delete"));
     }
 };
 

@@ -1,6 +1,6 @@
-// What a plain member may not do to another member, to a channel hidden from them, or to the
-// server's emoji: each request is refused, and afterwards every stored row is as it was and no
-// event went out.
+// What a plain member may not do to another member, to a channel hidden from them, to the
+// channel tree or to the server's emoji: each request is refused, and afterwards every stored row
+// is as it was and no event went out.
 
 #include "service/api/ServerRoutes.h"
 #include "tests/service/ServiceFixture.h"
@@ -52,6 +52,12 @@ struct Community
                             .object()
                             .value(u"id"_s)
                             .toString();
+        categoryId = fixture
+                         .call("POST", u"/servers/%1/channels/categories"_s.arg(serverId),
+                               QJsonObject{{u"name"_s, u"Rooms"_s}}, tokens[u"owner"_s])
+                         .object()
+                         .value(u"id"_s)
+                         .toString();
         const QJsonObject hideFromAnn{
             {u"overrides"_s,
              QJsonArray{QJsonObject{{u"targetType"_s, u"Member"_s},
@@ -102,13 +108,14 @@ struct Community
             .replace(u"{hm}"_s, hiddenMessage)
             .replace(u"{att}"_s, attachmentId)
             .replace(u"{e}"_s, emojiId)
-            .replace(u"{ben}"_s, benId);
+            .replace(u"{ben}"_s, benId)
+            .replace(u"{cat}"_s, categoryId);
     }
 
     ServiceFixture &fixture;
     QHash<QString, QString> tokens;
     QString annId, benId, serverId, textChannel, voiceChannel, hiddenChannel;
-    QString benMessage, hiddenMessage, attachmentId, emojiId;
+    QString benMessage, hiddenMessage, attachmentId, emojiId, categoryId;
     int overwriteStatus = 0;
     int voiceStatus = 0;
 };
@@ -214,6 +221,29 @@ void TestServiceRefusals::plainMemberIsRefused_data()
         << QByteArray(R"({"channelId":"{v}"})") << 403 << u"owner"_s;
     QTest::newRow("change roles") << QByteArray("PUT") << u"/servers/{s}/members/{ben}/roles"_s
                                   << QByteArray(R"({"roleIds":[]})") << 403 << u"owner"_s;
+
+    // Shaping the channel tree.
+    QTest::newRow("create channel")
+        << QByteArray("POST") << u"/servers/{s}/channels"_s
+        << QByteArray(R"({"name":"mine","type":"text","categoryId":"{cat}"})") << 403 << u"owner"_s;
+    QTest::newRow("rename channel")
+        << QByteArray("PATCH") << u"/servers/{s}/channels/{c}"_s
+        << QByteArray(R"({"name":"renamed","topic":"t"})") << 403 << u"owner"_s;
+    QTest::newRow("delete channel")
+        << QByteArray("DELETE") << u"/servers/{s}/channels/{c}"_s << none << 403 << u"owner"_s;
+    QTest::newRow("create category") << QByteArray("POST") << u"/servers/{s}/channels/categories"_s
+                                     << QByteArray(R"({"name":"mine"})") << 403 << u"owner"_s;
+    QTest::newRow("rename category")
+        << QByteArray("PATCH") << u"/servers/{s}/channels/categories/{cat}"_s
+        << QByteArray(R"({"name":"renamed"})") << 403 << u"owner"_s;
+    QTest::newRow("delete category")
+        << QByteArray("DELETE") << u"/servers/{s}/channels/categories/{cat}"_s << none << 403
+        << u"owner"_s;
+    QTest::newRow("save the layout")
+        << QByteArray("PUT") << u"/servers/{s}/channels/layout"_s
+        << QByteArray(R"({"categories":[{"id":"{cat}","position":0}],)"
+                      R"("channels":[{"id":"{c}","categoryId":"{cat}","position":0}]})")
+        << 403 << u"owner"_s;
 
     // Custom emoji management.
     QTest::newRow("emoji upload")

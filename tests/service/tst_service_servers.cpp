@@ -126,6 +126,97 @@ private slots:
         QVERIFY(fixture.call(method, path, body, community.owner).status < 300);
     }
 
+    // A layout is written whole or not at all: a malformed or foreign entry anywhere refuses
+    // it with nothing stored and no event; a good one is stored as sent and announced.
+    void layoutSaveIsTakenWholeOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray good = R"("categories":[{"id":"{cat}","position":1}])";
+        QTest::newRow("a good layout")
+            << QByteArray("{" + good +
+                          R"(,"channels":[{"id":"{c}","categoryId":"{cat}","position":0}]})")
+            << 204;
+        QTest::newRow("a channel twice")
+            << QByteArray("{" + good +
+                          R"(,"channels":[{"id":"{c}","position":0},{"id":"{c}","position":1}]})")
+            << 400;
+        QTest::newRow("a category twice")
+            << QByteArray(
+                   R"({"categories":[{"id":"{cat}","position":0},{"id":"{cat}","position":2}],"channels":[]})")
+            << 400;
+        QTest::newRow("a position below zero")
+            << QByteArray("{" + good + R"(,"channels":[{"id":"{c}","position":-1}]})") << 400;
+        QTest::newRow("an entry that is no object")
+            << QByteArray("{" + good + R"(,"channels":["{c}"]})") << 400;
+        QTest::newRow("another server's category")
+            << QByteArray("{" + good +
+                          R"(,"channels":[{"id":"{c}","categoryId":"{other}","position":0}]})")
+            << 404;
+        QTest::newRow("an unknown channel after a good one")
+            << QByteArray("{" + good +
+                          R"(,"channels":[{"id":"{c}","position":3},{"id":"nope","position":0}]})")
+            << 404;
+    }
+
+    void layoutSaveIsTakenWholeOrRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        ServiceFixture fixture;
+        Community community(fixture);
+        const auto idOfCreated = [&](const QString &serverId) {
+            return fixture
+                .call("POST", QStringLiteral("/servers/%1/channels/categories").arg(serverId),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("Rooms")}},
+                      community.owner)
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        };
+        const QString category = idOfCreated(community.serverId);
+        const QString otherServer =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("Elsewhere")}},
+                      community.owner)
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        body.replace("{cat}", category.toUtf8())
+            .replace("{c}", community.textChannel.toUtf8())
+            .replace("{other}", idOfCreated(otherServer).toUtf8());
+        const auto structure = [&] {
+            const QString base = QStringLiteral("/servers/%1/channels").arg(community.serverId);
+            return QJsonArray{fixture.call("GET", base, QByteArray(), community.owner).json,
+                              fixture
+                                  .call("GET", base + QStringLiteral("/categories"), QByteArray(),
+                                        community.owner)
+                                  .json};
+        };
+        const QJsonArray before = structure();
+        fixture.events.events.clear();
+
+        const Reply saved = fixture.call(
+            "PUT", QStringLiteral("/servers/%1/channels/layout").arg(community.serverId), body,
+            community.owner);
+        QCOMPARE(saved.status, status);
+        if (status >= 300) {
+            QCOMPARE(structure(), before);
+            QVERIFY(fixture.events.events.isEmpty());
+            return;
+        }
+        QCOMPARE(fixture.events.events.size(), 1);
+        QCOMPARE(fixture.events.events.first().target, QStringLiteral("ChannelLayoutChanged"));
+        for (const QJsonValue &channel : structure().at(0).toArray()) {
+            if (channel[QStringLiteral("id")].toString() == community.textChannel) {
+                QCOMPARE(channel[QStringLiteral("categoryId")].toString(), category);
+                QCOMPARE(channel[QStringLiteral("position")].toInt(), 0);
+            }
+        }
+        QCOMPARE(structure().at(1).toArray().first()[QStringLiteral("position")].toInt(), 1);
+    }
+
     void channelOverwriteDeniesSending()
     {
         ServiceFixture fixture;

@@ -10,6 +10,7 @@
 #include "realtime/RealtimeService.h"
 #include "realtime/events/EventCollaborators.h"
 #include "realtime/events/RealtimeEventHandlers.h"
+#include "servers/channels/ChannelDialogModel.h"
 #include "session/Clock.h"
 #include "session/InterfaceReloader.h"
 #include "session/RestClient.h"
@@ -189,6 +190,12 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                                                                       *m_navigator, *m_locale);
     connect(m_dock.get(), &ServerDockModel::serverSettingsRequested, m_serverSettings.get(),
             &servers::ServerSettingsModel::show);
+    m_channelTree = std::make_unique<servers::ChannelTreePanel>(
+        servers::ChannelTreePanel::Collaborators{*m_stores, *m_catalogue, *m_navigator, *m_locale});
+    connect(m_channelTree.get(), &servers::ChannelTreePanel::serverSettingsRequested,
+            m_serverSettings.get(), &servers::ServerSettingsModel::show);
+    connect(m_channelTree.get(), &servers::ChannelTreePanel::removalRequested,
+            m_serverRemoval.get(), &servers::ServerRemovalModel::show);
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));
@@ -271,6 +278,7 @@ void AppContext::followSignIn(bool signedIn)
         m_serverRemoval->close();
         m_settings->close();
         m_serverSettings->close();
+        m_channelTree->dialog()->cancel();
     }
     if (signedIn && m_config.desktopNotifications) {
         Navigator *navigator = m_navigator.get();

@@ -2,6 +2,7 @@
 
 #include "l10n/LocaleController.h"
 #include "realtime/ConnectionBanner.h"
+#include "servers/channels/ChannelTreePanel.h"
 #include "servers/dialogs/CreateOrJoinModel.h"
 #include "servers/dialogs/ServerRemovalModel.h"
 #include "servers/settings/ServerSettingsModel.h"
@@ -99,6 +100,7 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::servers::CreateOrJoinModel *createOrJoin READ createOrJoin CONSTANT)
     Q_PROPERTY(corvane::servers::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
     Q_PROPERTY(corvane::servers::ServerSettingsModel *serverSettings READ serverSettings CONSTANT)
+    Q_PROPERTY(corvane::servers::ChannelTreePanel *channelTree READ channelTree CONSTANT)
     Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
     Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
     Q_PROPERTY(
@@ -141,6 +143,7 @@ public:
     servers::CreateOrJoinModel *createOrJoin() const { return m_createOrJoin.get(); }
     servers::ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
     servers::ServerSettingsModel *serverSettings() const { return m_serverSettings.get(); }
+    servers::ChannelTreePanel *channelTree() const { return m_channelTree.get(); }
     SettingsDialogModel *settings() const { return m_settings.get(); }
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
@@ -184,6 +187,7 @@ private:
     std::unique_ptr<servers::CreateOrJoinModel> m_createOrJoin;
     std::unique_ptr<servers::ServerRemovalModel> m_serverRemoval;
     std::unique_ptr<servers::ServerSettingsModel> m_serverSettings;
+    std::unique_ptr<servers::ChannelTreePanel> m_channelTree;
     std::unique_ptr<SettingsDialogModel> m_settings;
     std::unique_ptr<ProfileSettingsModel> m_profileSettings;
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;

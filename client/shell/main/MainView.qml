@@ -21,6 +21,8 @@ Rectangle {
     property CreateOrJoinModel createOrJoin
     property ServerRemovalModel serverRemoval
     property ServerSettingsModel serverSettings
+    // The active server's channel panel.
+    property ChannelTreePanel channelTree
     // The user settings and its tab models.
     property SettingsDialogModel settings
     property ProfileSettingsModel profileSettings
@@ -424,142 +426,13 @@ Rectangle {
                     title: Tr.t("app.page.channelPlaceholder.title")
                     body: Tr.t("app.page.channelPlaceholder.body")
                 }
-                // The active server's channels until the channel tree takes this column.
-                Rectangle {
+                // The active server's channel tree.
+                Loader {
                     anchors.fill: parent
+                    active: view.channelTree !== null
                     visible: !view.friends && view.model.hasActiveServer
-                    objectName: "channelList"
-                    color: Theme.panel
-                    radius: Theme.cardRadius
-                    border.color: Theme.border
-
-                    Column {
-                        id: listHeader
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        anchors.margins: Theme.gap
-                        spacing: 2
-                        Text {
-                            textFormat: Text.PlainText
-                            width: parent.width
-                            text: view.model.activeServerName
-                            color: Theme.text
-                            font.pixelSize: Theme.fontSize
-                            font.weight: Font.DemiBold
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            text: Tr.t("channelSidebar.toolbar.channels").toUpperCase()
-                            color: Theme.faintText
-                            font.pixelSize: Theme.smallFontSize
-                            font.letterSpacing: 1.2
-                        }
-                    }
-
-                    ListView {
-                        id: channels
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.top: listHeader.bottom
-                        anchors.bottom: parent.bottom
-                        anchors.margins: Theme.gapSmall
-                        anchors.topMargin: Theme.gap
-                        clip: true
-                        spacing: 2
-                        model: view.model.channels
-                        keyNavigationEnabled: true
-                        activeFocusOnTab: true
-
-                        delegate: Rectangle {
-                            id: channelRow
-                            required property string channelId
-                            required property string name
-                            required property bool isVoice
-                            required property bool active
-                            required property string unread
-                            required property int index
-                            width: ListView.view.width
-                            height: 34
-                            radius: Theme.radius
-                            color: channelRow.active ? Theme.accentSoft
-                                 : rowMouse.pressed ? Theme.pressed
-                                 : rowMouse.containsMouse ? Theme.hover : "transparent"
-                            border.color: channels.activeFocus && channels.currentIndex === channelRow.index
-                                          ? Theme.focusRing : "transparent"
-                            border.width: 1
-                            Accessible.role: Accessible.ListItem
-                            Accessible.name: channelRow.name
-                            Keys.onReturnPressed: view.model.navigator.selectChannel(channelRow.channelId)
-
-                            Item {
-                                id: glyphText
-                                anchors.left: parent.left
-                                anchors.leftMargin: 10
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 16
-                                height: 16
-                                Text {
-                                    textFormat: Text.PlainText
-                                    anchors.centerIn: parent
-                                    visible: !channelRow.isVoice
-                                    text: "#"
-                                    color: channelRow.active ? Theme.accent : Theme.faintText
-                                    font.pixelSize: Theme.fontSize
-                                }
-                                VoiceGlyph {
-                                    anchors.fill: parent
-                                    visible: channelRow.isVoice
-                                    colour: channelRow.active ? Theme.accent : Theme.faintText
-                                }
-                            }
-                            Text {
-                                textFormat: Text.PlainText
-                                anchors.left: glyphText.right
-                                anchors.leftMargin: 8
-                                anchors.right: unreadBadge.left
-                                anchors.rightMargin: 6
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: channelRow.name
-                                color: channelRow.active || channelRow.unread.length > 0 ? Theme.text
-                                                                                         : Theme.mutedText
-                                font.pixelSize: Theme.fontSize
-                                font.weight: channelRow.active || channelRow.unread.length > 0
-                                             ? Font.DemiBold : Font.Normal
-                                elide: Text.ElideRight
-                            }
-                            Rectangle {
-                                id: unreadBadge
-                                anchors.right: parent.right
-                                anchors.rightMargin: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: channelRow.unread.length > 0
-                                height: 18
-                                width: visible ? Math.max(18, unreadText.implicitWidth + 10) : 0
-                                radius: 9
-                                color: Theme.accent
-                                Text {
-                                    id: unreadText
-                                    textFormat: Text.PlainText
-                                    anchors.centerIn: parent
-                                    text: channelRow.unread
-                                    color: Theme.textOnAccent
-                                    font.pixelSize: 10
-                                    font.weight: Font.Bold
-                                }
-                            }
-                            MouseArea {
-                                id: rowMouse
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: {
-                                    channels.currentIndex = channelRow.index
-                                    view.model.navigator.selectChannel(channelRow.channelId)
-                                }
-                            }
-                        }
+                    sourceComponent: ChannelTreeView {
+                        panel: view.channelTree
                     }
                 }
             }

@@ -35,95 +35,6 @@ std::optional<Channel> channelIn(const QList<Channel> &channels, const std::opti
 
 } // namespace
 
-// ChannelListModel ----------------------------------------------------------------------------
-
-ChannelListModel::ChannelListModel(Stores &stores, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_stores(stores)
-{
-    m_rows = currentRows();
-    m_servers =
-        m_stores.server.subscribe([this](const ServerState &next, const ServerState &previous) {
-            // Presence bursts change member entries only; the list does not look at those.
-            if (next.activeServerId != previous.activeServerId ||
-                next.activeChannelId != previous.activeChannelId ||
-                activeServerChannels(next) != activeServerChannels(previous))
-                refresh();
-        });
-    m_unread =
-        m_stores.unread.subscribe([this](const UnreadState &next, const UnreadState &previous) {
-            if (next.counts != previous.counts)
-                refresh();
-        });
-}
-
-QList<ChannelListModel::Row> ChannelListModel::currentRows() const
-{
-    const ServerState &state = m_stores.server.state();
-    QList<Channel> channels = activeServerChannels(state);
-    std::stable_sort(channels.begin(), channels.end(), [](const Channel &a, const Channel &b) {
-        if (a.isVoice() != b.isVoice())
-            return !a.isVoice();
-        return a.position < b.position;
-    });
-    const QHash<QString, int> &counts = m_stores.unread.state().counts;
-    QList<Row> rows;
-    rows.reserve(channels.size());
-    for (const Channel &channel : channels)
-        rows.append(Row{channel.id, channel.name, channel.isVoice(),
-                        state.activeChannelId == channel.id,
-                        std::max(0, counts.value(channel.id))});
-    return rows;
-}
-
-// Row by row, also when another server's channels replace the list: the view animates the
-// change and keeps the delegates of what stays (a voice channel's state, the active row).
-void ChannelListModel::refresh()
-{
-    models::KeyedRowSync::apply(
-        *this, m_rows, currentRows(), [](const Row &row) { return row.id; }, value);
-}
-
-int ChannelListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant ChannelListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    return value(m_rows.at(index.row()), role);
-}
-
-QVariant ChannelListModel::value(const Row &row, int role)
-{
-    switch (role) {
-    case ChannelIdRole:
-        return row.id;
-    case Qt::DisplayRole:
-    case NameRole:
-        return row.name;
-    case IsVoiceRole:
-        return row.isVoice;
-    case ActiveRole:
-        return row.active;
-    case UnreadRole:
-        return countBadgeText(row.unread);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> ChannelListModel::roleNames() const
-{
-    return {{ChannelIdRole, "channelId"},
-            {NameRole, "name"},
-            {IsVoiceRole, "isVoice"},
-            {ActiveRole, "active"},
-            {UnreadRole, "unread"}};
-}
-
 // MainViewModel -------------------------------------------------------------------------------
 
 MainViewModel::MainViewModel(Stores &stores, api::Catalogue &catalogue, Navigator &navigator,
@@ -135,7 +46,6 @@ MainViewModel::MainViewModel(Stores &stores, api::Catalogue &catalogue, Navigato
     , m_navigator(navigator)
     , m_realtime(realtime)
     , m_locale(locale)
-    , m_channels(new ChannelListModel(stores, this))
 {
     m_view = currentView();
     m_servers = m_stores.server.subscribe([this](const ServerState &next,

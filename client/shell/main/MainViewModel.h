@@ -1,10 +1,8 @@
 #pragma once
 
-#include "models/KeyedRowSync.h"
 #include "shell/main/Navigator.h"
 #include "stores/Store.h"
 
-#include <QAbstractListModel>
 #include <QFuture>
 #include <QObject>
 #include <QSet>
@@ -28,52 +26,6 @@ class LocaleController;
 
 namespace corvane::shell {
 
-// The active server's channels for the right column until the channel tree takes its place:
-// text channels first, each group in its order.
-class ChannelListModel : public QAbstractListModel
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the main view")
-    friend class models::KeyedRowSync;
-
-public:
-    enum Role
-    {
-        ChannelIdRole = Qt::UserRole + 1,
-        NameRole,
-        IsVoiceRole,
-        ActiveRole,
-        UnreadRole,
-    };
-
-    explicit ChannelListModel(Stores &stores, QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    struct Row
-    {
-        QString id;
-        QString name;
-        bool isVoice = false;
-        bool active = false;
-        int unread = 0;
-
-        friend bool operator==(const Row &, const Row &) = default;
-    };
-    static QVariant value(const Row &row, int role);
-    QList<Row> currentRows() const;
-    void refresh();
-
-    Stores &m_stores;
-    QList<Row> m_rows;
-    Subscription m_servers;
-    Subscription m_unread;
-};
-
 // The main view: its start (the parallel loads, the hub, the first server) and end, and what
 // the layout shows: which workspace, which card, which channel surface and its texts.
 class MainViewModel : public QObject
@@ -94,7 +46,6 @@ class MainViewModel : public QObject
     Q_PROPERTY(QString focusText READ focusText NOTIFY viewChanged)
     Q_PROPERTY(int memberCount READ memberCount NOTIFY viewChanged)
     Q_PROPERTY(corvane::shell::Navigator *navigator READ navigator CONSTANT)
-    Q_PROPERTY(corvane::shell::ChannelListModel *channels READ channels CONSTANT)
 
 public:
     MainViewModel(Stores &stores, api::Catalogue &catalogue, Navigator &navigator,
@@ -122,7 +73,6 @@ public:
     QString focusText() const { return m_view.focusText; }
     int memberCount() const { return m_view.memberCount; }
     Navigator *navigator() const { return &m_navigator; }
-    ChannelListModel *channels() const { return m_channels; }
 
     // The grid for a window width: columns (3, 2 or 1), leftWidth, rightWidth (0: the right
     // panel on a row of its own) and rightRowHeight.
@@ -160,7 +110,6 @@ private:
     Navigator &m_navigator;
     realtime::RealtimeService &m_realtime;
     l10n::LocaleController &m_locale;
-    ChannelListModel *m_channels;
     View m_view;
     bool m_loading = false;
     bool m_started = false;

@@ -48,7 +48,7 @@ public:
     Q_INVOKABLE void selectServer(const QString &serverId) override;
     // Finishes once the server's snapshot is in (or failed, leaving the previous data).
     QFuture<void> showServer(const QString &serverId);
-    Q_INVOKABLE void selectChannel(const QString &channelId);
+    Q_INVOKABLE void selectChannel(const QString &channelId) override;
     // From a voice view: back to the text channel, then out of the room.
     Q_INVOKABLE void leaveVoiceChannel();
     Q_INVOKABLE void selectHome();

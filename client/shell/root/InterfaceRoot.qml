@@ -59,6 +59,7 @@ Rectangle {
                     createOrJoin: root.app.createOrJoin
                     serverRemoval: root.app.serverRemoval
                     serverSettings: root.app.serverSettings
+                    channelTree: root.app.channelTree
                     settings: root.app.settings
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences

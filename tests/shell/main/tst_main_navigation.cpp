@@ -1,3 +1,4 @@
+#include "servers/channels/ChannelTreeModel.h"
 #include "tests/shell/support/LiveMain.h"
 
 #include <QAbstractItemModelTester>
@@ -117,7 +118,7 @@ private slots:
             idNamed(f.stores.server.state().servers, QStringLiteral("Game Night"));
         QVERIFY(!games.isEmpty());
         QVERIFY(!f.stores.server.state().channels.contains(games));
-        QAbstractItemModel &channels = *f.main.channels();
+        QAbstractItemModel &channels = *f.context.channelTree()->tree();
         QAbstractItemModelTester tester(&channels,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&channels, &QAbstractItemModel::modelReset);
@@ -134,10 +135,13 @@ private slots:
         QCOMPARE(f.main.activeChannelName(), QStringLiteral("lobby"));
         QVERIFY(f.dock.index(1, 0).data(shell::ServerDockModel::ActiveRole).toBool());
         QVERIFY(!f.dock.index(0, 0).data(shell::ServerDockModel::ActiveRole).toBool());
-        QCOMPARE(f.main.channels()->rowCount(), 2); // lobby, then the voice channel
-        QVERIFY(
-            !f.main.channels()->index(0, 0).data(shell::ChannelListModel::IsVoiceRole).toBool());
-        QVERIFY(f.main.channels()->index(1, 0).data(shell::ChannelListModel::IsVoiceRole).toBool());
+        // The category with lobby, then the voice channel outside it.
+        QCOMPARE(channels.rowCount(), 3);
+        QCOMPARE(channels.index(0, 0).data(servers::ChannelTreeModel::KindRole),
+                 QVariant(QStringLiteral("category")));
+        QCOMPARE(channels.index(1, 0).data(servers::ChannelTreeModel::NameRole),
+                 QVariant(QStringLiteral("lobby")));
+        QVERIFY(channels.index(2, 0).data(servers::ChannelTreeModel::IsVoiceRole).toBool());
         QCOMPARE(resets.size(), 0); // another server's channels came in row by row
 
         // Home keeps the server's selection for the way back; no server button is active there.
@@ -176,17 +180,19 @@ private slots:
         QTRY_VERIFY(f.stores.unread.state().counts.value(design) > 0);
         QVERIFY(f.dock.homeBadge() != QString());
 
-        QSignalSpy changed(f.main.channels(), &QAbstractItemModel::dataChanged);
+        QSignalSpy changed(f.context.channelTree()->tree(), &QAbstractItemModel::dataChanged);
         f.navigator.selectChannel(design);
         QCOMPARE(f.stores.unread.state().counts.value(design), 0);
-        // The channel's row says what moved: it became active and lost its badge.
+        // The channel's row says what moved: it became active, no longer unread, and lost its
+        // mention badge.
         QVERIFY(!changed.isEmpty());
         QSet<int> roles;
         for (const QList<QVariant> &call : changed)
             for (const int role : call.at(2).value<QList<int>>())
                 roles.insert(role);
-        QCOMPARE(roles, (QSet<int>{shell::ChannelListModel::ActiveRole,
-                                   shell::ChannelListModel::UnreadRole}));
+        QCOMPARE(roles, (QSet<int>{servers::ChannelTreeModel::ActiveRole,
+                                   servers::ChannelTreeModel::UnreadRole,
+                                   servers::ChannelTreeModel::BadgeRole}));
         QCOMPARE(unreadMentions(), 0);
         QCOMPARE(f.stores.server.state().activeChannelId, std::optional(design));
         QCOMPARE(f.stores.server.state().activeTextChannelId, std::optional(design));

@@ -1,3 +1,7 @@
+#include "servers/channels/ChannelDialogModel.h"
+#include "servers/channels/ChannelTreeModel.h"
+#include "servers/channels/ChannelTreePanel.h"
+#include "servers/channels/ParticipantMenuModel.h"
 #include "shell/app/InterfaceModules.h"
 #include "shell/main/MainRules.h"
 #include "shell/notifications/NotificationCentreModel.h"
@@ -13,6 +17,8 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +44,54 @@ bool shown(QQuickItem *root, const QString &name)
 {
     QQuickItem *item = findItem(root, name);
     return item && item->isVisible();
+}
+
+// The tree's rows (categories and channels, as "category:<id>" and "channel:<id>") in order.
+QStringList treeKeys(const QList<servers::TreeRow> &rows)
+{
+    QStringList keys;
+    for (const servers::TreeRow &row : rows) {
+        if (row.kind != servers::TreeRow::Kind::Participant)
+            keys.append(row.key);
+    }
+    return keys;
+}
+
+QStringList treeKeys(LiveMain &f)
+{
+    return treeKeys(f.context.channelTree()->tree()->rows());
+}
+
+// The same rows as the service orders the server's structure now, every category open.
+QStringList serviceKeys(LiveMain &f, const QString &user, const QString &serverId)
+{
+    servers::TreeInputs inputs;
+    inputs.locale = f.locale.language();
+    const QString base = QStringLiteral("/servers/%1/channels").arg(serverId);
+    for (const QJsonValue &value : f.callAs(user, "GET", base).array())
+        inputs.layout.channels.append(*Channel::fromJson(value));
+    for (const QJsonValue &value :
+         f.callAs(user, "GET", base + QStringLiteral("/categories")).array())
+        inputs.layout.categories.append(*ChannelCategory::fromJson(value));
+    return treeKeys(servers::buildTreeRows(inputs));
+}
+
+QString channelNamed(LiveMain &f, const QString &serverId, const QString &name)
+{
+    for (const Channel &channel : f.stores.server.state().channels.value(serverId)) {
+        if (channel.name == name)
+            return channel.id;
+    }
+    return {};
+}
+
+QString categoryNamed(LiveMain &f, const QString &serverId, const QString &name)
+{
+    for (const ChannelCategory &category : f.stores.server.state().categories.value(serverId)) {
+        if (category.name == name)
+            return category.id;
+    }
+    return {};
 }
 
 } // namespace
@@ -101,6 +155,7 @@ private:
                  {QStringLiteral("voiceSettings"), QVariant::fromValue(f.context.voiceSettings())},
                  {QStringLiteral("createOrJoin"), QVariant::fromValue(f.context.createOrJoin())},
                  {QStringLiteral("serverRemoval"), QVariant::fromValue(f.context.serverRemoval())},
+                 {QStringLiteral("channelTree"), QVariant::fromValue(f.context.channelTree())},
                  {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
             view = qobject_cast<QQuickItem *>(object.get());
             if (!view)
@@ -146,6 +201,30 @@ private:
         return true;
     }
 
+    // Presses on a row, moves past the drag threshold and on to `fraction` of another row's
+    // height, and releases there; `inFlight` runs while the pointer is over the target.
+    static bool dragRow(QQuickWindow &window, const QString &from, const QString &to,
+                        qreal fraction, const std::function<void()> &inFlight = {})
+    {
+        QQuickItem *source = findItem(window.contentItem(), from);
+        QQuickItem *target = findItem(window.contentItem(), to);
+        if (!source || !target)
+            return false;
+        const QPoint start =
+            source->mapToScene(QPointF(source->width() / 2, source->height() / 2)).toPoint();
+        const QPoint end =
+            target->mapToScene(QPointF(target->width() / 2, target->height() * fraction)).toPoint();
+        QTest::mousePress(&window, Qt::LeftButton, {}, start);
+        QTest::mouseMove(&window, start + QPoint(0, 3)); // under the threshold
+        QTest::mouseMove(&window, start + QPoint(0, 9));
+        QTest::mouseMove(&window, end + QPoint(0, 1));
+        QTest::mouseMove(&window, end);
+        if (inFlight)
+            inFlight();
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, end);
+        return true;
+    }
+
     static void type(QQuickWindow &window, const QString &text)
     {
         for (const QChar c : text)
@@ -182,8 +261,8 @@ private slots:
         QVERIFY(finishes(started, 30000));
         QTRY_VERIFY(!findItem(view, QStringLiteral("loadingCard"))->isVisible());
 
-        // Wide: three columns, the server's channels on the right, the dock with both servers.
-        QTRY_VERIFY(shown(view, QStringLiteral("channelList")));
+        // Wide: three columns, the server's channel tree on the right, the dock with both servers.
+        QTRY_VERIFY(shown(view, QStringLiteral("channelTree")));
         QVERIFY(shown(view, QStringLiteral("channelSurface")));
         for (const Server &server : f.stores.server.state().servers)
             QVERIFY(findItem(view, QStringLiteral("server:") + server.id));
@@ -252,7 +331,7 @@ private slots:
         f.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
         f.stores.server.removeServer(f.stores.server.state().activeServerId.value_or(QString()));
         QTRY_VERIFY(shown(view, QStringLiteral("emptyWorkspaceCard")));
-        QVERIFY(!shown(view, QStringLiteral("channelList")));
+        QVERIFY(!shown(view, QStringLiteral("channelTree")));
         QVERIFY(shoot(window, QStringLiteral("empty")));
     }
 
@@ -421,6 +500,309 @@ private slots:
         QCOMPARE(labels, (QStringList{QStringLiteral("Online"), QStringLiteral("Away"),
                                       QStringLiteral("Busy"), QStringLiteral("Offline")}));
         QVERIFY(shoot(window, QStringLiteral("presence_menu_en")));
+    }
+
+    // The owner shapes the tree: a category from the toolbar, a channel in it from the
+    // category's menu, then two channels dragged into another category, one onto the category
+    // and one above a channel. After each change the service's order is the tree's.
+    void ownerShapesTheTree()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        LoadedView loaded(f);
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        QQuickItem *root = window.contentItem();
+        servers::ChannelTreePanel &panel = *f.context.channelTree();
+        const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
+        QTRY_COMPARE(panel.serverId(), studio);
+        QTRY_VERIFY(shown(root, QStringLiteral("channelTree")));
+        const auto inStep = [&] {
+            return treeKeys(f) == serviceKeys(f, QStringLiteral("ada"), studio);
+        };
+        QVERIFY(inStep());
+
+        QVERIFY(click(window, QStringLiteral("addCategoryButton")));
+        QTRY_VERIFY(shown(root, QStringLiteral("channelNameField")));
+        QTRY_VERIFY(window.activeFocusItem() &&
+                    window.activeFocusItem()->inherits("QQuickTextInput"));
+        type(window, QStringLiteral("Stage"));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(!categoryNamed(f, studio, QStringLiteral("Stage")).isEmpty());
+        const QString stage = categoryNamed(f, studio, QStringLiteral("Stage"));
+        QTRY_VERIFY(!panel.dialog()->isOpen());
+        // At the end of the top level, as the toolbar asks.
+        QTRY_COMPARE(treeKeys(f).last(), QStringLiteral("category:") + stage);
+        QTRY_VERIFY(inStep());
+
+        QVERIFY(click(window, QStringLiteral("category:") + stage, Qt::RightButton));
+        QTRY_VERIFY(shown(root, QStringLiteral("treeMenu:createChannelIn")));
+        QVERIFY(click(window, QStringLiteral("treeMenu:createChannelIn")));
+        QTRY_VERIFY(shown(root, QStringLiteral("channelTopicField")));
+        QCOMPARE(panel.dialog()->body(), QStringLiteral("Add a new channel inside \"Stage\"."));
+        type(window, QStringLiteral("backstage"));
+        QVERIFY(shoot(window, QStringLiteral("tree_create_dialog")));
+        QVERIFY(click(window, QStringLiteral("submitChannelDialog")));
+        QTRY_VERIFY(!channelNamed(f, studio, QStringLiteral("backstage")).isEmpty());
+        const QString backstage = channelNamed(f, studio, QStringLiteral("backstage"));
+        QTRY_VERIFY(!panel.dialog()->isOpen());
+        QTRY_COMPARE(treeKeys(f).last(), QStringLiteral("channel:") + backstage);
+        QTRY_VERIFY(inStep());
+
+        // A secondary click on the lower edge of a row is the slot after it: its menu creates
+        // a channel there, inside that row's category.
+        QQuickItem *backstageRow = findItem(root, QStringLiteral("channel:") + backstage);
+        QTest::mouseClick(
+            &window, Qt::RightButton, {},
+            backstageRow->mapToScene(QPointF(backstageRow->width() / 2, backstageRow->height() - 2))
+                .toPoint());
+        QTRY_VERIFY(shown(root, QStringLiteral("treeMenu:createChannelAt")));
+        QVERIFY(!shown(root, QStringLiteral("treeMenu:edit")));
+        QVERIFY(click(window, QStringLiteral("treeMenu:createChannelAt")));
+        QTRY_VERIFY(panel.dialog()->isOpen());
+        QCOMPARE(panel.dialog()->body(), QStringLiteral("Add a new channel inside \"Stage\"."));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!panel.dialog()->isOpen());
+
+        const QString voice = categoryNamed(f, studio, QStringLiteral("Voice"));
+        const QString general = channelNamed(f, studio, QStringLiteral("general"));
+        const QString design = channelNamed(f, studio, QStringLiteral("design"));
+        const QString lounge = channelNamed(f, studio, QStringLiteral("Lounge"));
+        const QString meeting = channelNamed(f, studio, QStringLiteral("Meeting room"));
+        // general onto the Voice category's header: at the end of its channels.
+        QVERIFY(dragRow(window, QStringLiteral("channel:") + general,
+                        QStringLiteral("category:") + voice, 0.6));
+        QTRY_VERIFY(!panel.reordering());
+        // design onto the upper half of Meeting room: above it.
+        QVERIFY(dragRow(window, QStringLiteral("channel:") + design,
+                        QStringLiteral("channel:") + meeting, 0.25, [&] {
+                            QVERIFY(panel.dragging());
+                            QCOMPARE(panel.dropPlacement(), QStringLiteral("before"));
+                            QVERIFY(shown(root, QStringLiteral("dragPreview")));
+                            QVERIFY(shoot(window, QStringLiteral("tree_drag")));
+                        }));
+        QVERIFY(!panel.dragging());
+        const QStringList voiceRows{
+            QStringLiteral("category:") + voice, QStringLiteral("channel:") + lounge,
+            QStringLiteral("channel:") + design, QStringLiteral("channel:") + meeting,
+            QStringLiteral("channel:") + general};
+        const QStringList keys = treeKeys(f);
+        const qsizetype at = keys.indexOf(voiceRows.first());
+        QCOMPARE(keys.mid(at, voiceRows.size()), voiceRows);
+        QTRY_VERIFY(!panel.reordering());
+        QTRY_VERIFY(inStep());
+        QCOMPARE(serviceKeys(f, QStringLiteral("ada"), studio).mid(at, voiceRows.size()),
+                 voiceRows);
+
+        // A click folds Stage away; 150 mentions show as "99+" on their channel alone.
+        QVERIFY(click(window, QStringLiteral("category:") + stage));
+        QTRY_VERIFY(!shown(root, QStringLiteral("channel:") + backstage));
+        f.stores.notification.setChannelTagCounts({{meeting, 3}, {design, 150}});
+        QQuickItem *designRow = findItem(root, QStringLiteral("channel:") + design);
+        QTRY_COMPARE(findItem(designRow, QStringLiteral("badge"))
+                         ->childItems()
+                         .first()
+                         ->property("text")
+                         .toString(),
+                     QStringLiteral("99+"));
+        QVERIFY(shoot(window, QStringLiteral("tree_badges")));
+        QVERIFY(click(window, QStringLiteral("category:") + stage));
+        QTRY_VERIFY(shown(root, QStringLiteral("channel:") + backstage));
+    }
+
+    // ada is a plain member of Game Night: no toolbar buttons, no entity menu, no create
+    // entries in the server menu, and a press-and-move on a channel drags nothing.
+    void memberWithoutRightsCannotShapeTheTree()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        LoadedView loaded(f);
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        QQuickItem *root = window.contentItem();
+        servers::ChannelTreePanel &panel = *f.context.channelTree();
+        const QString games = f.service.serverId(QStringLiteral("Game Night"));
+        QVERIFY(finishes(f.navigator.showServer(games)));
+        QTRY_COMPARE(panel.serverId(), games);
+        const QString lobby = channelNamed(f, games, QStringLiteral("lobby"));
+        const QString party = channelNamed(f, games, QStringLiteral("Party"));
+        QTRY_VERIFY(shown(root, QStringLiteral("channel:") + lobby));
+        QVERIFY(!shown(root, QStringLiteral("addChannelButton")));
+        QVERIFY(!shown(root, QStringLiteral("addCategoryButton")));
+
+        const QStringList before = treeKeys(f);
+        QVERIFY(dragRow(window, QStringLiteral("channel:") + lobby,
+                        QStringLiteral("channel:") + party, 0.8,
+                        [&] { QVERIFY(!panel.dragging()); }));
+        QVERIFY(!shown(root, QStringLiteral("dragPreview")));
+
+        // A secondary click on a channel opens nothing; the header's menu offers no creation.
+        QVERIFY(click(window, QStringLiteral("channel:") + lobby, Qt::RightButton));
+        QVERIFY(click(window, QStringLiteral("treeHeader")));
+        QTRY_VERIFY(shown(root, QStringLiteral("treeMenu:removeServer")));
+        QVERIFY(!shown(root, QStringLiteral("treeMenu:edit")));
+        QVERIFY(!shown(root, QStringLiteral("treeMenu:createChannelAtEnd")));
+        QVERIFY(!shown(root, QStringLiteral("treeMenu:createCategoryAtEnd")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+
+        // The keyboard walks and folds the tree, but moves nothing and opens no menu.
+        QVERIFY(click(window, QStringLiteral("channel:") + lobby));
+        QTest::keyClick(&window, Qt::Key_Up);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QTRY_VERIFY(!shown(root, QStringLiteral("channel:") + lobby));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(shown(root, QStringLiteral("channel:") + lobby));
+        QTest::keyClick(&window, Qt::Key_Down);
+        QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(&window, Qt::Key_F10, Qt::ShiftModifier);
+        QTest::keyClick(&window, Qt::Key_Down);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(f.voice.calls.contains(QStringLiteral("join:") + party));
+        QVERIFY(!shown(root, QStringLiteral("treeMenu:edit")));
+
+        QCOMPARE(treeKeys(f), before);
+        QCOMPARE(f.service.requestsTo(QStringLiteral("/api/servers/%1/channels/layout").arg(games)),
+                 0);
+    }
+
+    // cem may reorder until the owner takes the right back while his save is on its way: the
+    // service refuses it, and the tree shows the old order again with the error toast. The
+    // move is made from the keyboard.
+    void refusedSaveRestoresTheOrder()
+    {
+        LiveMain f;
+        QVERIFY(f.service.isRunning());
+        const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
+        QString crew;
+        for (const QJsonValue &role :
+             f.callAs(QStringLiteral("ada"), "GET", QStringLiteral("/servers/%1/roles").arg(studio))
+                 .array()) {
+            if (role[QStringLiteral("name")].toString() == QStringLiteral("Crew"))
+                crew = role[QStringLiteral("id")].toString();
+        }
+        QVERIFY(!crew.isEmpty());
+        const auto grant = [&](const QStringList &permissions) {
+            return f
+                .callAs(QStringLiteral("ada"), "PATCH",
+                        QStringLiteral("/servers/%1/roles/%2").arg(studio, crew),
+                        QJsonObject{{QStringLiteral("permissions"),
+                                     QJsonArray::fromStringList(permissions)}})
+                .status;
+        };
+        QCOMPARE(grant({QStringLiteral("CreateChannels"), QStringLiteral("ManageChannelOrder")}),
+                 200);
+
+        QVERIFY(f.startAs(QStringLiteral("cem")));
+        LoadedView loaded(f);
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        servers::ChannelTreePanel &panel = *f.context.channelTree();
+        QTRY_COMPARE(panel.serverId(), studio);
+        QTRY_VERIFY(panel.canReorder());
+        QVERIFY(!panel.canEdit());
+        const QString general = channelNamed(f, studio, QStringLiteral("general"));
+        const QStringList before = treeKeys(f);
+
+        // The save and any reload of the structure wait at the service.
+        f.service.holdRequests(QStringLiteral("/api/servers/%1/channels").arg(studio));
+        QVERIFY(click(window, QStringLiteral("channel:") + general));
+        QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
+        QTRY_COMPARE(f.service.heldRequests(), 1);
+        QVERIFY(panel.reordering());
+        QVERIFY(treeKeys(f) != before);
+        QCOMPARE(treeKeys(f).indexOf(QStringLiteral("channel:") + general),
+                 before.indexOf(QStringLiteral("channel:") + general) + 1);
+
+        QCOMPARE(grant({QStringLiteral("CreateChannels")}), 200);
+        f.service.releaseHeldRequests();
+        const QString refused = f.locale.t(QStringLiteral("channelSidebar.reorderFailed"));
+        QTRY_VERIFY(std::any_of(f.stores.toast.state().toasts.cbegin(),
+                                f.stores.toast.state().toasts.cend(), [&](const Toast &toast) {
+                                    return toast.type == QStringLiteral("error") &&
+                                           toast.message == refused;
+                                }));
+        QCOMPARE(treeKeys(f), before);
+        QVERIFY(!panel.reordering());
+        QTRY_VERIFY(!panel.canReorder());
+        QCOMPARE(serviceKeys(f, QStringLiteral("cem"), studio), before);
+    }
+
+    // bora sits in Lounge; the owner drags him onto Meeting room, the service passes the move
+    // on to him, and the tree shows him there once his client has moved.
+    void ownerMovesAParticipantToAnotherVoiceChannel()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        LoadedView loaded(f);
+        QVERIFY2(loaded.shown(), qPrintable(loaded.errors));
+        QQuickWindow &window = loaded.window;
+        QQuickItem *root = window.contentItem();
+        servers::ChannelTreePanel &panel = *f.context.channelTree();
+        const QString studio = f.service.serverId(QStringLiteral("Corvane Studio"));
+        QTRY_COMPARE(panel.serverId(), studio);
+        const QString lounge = channelNamed(f, studio, QStringLiteral("Lounge"));
+        const QString meeting = channelNamed(f, studio, QStringLiteral("Meeting room"));
+        const QString bora = f.service.userId(QStringLiteral("bora"));
+        QCOMPARE(f.callAs(QStringLiteral("bora"), "POST",
+                          QStringLiteral("/channels/%1/voice/join").arg(lounge))
+                     .status,
+                 200);
+        const servers::ChannelTreeModel &tree = *panel.tree();
+        const auto rowOf = [&](const QString &channel) {
+            return tree.rowOfKey(QStringLiteral("participant:%1:%2").arg(channel, bora));
+        };
+        QTRY_VERIFY(rowOf(lounge) >= 0);
+        QVERIFY(
+            tree.index(rowOf(lounge), 0).data(servers::ChannelTreeModel::DraggableRole).toBool());
+        // The participant's row beside its channel's: Lounge's badge counts him.
+        QCOMPARE(tree.index(tree.rowOfKey(QStringLiteral("channel:") + lounge), 0)
+                     .data(servers::ChannelTreeModel::BadgeRole)
+                     .toString(),
+                 QStringLiteral("1"));
+
+        QTRY_VERIFY(shown(root, QStringLiteral("participant:") + bora));
+        QVERIFY(dragRow(window, QStringLiteral("participant:") + bora,
+                        QStringLiteral("channel:") + meeting, 0.5, [&] {
+                            QCOMPARE(panel.dropPlacement(), QStringLiteral("into"));
+                            QCOMPARE(panel.dragCaptionKey(),
+                                     QStringLiteral("channelSidebar.preview.voiceDrop"));
+                        }));
+        QTRY_VERIFY(panel.pendingMoveUserId().isEmpty());
+        QCOMPARE(f.service.requestsTo(
+                     QStringLiteral("/api/servers/%1/members/%2/voice-channel").arg(studio, bora)),
+                 1);
+        QVERIFY(f.stores.toast.state().toasts.isEmpty());
+        // The service asks bora's client to move; the tree follows the voice events alone.
+        QCOMPARE(rowOf(lounge), tree.rowOfKey(QStringLiteral("channel:") + lounge) + 1);
+        QCOMPARE(f.callAs(QStringLiteral("bora"), "POST",
+                          QStringLiteral("/channels/%1/voice/join").arg(meeting))
+                     .status,
+                 200);
+        QTRY_VERIFY(rowOf(meeting) >= 0);
+        QTRY_COMPARE(rowOf(lounge), -1);
+
+        // His menu mutes him for ada alone, and says so.
+        // His row under Meeting room, as the list shows it now (the one under Lounge is gone).
+        QQuickItem *list = findItem(root, QStringLiteral("channelTreeList"));
+        QQuickItem *moved = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex",
+                                              Q_RETURN_ARG(QQuickItem *, moved),
+                                              Q_ARG(int, rowOf(meeting))) &&
+                    moved && moved->isVisible() &&
+                    moved->objectName() == QStringLiteral("participant:") + bora);
+        QTest::mouseClick(
+            &window, Qt::RightButton, {},
+            moved->mapToScene(QPointF(moved->width() / 2, moved->height() / 2)).toPoint());
+        QTRY_VERIFY(shown(root, QStringLiteral("participantLocalMute")));
+        QVERIFY(shown(root, QStringLiteral("participantVolume")));
+        QVERIFY(click(window, QStringLiteral("participantLocalMute")));
+        QTRY_VERIFY(f.stores.settings.state().localMutedUsersByServer.value(studio).contains(bora));
+        QCOMPARE(f.stores.toast.state().toasts.last().message,
+                 f.locale.t(QStringLiteral("channelSidebar.voice.localMuted"),
+                            {{QStringLiteral("name"), QStringLiteral("Bora Kaya")}}));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!panel.participantMenu()->isOpen());
+        QVERIFY(shown(root, QStringLiteral("channel:") + meeting));
     }
 };
 

@@ -189,8 +189,8 @@ private slots:
         QString problem;
         QVERIFY2((problem = problemShowing(everything, u"userPanel"_s, name, 1)).isEmpty(),
                  qPrintable(problem));
-        // The server in the column's header, the channel in its row.
-        QVERIFY2((problem = problemShowing(everything, u"channelList"_s, name, 2)).isEmpty(),
+        // The server in the tree's header, the channel in its row.
+        QVERIFY2((problem = problemShowing(everything, u"channelTree"_s, name, 2)).isEmpty(),
                  qPrintable(problem));
         QVERIFY2((problem = problemShowing(everything, u"channelSurface"_s, name, 1)).isEmpty(),
                  qPrintable(problem));
