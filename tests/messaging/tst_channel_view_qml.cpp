@@ -63,9 +63,8 @@ private:
     {
         QTest::qWait(350); // past the row colour transitions
         const QImage image = window.grabWindow();
-        return !image.isNull() &&
-               image.save(QCoreApplication::applicationDirPath() +
-                          QStringLiteral("/channel_view_%1.png").arg(name));
+        return !image.isNull() && image.save(QCoreApplication::applicationDirPath() +
+                                             QStringLiteral("/channel_view_%1.png").arg(name));
     }
 
     // bora's token, and the messages bora posts with it.
@@ -87,8 +86,9 @@ private:
 
     static QString tokenOf(LiveMain &f, const QString &user)
     {
-        return f.call("POST", u"/auth/login"_s,
-                      QJsonObject{{u"identifier"_s, user}, {u"password"_s, user + u"-demo-pass"_s}})
+        return f
+            .call("POST", u"/auth/login"_s,
+                  QJsonObject{{u"identifier"_s, user}, {u"password"_s, user + u"-demo-pass"_s}})
             .object()
             .value(u"accessToken"_s)
             .toString();
@@ -126,17 +126,17 @@ private slots:
             posted.append(bora.post(u"Message %1 of a busy afternoon"_s.arg(i + 1)));
         QVERIFY(!posted.contains(QString()));
         posted.append(bora.post(u"Notes are at https://www.example.com/notes_(draft)."_s));
-        posted.append(bora.post(QJsonObject{
-                                    {u"content"_s, u"The plan: https://example.com/plan"_s},
-                                    {u"replyToMessageId"_s, posted.at(100)},
-                                    {u"linkPreview"_s,
-                                     QJsonObject{{u"url"_s, u"https://example.com/plan"_s},
-                                                 {u"siteName"_s, u"Example"_s},
-                                                 {u"title"_s, u"The <b>plan</b>"_s},
-                                                 {u"description"_s, u"Who does what, and when."_s},
-                                                 {u"imageUrl"_s, u"https://example.com/p.png"_s}}}})
-                            .value(u"id"_s)
-                            .toString());
+        posted.append(
+            bora.post(QJsonObject{{u"content"_s, u"The plan: https://example.com/plan"_s},
+                                  {u"replyToMessageId"_s, posted.at(100)},
+                                  {u"linkPreview"_s,
+                                   QJsonObject{{u"url"_s, u"https://example.com/plan"_s},
+                                               {u"siteName"_s, u"Example"_s},
+                                               {u"title"_s, u"The <b>plan</b>"_s},
+                                               {u"description"_s, u"Who does what, and when."_s},
+                                               {u"imageUrl"_s, u"https://example.com/p.png"_s}}}})
+                .value(u"id"_s)
+                .toString());
         QVERIFY(!posted.last().isEmpty());
 
         QVERIFY(f.signIn(u"ada"_s));
@@ -167,9 +167,11 @@ private slots:
         QVERIFY(model.hasMore());
         int continuations = 0;
         for (int i = 0; i < rows.count(); ++i)
-            continuations += !rows.index(i, 0).data(messaging::TimelineModel::GroupStartRole).toBool();
+            continuations +=
+                !rows.index(i, 0).data(messaging::TimelineModel::GroupStartRole).toBool();
         QVERIFY(continuations > 40);
-        QTRY_VERIFY(f.service.hubGroupsOf(f.service.userId(u"ada"_s)).contains(u"channel:"_s + general));
+        QTRY_VERIFY(
+            f.service.hubGroupsOf(f.service.userId(u"ada"_s)).contains(u"channel:"_s + general));
         QTRY_VERIFY(model.atBottom());
         // Reading to the bottom moves the read mark on the service.
         QTRY_COMPARE(serviceReadMark(f, general), posted.last());
@@ -194,14 +196,16 @@ private slots:
             QTRY_VERIFY(!model.loading());
             QTest::qWait(50); // one frame: the rows laid out
             QQuickItem *same = findItem(view, u"messageRow_"_s + topId);
-            QVERIFY(same);
-            QVERIFY2(qAbs(same->mapToScene({0, 0}).y() - topY) < 2.0,
-                     qPrintable(u"moved from %1 to %2"_s.arg(topY).arg(same->mapToScene({0, 0}).y())));
+            QVERIFY2(same, "the row that was on top scrolled away");
+            QVERIFY2(
+                qAbs(same->mapToScene({0, 0}).y() - topY) < 2.0,
+                qPrintable(u"moved from %1 to %2"_s.arg(topY).arg(same->mapToScene({0, 0}).y())));
             ++pages;
         }
         QVERIFY(!model.hasMore());
         const QJsonArray oldest =
-            f.callAs(u"ada"_s, "GET", u"/channels/%1/messages?limit=1&before=%2"_s.arg(general, rows.messageIdAt(0)))
+            f.callAs(u"ada"_s, "GET",
+                     u"/channels/%1/messages?limit=1&before=%2"_s.arg(general, rows.messageIdAt(0)))
                 .object()
                 .value(u"messages"_s)
                 .toArray();
@@ -230,8 +234,8 @@ private slots:
 
         // A jump from a notification: the context around the message, highlighted for a moment.
         const QString target = posted.at(20);
-        f.stores.message.queueJumpTarget(JumpTarget{f.service.serverId(u"Corvane Studio"_s), general,
-                                                    target, u"notification"_s});
+        f.stores.message.queueJumpTarget(JumpTarget{f.service.serverId(u"Corvane Studio"_s),
+                                                    general, target, u"notification"_s});
         QTRY_COMPARE(rows.highlightedRow(), rows.rowOf(target));
         QVERIFY(rows.count() <= 51);
         QVERIFY(model.showJumpToPresent());
@@ -257,7 +261,8 @@ private slots:
             bora.post(u"Earlier note %1"_s.arg(i + 1));
         const QString mine = ada.post(u"I read up to here."_s);
         QVERIFY(!mine.isEmpty());
-        const QString firstNew = bora.post(u"<b>Not bold</b> and <img src=\"https://example.com/x.png\">"_s);
+        const QString firstNew =
+            bora.post(u"<b>Not bold</b> and <img src=\"https://example.com/x.png\">"_s);
         bora.post(u"\u202Eevil text https://example.com/\u202Egpj.exe and javascript:alert(1)"_s);
         bora.post(u"Read this: https://www.Example.com/guide?x=1&y=<2>"_s);
 
@@ -311,8 +316,10 @@ private slots:
         QTRY_VERIFY(opener.pending());
         QCOMPARE(opener.host(), u"Example.com"_s.toLower());
         QCOMPARE(opener.url(), u"https://www.example.com/guide?x=1&y="_s);
-        QTRY_VERIFY(findItem(window.contentItem(), u"linkConfirmDialog"_s) &&
-                    findItem(window.contentItem(), u"linkConfirmDialog"_s)->isVisible());
+        // The dialog names the host and shows the whole address.
+        QTRY_VERIFY(!textsContaining(window.contentItem(), u"You are leaving Corvane"_s).isEmpty());
+        QVERIFY(!textsContaining(window.contentItem(), u"https://www.example.com/guide?x=1&y="_s)
+                     .isEmpty());
         QVERIFY(shoot(window, u"link_confirmation"_s));
         QVERIFY(f.app.host.callsOf(u"open_external_url"_s).isEmpty());
         opener.confirm(true);

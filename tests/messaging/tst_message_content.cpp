@@ -69,7 +69,8 @@ private slots:
         QTest::newRow("plain") << u"hello there"_s << QStringList{u"T:hello there"_s};
         QTest::newRow("markup stays text")
             << u"<b>bold</b> <img src=http://127.0.0.1:1/x.png> <a href=\"x\">y</a>"_s
-            << QStringList{u"T:<b>bold</b> <img src=http://127.0.0.1:1/x.png> <a href=\"x\">y</a>"_s};
+            << QStringList{
+                   u"T:<b>bold</b> <img src=http://127.0.0.1:1/x.png> <a href=\"x\">y</a>"_s};
         QTest::newRow("script scheme is text")
             << u"javascript:alert(1) JAVASCRIPT://x data:text/html,<b>x</b> file:///etc/passwd"_s
             << QStringList{
@@ -84,7 +85,8 @@ private slots:
                            u"T:)."_s};
         QTest::newRow("balanced parentheses stay")
             << u"https://en.example.org/wiki/A_(b)"_s
-            << QStringList{u"L:https://en.example.org/wiki/A_(b)>https://en.example.org/wiki/A_(b)"_s};
+            << QStringList{
+                   u"L:https://en.example.org/wiki/A_(b)>https://en.example.org/wiki/A_(b)"_s};
         QTest::newRow("inside parentheses")
             << u"(https://example.com)"_s
             << QStringList{u"T:("_s, u"L:https://example.com>https://example.com"_s, u"T:)"_s};
@@ -97,23 +99,21 @@ private slots:
             << u"pay \u202E0001\u202C now https://example.com/\u202Egpj.exe"_s
             << QStringList{u"T:pay 0001 now "_s,
                            u"L:https://example.com/gpj.exe>https://example.com/%E2%80%AEgpj.exe"_s};
-        QTest::newRow("isolates") << u"a\u2067b\u2069c\u200Fd"_s
-                                  << QStringList{u"T:abc\u200Fd"_s};
+        QTest::newRow("isolates") << u"a\u2067b\u2069c\u200Fd"_s << QStringList{u"T:abc\u200Fd"_s};
         QTest::newRow("ten thousand character word") << longWord << QStringList{u"T:"_s + longWord};
         QTest::newRow("member, role and everyone")
             << u"hi <@%1> and <@%2>, <@&%3> <@&%4>"_s.arg(kBora, kAda, kMods, kEveryone)
-            << QStringList{u"T:hi "_s,         u"M:user:@Bora:"_s,  u"T: and "_s,
-                           u"M:user:@Ada:me"_s, u"T:, "_s,          u"M:role:@mods:me"_s,
-                           u"T: "_s,            u"M:everyone:@everyone:me"_s};
+            << QStringList{
+                   u"T:hi "_s, u"M:user:@Bora:"_s,   u"T: and "_s, u"M:user:@Ada:me"_s,
+                   u"T:, "_s,  u"M:role:@mods:me"_s, u"T: "_s,     u"M:everyone:@everyone:me"_s};
         QTest::newRow("unknown ids take the fallbacks")
             << u"<@%1><@&%1>"_s.arg(kUnknown)
             << QStringList{u"M:user:@mention:"_s, u"M:role:@role:"_s};
         QTest::newRow("broken tokens are text")
-            << u"<@%1 <@&%2> <@ %3> <@%4x> <<@%5>"_s.arg(kAda.left(35), kMods.left(30) + u"zzzzzz"_s,
-                                                        kAda, kAda.left(35), kBora)
-            << QStringList{u"T:<@%1 <@&%2> <@ %3> <@%4x> <"_s.arg(kAda.left(35),
-                                                                  kMods.left(30) + u"zzzzzz"_s, kAda,
-                                                                  kAda.left(35)),
+            << u"<@%1 <@&%2> <@ %3> <@%4x> <<@%5>"_s.arg(
+                   kAda.left(35), kMods.left(30) + u"zzzzzz"_s, kAda, kAda.left(35), kBora)
+            << QStringList{u"T:<@%1 <@&%2> <@ %3> <@%4x> <"_s.arg(
+                               kAda.left(35), kMods.left(30) + u"zzzzzz"_s, kAda, kAda.left(35)),
                            u"M:user:@Bora:"_s};
         QTest::newRow("token inside a link ends it")
             << u"https://example.com/<@%1>"_s.arg(kBora)
@@ -153,8 +153,7 @@ private slots:
         QCOMPARE(displayHost(QUrl(u"https://wwwx.example.com"_s)), u"wwwx.example.com"_s);
         QVERIFY(!webAddress(u"ftp://example.com"_s));
         QVERIFY(!webAddress(u"https:///nohost"_s));
-        QCOMPARE(firstLink(u"a http://x b https://example.com/p. c"_s)->toString(),
-                 u"http://x"_s);
+        QCOMPARE(firstLink(u"a http://x b https://example.com/p. c"_s)->toString(), u"http://x"_s);
     }
 
     void tokenFormat()

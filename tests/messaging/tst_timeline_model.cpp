@@ -28,11 +28,10 @@ KeyedList<Message> messages(const QStringList &spec, int firstId = 0)
         m.channelId = u"c"_s;
         m.authorId = parts.at(0);
         m.authorDisplayName = parts.at(0);
-        m.createdAt = parts.at(1) == u"?"_s
-                          ? u"not a time"_s
-                          : noon.addMSecs(parts.at(1).toLongLong())
-                                .toUTC()
-                                .toString(Qt::ISODateWithMs);
+        m.createdAt =
+            parts.at(1) == u"?"_s
+                ? u"not a time"_s
+                : noon.addMSecs(parts.at(1).toLongLong()).toUTC().toString(Qt::ISODateWithMs);
         m.content = u"text"_s;
         list.append(m);
     }
@@ -77,8 +76,7 @@ private slots:
         QTest::newRow("a millisecond more starts a group")
             << QStringList{u"a@0"_s, u"a@300001"_s} << u"DG G"_s;
         QTest::newRow("gaps count from the previous message")
-            << QStringList{u"a@0"_s, u"a@200000"_s, u"a@400000"_s, u"a@800000"_s}
-            << u"DG c c G"_s;
+            << QStringList{u"a@0"_s, u"a@200000"_s, u"a@400000"_s, u"a@800000"_s} << u"DG c c G"_s;
         QTest::newRow("another author starts a group")
             << QStringList{u"a@0"_s, u"b@1000"_s, u"a@2000"_s} << u"DG G G"_s;
         QTest::newRow("a new day starts a group and a day line")
@@ -134,8 +132,8 @@ private slots:
             point.joinedAtMs = noon + joinedAt;
         model.setUnreadPoint(point);
         QCOMPARE(picture(model), expected);
-        QCOMPARE(model.unreadDividerRow(), int(picture(model).split(u' ').indexOf(
-                                               QRegularExpression(u".*U.*"_s))));
+        QCOMPARE(model.unreadDividerRow(),
+                 int(picture(model).split(u' ').indexOf(QRegularExpression(u".*U.*"_s))));
     }
 
     // Pages above and messages below arrive as insertions; the row that stops being the first
@@ -143,7 +141,8 @@ private slots:
     void rowsArriveWithoutReset()
     {
         TimelineModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -207,9 +206,9 @@ private slots:
         TimelineModel model;
         model.setImagePolicy([](const QUrl &url) { return url.host() == u"allowed.example"_s; });
         QList<Message> list = messages({u"a@0"_s, u"a@1000"_s}).toList();
-        list[0].linkPreview = LinkPreview{u"https://www.site.example/p"_s, std::nullopt,
-                                          u"<b>Title</b>"_s, u"  "_s,
-                                          u"https://allowed.example/i.png"_s};
+        list[0].linkPreview =
+            LinkPreview{u"https://www.site.example/p"_s, std::nullopt, u"<b>Title</b>"_s, u"  "_s,
+                        u"https://allowed.example/i.png"_s};
         list[1].linkPreview = LinkPreview{u"javascript:alert(1)"_s, u"Site"_s, std::nullopt,
                                           std::nullopt, u"https://elsewhere.example/i.png"_s};
         model.setMessages(KeyedList<Message>::fromList(list));

@@ -116,12 +116,11 @@ Rectangle {
                 ToolTip.visible: hovered
                 ToolTip.text: Tr.t("chat.pins.title")
                 Accessible.name: Tr.t("chat.pins.title")
-                contentItem: Text {
-                    textFormat: Text.PlainText
-                    text: "\u{1F4CC}"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: Theme.fontSize
+                contentItem: Item {
+                    PinGlyph {
+                        anchors.centerIn: parent
+                        colour: pins.checked ? Theme.accent : Theme.mutedText
+                    }
                 }
                 background: Rectangle {
                     radius: Theme.radius
@@ -198,10 +197,45 @@ Rectangle {
         readonly property real distanceToEnd: originY + contentHeight - contentY - height
         readonly property real distanceToTop: contentY - originY
 
+        // The message at the top of the view and how far below the top it starts, kept while
+        // an older page is on its way, so that the page goes in above it without moving it.
+        property string anchorId: ""
+        // Whether the view took its first position in this channel (the newest message, or a
+        // jump's target); until then being at the top means nothing.
+        property bool settled: false
+        property real anchorOffset: 0
+
         function report() {
             view.model.setViewport(timeline.distanceToEnd < view.bottomThreshold)
-            if (timeline.count > 0 && timeline.distanceToTop < view.topThreshold)
+            if (timeline.settled && timeline.count > 0 && timeline.distanceToTop < view.topThreshold
+                    && view.model.hasMore && !view.model.loading) {
+                const header = timeline.headerItem
+                const top = Math.max(timeline.contentY, header ? header.y + header.height : 0) + 1
+                const row = timeline.indexAt(timeline.width / 2, top)
+                const item = row >= 0 ? timeline.itemAtIndex(row) : null
+                timeline.anchorId = item ? view.model.timeline.messageIdAt(row) : ""
+                timeline.anchorOffset = item ? item.y - timeline.contentY : 0
                 view.model.loadOlder()
+            }
+        }
+
+        // Once at insertion, so no frame shows the jump, and once more after the rows above
+        // were laid out, which moves the origin under the estimated heights.
+        function restoreAnchor() {
+            const id = timeline.anchorId
+            timeline.anchorId = ""
+            timeline.placeAnchor(id)
+            Qt.callLater(timeline.placeAnchor, id)
+        }
+
+        function placeAnchor(id) {
+            const row = view.model.timeline.rowOf(id)
+            if (row < 0)
+                return
+            timeline.positionViewAtIndex(row, ListView.Beginning)
+            const item = timeline.itemAtIndex(row)
+            if (item)
+                timeline.contentY = item.y - timeline.anchorOffset
         }
         onContentYChanged: Qt.callLater(timeline.report)
         onCountChanged: Qt.callLater(timeline.report)
@@ -210,12 +244,29 @@ Rectangle {
     }
 
     Connections {
+        target: view.model.timeline
+        function onRowsInserted(parent, first, last) {
+            if (first === 0 && timeline.anchorId !== "")
+                timeline.restoreAnchor()
+        }
+    }
+
+    Connections {
         target: view.model
+        function onChannelChanged() {
+            timeline.settled = false
+        }
         function onScrollToEnd(animated) {
-            Qt.callLater(function() { timeline.positionViewAtEnd() })
+            Qt.callLater(function() {
+                timeline.positionViewAtEnd()
+                timeline.settled = true
+            })
         }
         function onScrollToRow(row) {
-            Qt.callLater(function() { timeline.positionViewAtIndex(row, ListView.Center) })
+            Qt.callLater(function() {
+                timeline.positionViewAtIndex(row, ListView.Center)
+                timeline.settled = true
+            })
         }
     }
 

@@ -238,10 +238,10 @@ void ChannelViewModel::loadOlder()
             MessageStore &store = m_o.stores->message;
             if (answer && answer->ok()) {
                 const api::MessagePage &page = answer->value();
-                store.prependMessages(
-                    channelId, page.messages, page.hasMore,
-                    page.oldestId.value_or(page.messages.isEmpty() ? QString()
-                                                                   : page.messages.first().id));
+                store.prependMessages(channelId, page.messages, page.hasMore,
+                                      page.oldestId.value_or(page.messages.isEmpty()
+                                                                 ? QString()
+                                                                 : page.messages.first().id));
             }
             store.setLoading(channelId, false);
         });
@@ -270,8 +270,8 @@ void ChannelViewModel::syncHighlight()
     m_timeline->setHighlighted(id.value_or(QString()));
     if (!id) {
         m_highlightTimer.stop();
-        if (m_o.stores->message.state().jumpLoading && !m_o.stores->message.state().loading.value(
-                                                           m_channelId))
+        if (m_o.stores->message.state().jumpLoading &&
+            !m_o.stores->message.state().loading.value(m_channelId))
             m_o.stores->message.setJumpLoading(false);
         return;
     }
@@ -368,21 +368,20 @@ void ChannelViewModel::markRead()
         return;
     m_marking = newest;
     const QString channelId = m_channelId;
-    async::whenFinished(m_o.messages->updateReadState(channelId, newest), this,
-                        [this, channelId, newest](
-                            std::optional<api::ApiResult<ChannelReadState>> answer) {
-                            if (answer && answer->ok()) {
-                                m_o.stores->unread.applySnapshot(answer->value());
-                                if (channelId == m_channelId)
-                                    m_acknowledged =
-                                        answer->value().lastReadMessageId.value_or(newest);
-                            }
-                            if (channelId != m_channelId)
-                                return;
-                            if (m_marking == newest)
-                                m_marking.clear();
-                            markRead();
-                        });
+    async::whenFinished(
+        m_o.messages->updateReadState(channelId, newest), this,
+        [this, channelId, newest](std::optional<api::ApiResult<ChannelReadState>> answer) {
+            if (answer && answer->ok()) {
+                m_o.stores->unread.applySnapshot(answer->value());
+                if (channelId == m_channelId)
+                    m_acknowledged = answer->value().lastReadMessageId.value_or(newest);
+            }
+            if (channelId != m_channelId)
+                return;
+            if (m_marking == newest)
+                m_marking.clear();
+            markRead();
+        });
 }
 
 void ChannelViewModel::jumpToPresent()
@@ -446,10 +445,12 @@ QString ChannelViewModel::typingText() const
     case 0:
         return {};
     case 1:
-        return m_o.locale->t(QStringLiteral("typing.one"), {{QStringLiteral("name"), name(typing[0])}});
+        return m_o.locale->t(QStringLiteral("typing.one"),
+                             {{QStringLiteral("name"), name(typing[0])}});
     case 2:
-        return m_o.locale->t(QStringLiteral("typing.two"), {{QStringLiteral("first"), name(typing[0])},
-                                                             {QStringLiteral("second"), name(typing[1])}});
+        return m_o.locale->t(QStringLiteral("typing.two"),
+                             {{QStringLiteral("first"), name(typing[0])},
+                              {QStringLiteral("second"), name(typing[1])}});
     default:
         return m_o.locale->t(QStringLiteral("typing.many"),
                              {{QStringLiteral("count"), int(typing.size())}});

@@ -11,8 +11,8 @@ bool isWordCharacter(QChar c)
 
 bool startsWithScheme(QStringView text, qsizetype at, qsizetype &schemeLength)
 {
-    for (const QLatin1StringView scheme : {QLatin1StringView("https://"),
-                                           QLatin1StringView("http://")}) {
+    for (const QLatin1StringView scheme :
+         {QLatin1StringView("https://"), QLatin1StringView("http://")}) {
         if (text.sliced(at).startsWith(scheme, Qt::CaseInsensitive)) {
             schemeLength = scheme.size();
             return true;

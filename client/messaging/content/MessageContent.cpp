@@ -52,7 +52,7 @@ ContentRun mentionRun(const MentionToken &token, const MentionNames &names)
         run.mentionsMe = true;
         const MentionName name = names.roles.value(token.id);
         run.text = u'@' + withoutDirectionalControls(name.label.isEmpty() ? names.roleFallback
-                                                                           : name.label);
+                                                                          : name.label);
         return run;
     }
     if (token.role) {
@@ -71,8 +71,8 @@ ContentRun mentionRun(const MentionToken &token, const MentionNames &names)
                           found == names.members.cend() ? names.memberFallback : found->label);
     if (found != names.members.cend())
         run.colorHex = found->colorHex;
-    run.mentionsMe = !names.ownUserId.isEmpty() &&
-                     token.id.compare(names.ownUserId, Qt::CaseInsensitive) == 0;
+    run.mentionsMe =
+        !names.ownUserId.isEmpty() && token.id.compare(names.ownUserId, Qt::CaseInsensitive) == 0;
     return run;
 }
 

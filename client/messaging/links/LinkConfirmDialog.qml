@@ -100,19 +100,31 @@ Popup {
                 }
             }
         }
-        CheckBox {
-            id: trust
-            objectName: "linkTrustHost"
+        Row {
             visible: dialog.links.host !== ""
-            enabled: !dialog.links.opening
-            contentItem: Text {
-                leftPadding: trust.indicator.width + trust.spacing
+            width: parent.width
+            spacing: Theme.gapSmall
+            CheckBox {
+                id: trust
+                objectName: "linkTrustHost"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: !dialog.links.opening
+                Accessible.name: trustText.text
+            }
+            Text {
+                id: trustText
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - trust.width - parent.spacing
                 textFormat: Text.PlainText
                 text: Tr.t("externalLink.modal.trustHost", { host: dialog.links.host })
                 color: Theme.text
                 font.pixelSize: Theme.smallFontSize
-                verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: trust.enabled
+                    onClicked: trust.toggle()
+                }
             }
         }
         Row {

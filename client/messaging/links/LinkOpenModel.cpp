@@ -22,16 +22,16 @@ LinkOpenModel::LinkOpenModel(Stores &stores, KeyValueStorage *storage,
 {
     if (m_storage) {
         const QJsonArray hosts =
-            QJsonDocument::fromJson(m_storage->item(QString(kTrustedHostsKey)).value_or(QString()).toUtf8())
+            QJsonDocument::fromJson(
+                m_storage->item(QString(kTrustedHostsKey)).value_or(QString()).toUtf8())
                 .array();
         for (const QJsonValue &host : hosts) {
             if (host.isString() && !host.toString().isEmpty())
                 m_trusted.insert(host.toString().toLower());
         }
     }
-    m_links = m_stores.linkOpen.subscribe([this](const auto &, const auto &) {
-        emit pendingChanged();
-    });
+    m_links =
+        m_stores.linkOpen.subscribe([this](const auto &, const auto &) { emit pendingChanged(); });
 }
 
 bool LinkOpenModel::pending() const
@@ -134,9 +134,10 @@ void LinkOpenModel::saveTrusted()
         return;
     QStringList hosts(m_trusted.begin(), m_trusted.end());
     hosts.sort();
-    m_storage->setItem(QString(kTrustedHostsKey),
-                       QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(hosts))
-                                             .toJson(QJsonDocument::Compact)));
+    m_storage->setItem(
+        QString(kTrustedHostsKey),
+        QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(hosts)).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace corvane::messaging

@@ -215,13 +215,22 @@ Item {
                 height: pinText.implicitHeight + 2
                 radius: Theme.smallRadius
                 color: Theme.accentSoft
-                Text {
+                Row {
                     id: pinText
                     anchors.centerIn: parent
-                    textFormat: Text.PlainText
-                    text: "\u{1F4CC} " + Tr.t("chat.pinnedBadge")
-                    color: Theme.accent
-                    font.pixelSize: Theme.smallFontSize
+                    spacing: 4
+                    PinGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 9
+                        height: 11
+                        colour: Theme.accent
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        text: Tr.t("chat.pinnedBadge")
+                        color: Theme.accent
+                        font.pixelSize: Theme.smallFontSize
+                    }
                 }
             }
 

@@ -150,8 +150,8 @@ QVariant TimelineModel::value(const Row &row, int role) const
         if (!m.linkPreview)
             return QString();
         const QString site = trimmedOr(m.linkPreview->siteName);
-        return withoutDirectionalControls(
-            site.isEmpty() ? displayHost(QUrl(m.linkPreview->url)) : site);
+        return withoutDirectionalControls(site.isEmpty() ? displayHost(QUrl(m.linkPreview->url))
+                                                         : site);
     }
     case PreviewTitleRole:
         return m.linkPreview ? withoutDirectionalControls(trimmedOr(m.linkPreview->title))
@@ -283,8 +283,8 @@ void TimelineModel::resync(const KeyedList<Message> &messages)
 void TimelineModel::refreshMarks(int from)
 {
     from = std::max(0, from);
-    bool dividerTaken = m_dividerRow >= 0 && m_dividerRow < from &&
-                        m_dividerRow < m_rows.size() && m_rows.at(m_dividerRow).marks.unreadDivider;
+    bool dividerTaken = m_dividerRow >= 0 && m_dividerRow < from && m_dividerRow < m_rows.size() &&
+                        m_rows.at(m_dividerRow).marks.unreadDivider;
     int divider = dividerTaken ? m_dividerRow : -1;
     int highlighted = m_highlightedRow >= 0 && m_highlightedRow < from ? m_highlightedRow : -1;
     // The day of the nearest row above with a readable time: a row without one draws no line
@@ -298,8 +298,7 @@ void TimelineModel::refreshMarks(int from)
         Marks marks;
         const GroupInput current{row.message.authorId, row.createdMs, row.day};
         if (previous) {
-            const GroupInput before{previous->message.authorId, previous->createdMs,
-                                    previous->day};
+            const GroupInput before{previous->message.authorId, previous->createdMs, previous->day};
             marks.groupStart = startsGroup(&before, current);
         } else {
             marks.groupStart = true;
