@@ -266,12 +266,15 @@ Rectangle {
                         }
                     }
                 }
-                ChannelView {
+                Loader {
                     anchors.fill: parent
-                    visible: view.channelView !== null && !view.friends && !view.model.showEmptyCard
+                    active: view.channelView !== null && view.links !== null
+                    visible: !view.friends && !view.model.showEmptyCard
                              && view.model.channelArea === "text"
-                    model: view.channelView
-                    links: view.links
+                    sourceComponent: ChannelView {
+                        model: view.channelView
+                        links: view.links
+                    }
                 }
                 // Where the voice views will be: the open channel's header over a quiet welcome.
                 Rectangle {
