@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Corvane.Ui
@@ -225,7 +226,8 @@ Rectangle {
             const id = timeline.anchorId
             timeline.anchorId = ""
             timeline.placeAnchor(id)
-            Qt.callLater(timeline.placeAnchor, id)
+            anchorAgain.anchorId = id
+            anchorAgain.restart()
         }
 
         function placeAnchor(id) {
@@ -237,36 +239,57 @@ Rectangle {
             if (item)
                 timeline.contentY = item.y - timeline.anchorOffset
         }
-        onContentYChanged: Qt.callLater(timeline.report)
-        onCountChanged: Qt.callLater(timeline.report)
-        onHeightChanged: Qt.callLater(timeline.report)
-        onContentHeightChanged: Qt.callLater(timeline.report)
+        onContentYChanged: reportSoon.start()
+        onCountChanged: reportSoon.start()
+        onHeightChanged: reportSoon.start()
+        onContentHeightChanged: reportSoon.start()
     }
 
-    Connections {
-        target: view.model.timeline
-        function onRowsInserted(parent, first, last) {
-            if (first === 0 && timeline.anchorId !== "")
-                timeline.restoreAnchor()
+    // Once per turn of the event loop, after the rows were laid out.
+    Timer {
+        id: reportSoon
+        interval: 0
+        onTriggered: timeline.report()
+    }
+    Timer {
+        id: anchorAgain
+        property string anchorId: ""
+        interval: 0
+        onTriggered: timeline.placeAnchor(anchorAgain.anchorId)
+    }
+    Timer {
+        id: toEnd
+        interval: 0
+        onTriggered: {
+            timeline.positionViewAtEnd()
+            timeline.settled = true
+        }
+    }
+    Timer {
+        id: toRow
+        property int row: -1
+        interval: 0
+        onTriggered: {
+            timeline.positionViewAtIndex(toRow.row, ListView.Center)
+            timeline.settled = true
         }
     }
 
     Connections {
         target: view.model
+        function onOlderRowsInserted() {
+            if (timeline.anchorId !== "")
+                timeline.restoreAnchor()
+        }
         function onChannelChanged() {
             timeline.settled = false
         }
         function onScrollToEnd(animated) {
-            Qt.callLater(function() {
-                timeline.positionViewAtEnd()
-                timeline.settled = true
-            })
+            toEnd.start()
         }
         function onScrollToRow(row) {
-            Qt.callLater(function() {
-                timeline.positionViewAtIndex(row, ListView.Center)
-                timeline.settled = true
-            })
+            toRow.row = row
+            toRow.start()
         }
     }
 

@@ -15,6 +15,7 @@ ChannelViewModel::ChannelViewModel(Options options, QObject *parent)
 {
     Q_ASSERT(m_o.stores && m_o.messages && m_o.subscriptions && m_o.locale);
     m_timeline->setImagePolicy(m_o.imagePolicy);
+    connect(m_timeline, &TimelineModel::prepended, this, &ChannelViewModel::olderRowsInserted);
     m_timeline->setLanguage(m_o.locale->language());
     m_highlightTimer.setSingleShot(true);
     m_highlightTimer.setInterval(kHighlightMs);

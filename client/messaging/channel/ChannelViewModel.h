@@ -107,6 +107,8 @@ signals:
     void scrollToEnd(bool animated);
     // The view centres this row (a jump's target).
     void scrollToRow(int row);
+    // An older page went in above the rows on screen.
+    void olderRowsInserted();
 
 private:
     void follow();

@@ -255,6 +255,7 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
             older.append(rowFor(messages.at(i)));
         insertRows(0, std::move(older));
         refreshMarks(0);
+        emit prepended();
     } else {
         resync(messages);
         refreshMarks(0);

@@ -93,6 +93,8 @@ public:
 signals:
     void countChanged();
     void marksChanged();
+    // Rows went in above the rows that were there: an older page.
+    void prepended();
 
 private:
     struct Marks
