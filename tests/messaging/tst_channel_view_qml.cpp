@@ -203,6 +203,18 @@ private slots:
             ++pages;
         }
         QVERIFY(!model.hasMore());
+        // One request per page: nearing the top again while a page is on its way, or with
+        // nothing left, asks for nothing.
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTest::qWait(100);
+        const auto olderPageRequests = [&] {
+            qsizetype n = 0;
+            for (const LiveService::Request &request : f.service.requests())
+                n += request.path == u"/api/channels/%1/messages"_s.arg(general) &&
+                     request.target.contains("before=");
+            return n;
+        };
+        QCOMPARE(olderPageRequests(), qsizetype(pages));
         const QJsonArray oldest =
             f.callAs(u"ada"_s, "GET",
                      u"/channels/%1/messages?limit=1&before=%2"_s.arg(general, rows.messageIdAt(0)))
@@ -247,6 +259,18 @@ private slots:
         QMetaObject::invokeMethod(&model, "jumpToPresent");
         QTRY_COMPARE(rows.messageIdAt(rows.count() - 1), atBottom);
         QTRY_VERIFY(model.atBottom());
+
+        // A jump whose context cannot be had opens the newest page without a highlight.
+        const QString unreachable = posted.at(5);
+        f.service.failAnswers(u"/api/channels/%1/messages/%2/context"_s.arg(general, unreachable),
+                              1);
+        f.stores.message.queueJumpTarget(
+            JumpTarget{std::nullopt, general, unreachable, u"notification"_s});
+        QTRY_VERIFY(!f.stores.message.state().pendingJumpTarget.has_value());
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(rows.messageIdAt(rows.count() - 1), atBottom);
+        QCOMPARE(rows.highlightedRow(), -1);
+        QVERIFY(!model.showJumpToPresent());
     }
 
     // The unread divider where the user left off, and a link that asks before it leaves.

@@ -117,6 +117,7 @@ void ChannelViewModel::closeChannel()
         return;
     m_o.subscriptions->leaveChannel(m_channelId);
     m_o.stores->unread.setViewportState(std::nullopt, false);
+    ++m_loadRun;
     m_highlightTimer.stop();
     m_channelId.clear();
     m_channel.reset();
@@ -174,14 +175,17 @@ void ChannelViewModel::load()
         m_o.messages->getMessageContext(channelId, target->messageId), this,
         [this, run, channelId](std::optional<api::ApiResult<api::MessageContext>> answer) {
             Stores &s = *m_o.stores;
+            if (run != m_loadRun) {
+                dropStaleLoad(channelId);
+                return;
+            }
             if (answer && answer->ok()) {
                 const api::MessageContext &context = answer->value();
                 s.message.setMessages(channelId, context.messages, context.hasOlder,
                                       context.messages.isEmpty() ? QString()
                                                                  : context.messages.first().id);
                 s.message.clearPendingJumpTarget();
-                if (run == m_loadRun && channelId == m_channelId)
-                    m_contextWindow = true;
+                m_contextWindow = true;
                 s.message.setHighlightedMessageId(context.messageId);
                 finishLoad(channelId, true);
                 return;
@@ -197,6 +201,10 @@ void ChannelViewModel::loadNewest(quint64 run, const QString &channelId, bool ju
     async::whenFinishedOwned(
         m_o.messages->getMessages(channelId, std::nullopt, kPageSize), this,
         [this, run, channelId, jump](std::optional<api::ApiResult<api::MessagePage>> answer) {
+            if (run != m_loadRun) {
+                dropStaleLoad(channelId);
+                return;
+            }
             if (answer && answer->ok()) {
                 const api::MessagePage &page = answer->value();
                 const bool wasEmpty = m_timeline->count() == 0;
@@ -204,15 +212,21 @@ void ChannelViewModel::loadNewest(quint64 run, const QString &channelId, bool ju
                     channelId, page.messages, page.hasMore,
                     page.oldestId.value_or(page.messages.isEmpty() ? QString()
                                                                    : page.messages.first().id));
-                if (run == m_loadRun && channelId == m_channelId) {
-                    m_contextWindow = false;
-                    m_jumpMode = false;
-                    if (wasEmpty || m_atBottom)
-                        emit scrollToEnd(false);
-                }
+                m_contextWindow = false;
+                m_jumpMode = false;
+                if (wasEmpty || m_atBottom)
+                    emit scrollToEnd(false);
             }
             finishLoad(channelId, jump);
         });
+}
+
+void ChannelViewModel::dropStaleLoad(const QString &channelId)
+{
+    // A newer load of the open channel owns its loading flag; a channel left meanwhile has no
+    // load any more.
+    if (channelId != m_channelId)
+        m_o.stores->message.setLoading(channelId, false);
 }
 
 void ChannelViewModel::finishLoad(const QString &channelId, bool jump)

@@ -117,6 +117,7 @@ private:
     void load();
     void loadNewest(quint64 run, const QString &channelId, bool jump);
     void finishLoad(const QString &channelId, bool jump);
+    void dropStaleLoad(const QString &channelId);
     void syncTimeline();
     void syncUnreadPoint();
     void syncMentionNames();
@@ -133,7 +134,7 @@ private:
     bool m_atBottom = false;
     bool m_contextWindow = false; // the list holds a jump's context, not the newest messages
     bool m_jumpMode = false;
-    quint64 m_loadRun = 0;
+    quint64 m_loadRun = 0;  // the current load; an answer of an earlier one is dropped
     QString m_acknowledged; // the last message id the service has as read
     QString m_marking;      // the message id of the read mark on its way
     UnreadPoint m_unreadPoint;

@@ -38,7 +38,8 @@ MentionSections suggestMentions(const QString &query, const QList<ServerMember> 
 
     QList<Role> shownRoles;
     for (const Role &role : roles) {
-        if (role.mentionable && !role.isSystemDefault && (q.isEmpty() || startsWithQuery(role.name)))
+        if (role.mentionable && !role.isSystemDefault &&
+            (q.isEmpty() || startsWithQuery(role.name)))
             shownRoles.append(role);
     }
     std::stable_sort(shownRoles.begin(), shownRoles.end(), [&](const Role &a, const Role &b) {
@@ -48,8 +49,14 @@ MentionSections suggestMentions(const QString &query, const QList<ServerMember> 
     });
     shownRoles = shownRoles.mid(0, q.isEmpty() ? 8 : 5);
     for (const Role &role : shownRoles) {
-        sections.roles.append({role.id, QStringLiteral("role"), role.name, texts.roleType, {},
-                               role.colorHex.value_or(QString()), {}, {}});
+        sections.roles.append({role.id,
+                               QStringLiteral("role"),
+                               role.name,
+                               texts.roleType,
+                               {},
+                               role.colorHex.value_or(QString()),
+                               {},
+                               {}});
     }
 
     if (q.isEmpty())
