@@ -178,6 +178,7 @@ int main(int argc, char **argv)
     locale.setLocalePreference(QStringLiteral("en"));
     test::useLocale(engine, locale);
     report("small channel", 240, run(240, engine));
+    std::fflush(stdout);
     report("busy channel", count, run(count, engine));
     return 0;
 }

@@ -98,14 +98,27 @@ Rectangle {
                 id: search
                 objectName: "channelSearch"
                 width: 180
-                placeholderText: Tr.t("chat.search.placeholder")
                 color: Theme.text
-                placeholderTextColor: Theme.faintText
                 font.pixelSize: Theme.smallFontSize
+                Accessible.name: Tr.t("chat.search.placeholder")
                 background: Rectangle {
                     radius: Theme.radius
                     color: Theme.field
                     border.color: search.activeFocus ? Theme.focusRing : Theme.border
+                }
+                // The style's placeholder reads rich text.
+                Text {
+                    x: search.leftPadding
+                    y: search.topPadding
+                    width: search.width - search.leftPadding - search.rightPadding
+                    height: search.height - search.topPadding - search.bottomPadding
+                    visible: search.length === 0 && search.preeditText === ""
+                    textFormat: Text.PlainText
+                    text: Tr.t("chat.search.placeholder")
+                    font: search.font
+                    color: Theme.faintText
+                    verticalAlignment: search.verticalAlignment
+                    elide: Text.ElideRight
                 }
             }
             Button {
@@ -114,9 +127,12 @@ Rectangle {
                 checkable: true
                 width: 32
                 height: 32
-                ToolTip.visible: hovered
-                ToolTip.text: Tr.t("chat.pins.title")
                 Accessible.name: Tr.t("chat.pins.title")
+                PlainToolTip {
+                    visible: pins.hovered
+                    delay: 400
+                    text: Tr.t("chat.pins.title")
+                }
                 contentItem: Item {
                     PinGlyph {
                         anchors.centerIn: parent

@@ -227,15 +227,24 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
     const qsizetype want = messages.size();
     const auto sameKeys = [&](qsizetype offset) {
         for (qsizetype i = 0; i < have; ++i) {
-            if (m_rows.at(i).message.id != messages.at(offset + i).id)
+            const QString &shown = m_rows.at(i).message.id;
+            const QString &next = messages.at(offset + i).id;
+            if (!shown.isSharedWith(next) && shown != next)
                 return false;
         }
         return true;
     };
-    // The common cases cost one pass over ids: a page above, messages below, edits in place.
+    // A store list shares the elements it did not change with the list before it, at the same
+    // address: only those at another address need comparing.
+    const auto unchanged = [&](qsizetype shownRow, qsizetype nextRow) {
+        return (nextRow < m_source.size() && shownRow < m_source.size() &&
+                &m_source.at(shownRow) == &messages.at(nextRow)) ||
+               m_rows.at(shownRow).message == messages.at(nextRow);
+    };
+    // The common cases cost one pass over ids: messages below, edits in place, a page above.
     if (want >= have && (have == 0 || sameKeys(0))) {
         for (qsizetype i = 0; i < have; ++i) {
-            if (!(m_rows.at(i).message == messages.at(i)))
+            if (!unchanged(i, i))
                 replaceRow(int(i), messages.at(i));
         }
         QList<Row> added;
@@ -244,22 +253,23 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
         insertRows(int(have), std::move(added));
         refreshMarks(have == 0 ? 0 : int(have) - 1);
     } else if (want > have && sameKeys(want - have)) {
-        const qsizetype added = want - have;
-        for (qsizetype i = 0; i < have; ++i) {
-            if (!(m_rows.at(i).message == messages.at(added + i)))
-                replaceRow(int(i), messages.at(added + i));
-        }
+        // The store puts an older page before the loaded messages without touching them (an
+        // edit arrives as an action of its own), so the rows there stay as they are.
         QList<Row> older;
-        older.reserve(added);
-        for (qsizetype i = 0; i < added; ++i)
+        older.reserve(want - have);
+        for (qsizetype i = 0; i < want - have; ++i)
             older.append(rowFor(messages.at(i)));
         insertRows(0, std::move(older));
         refreshMarks(0);
+        m_source = messages;
+        emit countChanged();
         emit prepended();
+        return;
     } else {
         resync(messages);
         refreshMarks(0);
     }
+    m_source = messages;
     if (have != m_rows.size())
         emit countChanged();
 }

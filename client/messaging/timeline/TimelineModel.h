@@ -125,6 +125,7 @@ private:
     QString dayLabel(const Row &row) const;
 
     QList<Row> m_rows;
+    KeyedList<Message> m_source; // the list the rows show
     UnreadPoint m_unread;
     QString m_highlighted;
     MentionNames m_names;
