@@ -42,10 +42,11 @@ QList<Message> channelOf(int count)
         m.authorId = authors.at((i / 3) % authors.size());
         m.authorDisplayName = m.authorId;
         m.createdAt = start.addSecs(qint64(i) * 40).toString(Qt::ISODateWithMs);
-        m.content = i % 7 == 0 ? QStringLiteral("See https://example.com/page/%1 for the notes, "
-                                                "and tell the others.")
-                                     .arg(i)
-                               : QStringLiteral("Message %1 of a long day in a busy channel.").arg(i);
+        m.content = i % 7 == 0
+                        ? QStringLiteral("See https://example.com/page/%1 for the notes, "
+                                         "and tell the others.")
+                              .arg(i)
+                        : QStringLiteral("Message %1 of a long day in a busy channel.").arg(i);
         messages.append(m);
     }
     return messages;
@@ -154,8 +155,8 @@ void report(const char *name, int count, const Figures &f)
                 "last %.2f ms\n",
                 name, count, static_cast<long long>(f.pageMs.size()), percentile(f.pageMs, 0.5),
                 percentile(f.pageMs, 0.95), f.pageMs.isEmpty() ? 0.0 : f.pageMs.last());
-    const auto within = std::count_if(f.frameMs.cbegin(), f.frameMs.cend(),
-                                      [](double ms) { return ms <= 16.0; });
+    const auto within =
+        std::count_if(f.frameMs.cbegin(), f.frameMs.cend(), [](double ms) { return ms <= 16.0; });
     std::printf("%s: frames %lld, median %.2f ms, p95 %.2f ms, within 16 ms %.1f %%\n", name,
                 static_cast<long long>(f.frameMs.size()), percentile(f.frameMs, 0.5),
                 percentile(f.frameMs, 0.95),
