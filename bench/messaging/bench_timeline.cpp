@@ -28,28 +28,33 @@ using namespace corvane;
 
 namespace {
 
-QList<Message> channelOf(int count)
+// Message `i` of a channel of `count`, oldest first; made when its page is answered, so the
+// figures hold only what the client keeps.
+Message messageOf(int i, int count)
 {
-    const QStringList authors{QStringLiteral("ada"), QStringLiteral("bora"), QStringLiteral("cem"),
-                              QStringLiteral("deniz")};
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(count) * 40);
-    QList<Message> messages;
-    messages.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Message m;
-        m.id = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-        m.channelId = QStringLiteral("busy");
-        m.authorId = authors.at((i / 3) % authors.size());
-        m.authorDisplayName = m.authorId;
-        m.createdAt = start.addSecs(qint64(i) * 40).toString(Qt::ISODateWithMs);
-        m.content = i % 7 == 0
-                        ? QStringLiteral("See https://example.com/page/%1 for the notes, "
-                                         "and tell the others.")
-                              .arg(i)
-                        : QStringLiteral("Message %1 of a long day in a busy channel.").arg(i);
-        messages.append(m);
-    }
-    return messages;
+    static const QStringList authors{QStringLiteral("ada"), QStringLiteral("bora"),
+                                     QStringLiteral("cem"), QStringLiteral("deniz")};
+    static const QDateTime now = QDateTime::currentDateTimeUtc();
+    Message m;
+    m.id = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+    m.channelId = QStringLiteral("busy");
+    m.authorId = authors.at((i / 3) % authors.size());
+    m.authorDisplayName = m.authorId;
+    m.createdAt = now.addSecs(qint64(i - count) * 40).toString(Qt::ISODateWithMs);
+    m.content = i % 7 == 0 ? QStringLiteral("See https://example.com/page/%1 for the notes, and "
+                                            "tell the others.")
+                                 .arg(i)
+                           : QStringLiteral("Message %1 of a long day in a busy channel.").arg(i);
+    return m;
+}
+
+QList<Message> pageOf(int from, int to, int count)
+{
+    QList<Message> page;
+    page.reserve(to - from);
+    for (int i = from; i < to; ++i)
+        page.append(messageOf(i, count));
+    return page;
 }
 
 qint64 residentKiB()
@@ -82,7 +87,6 @@ struct Figures
 Figures run(int count, QQmlEngine &engine)
 {
     Figures figures;
-    const QList<Message> all = channelOf(count);
     MessageStore store;
     messaging::TimelineModel model;
     Subscription follow = store.subscribe([&](const MessageState &next, const MessageState &) {
@@ -90,11 +94,12 @@ Figures run(int count, QQmlEngine &engine)
     });
 
     // The newest page, then older pages until the first message, 50 at a time.
-    qsizetype from = std::max<qsizetype>(0, all.size() - 50);
-    store.setMessages(QStringLiteral("busy"), all.mid(from), from > 0, all.at(from).id);
+    int from = std::max(0, count - 50);
+    const QList<Message> newest = pageOf(from, count, count);
+    store.setMessages(QStringLiteral("busy"), newest, from > 0, newest.first().id);
     while (from > 0) {
-        const qsizetype next = std::max<qsizetype>(0, from - 50);
-        const QList<Message> page = all.mid(next, from - next);
+        const int next = std::max(0, from - 50);
+        const QList<Message> page = pageOf(next, from, count);
         QElapsedTimer timer;
         timer.start();
         store.prependMessages(QStringLiteral("busy"), page, next > 0, page.first().id);

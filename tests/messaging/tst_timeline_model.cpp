@@ -107,10 +107,11 @@ private slots:
         QTest::newRow("the message at the time only by its id")
             << u"m2"_s << qint64(2000) << qint64(-1) << u"DG G UGu cu"_s;
         QTest::newRow("at the time without its id is read")
-            << QString() << qint64(2000) << qint64(-1) << u"DG G G Ucu"_s;
+            << QString() << qint64(2000) << qint64(-1) << u"DG G G UGu"_s;
         QTest::newRow("before joining is never new, even by id")
             << u"m0"_s << qint64(-1) << qint64(500) << u"DG G G c"_s;
-        QTest::newRow("id alone") << u"m3"_s << qint64(-1) << qint64(-1) << u"DG G G Ucu"_s;
+        // The divider starts a group, even inside one author's run.
+        QTest::newRow("id alone") << u"m3"_s << qint64(-1) << qint64(-1) << u"DG G G UGu"_s;
     }
 
     void unreadDivider()

@@ -321,6 +321,8 @@ void TimelineModel::refreshMarks(int from)
             isUnreadRecent({row.message.id, row.message.authorId, row.createdMs}, m_unread);
         marks.unreadDivider = marks.unreadRecent && !dividerTaken;
         if (marks.unreadDivider) {
+            // The first new message shows who wrote it, under the divider.
+            marks.groupStart = true;
             dividerTaken = true;
             divider = i;
         }

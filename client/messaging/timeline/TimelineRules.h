@@ -11,7 +11,7 @@ std::optional<qint64> messageTimeMs(const QString &isoTime);
 
 // Consecutive messages of one author form a group while each follows the previous within five
 // minutes (exactly five minutes apart still does). A new day starts a new group too, so a group
-// never hangs under a day line without its author.
+// never hangs under a day line without its author; so does the unread divider (TimelineModel).
 inline constexpr qint64 kGroupGapMs = 300000;
 
 struct GroupInput
