@@ -88,7 +88,7 @@ QString TimelineModel::dayLabel(const Row &row) const
 
 QVariant TimelineModel::value(const Row &row, int role) const
 {
-    const Message &m = row.message;
+    const Message &m = row.message();
     switch (role) {
     case MessageIdRole:
         return m.id;
@@ -181,7 +181,7 @@ QVariant TimelineModel::value(const Row &row, int role) const
 int TimelineModel::rowOf(const QString &messageId) const
 {
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (m_rows.at(i).message.id == messageId)
+        if (m_rows.at(i).message().id == messageId)
             return i;
     }
     return -1;
@@ -189,13 +189,13 @@ int TimelineModel::rowOf(const QString &messageId) const
 
 QString TimelineModel::messageIdAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).message.id : QString();
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).message().id : QString();
 }
 
 TimelineModel::Row TimelineModel::rowFor(const Message &message)
 {
     Row row;
-    row.message = message;
+    row.source = &message;
     row.createdMs = messageTimeMs(message.createdAt);
     row.day = localDay(row.createdMs);
     return row;
@@ -227,7 +227,7 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
     const qsizetype want = messages.size();
     const auto sameKeys = [&](qsizetype offset) {
         for (qsizetype i = 0; i < have; ++i) {
-            const QString &shown = m_rows.at(i).message.id;
+            const QString &shown = m_rows.at(i).message().id;
             const QString &next = messages.at(offset + i).id;
             if (!shown.isSharedWith(next) && shown != next)
                 return false;
@@ -239,7 +239,7 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
     const auto unchanged = [&](qsizetype shownRow, qsizetype nextRow) {
         return (nextRow < m_source.size() && shownRow < m_source.size() &&
                 &m_source.at(shownRow) == &messages.at(nextRow)) ||
-               m_rows.at(shownRow).message == messages.at(nextRow);
+               m_rows.at(shownRow).message() == messages.at(nextRow);
     };
     // The common cases cost one pass over ids: messages below, edits in place, a page above.
     if (want >= have && (have == 0 || sameKeys(0))) {
@@ -251,6 +251,7 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
         for (qsizetype i = have; i < want; ++i)
             added.append(rowFor(messages.at(i)));
         insertRows(int(have), std::move(added));
+        adopt(messages);
         refreshMarks(have == 0 ? 0 : int(have) - 1);
     } else if (want > have && sameKeys(want - have)) {
         // The store puts an older page before the loaded messages without touching them (an
@@ -260,16 +261,16 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
         for (qsizetype i = 0; i < want - have; ++i)
             older.append(rowFor(messages.at(i)));
         insertRows(0, std::move(older));
+        adopt(messages);
         refreshMarks(0);
-        m_source = messages;
         emit countChanged();
         emit prepended();
         return;
     } else {
         resync(messages);
+        adopt(messages);
         refreshMarks(0);
     }
-    m_source = messages;
     if (have != m_rows.size())
         emit countChanged();
 }
@@ -281,7 +282,7 @@ void TimelineModel::resync(const KeyedList<Message> &messages)
     for (const Message &message : messages)
         next.append(rowFor(message));
     models::KeyedRowSync::apply(
-        *this, m_rows, next, [](const Row &row) { return row.message.id; },
+        *this, m_rows, next, [](const Row &row) { return row.message().id; },
         [this](const Row &row, int role) {
             // Only the message decides here; the marks are worked out after.
             return role == GroupStartRole || role == DayLabelRole || role == UnreadDividerRole ||
@@ -289,6 +290,14 @@ void TimelineModel::resync(const KeyedList<Message> &messages)
                        ? QVariant()
                        : value(row, role);
         });
+}
+
+void TimelineModel::adopt(const KeyedList<Message> &messages)
+{
+    Q_ASSERT(messages.size() == m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rows[i].source = &messages.at(i);
+    m_source = messages;
 }
 
 void TimelineModel::refreshMarks(int from)
@@ -307,9 +316,10 @@ void TimelineModel::refreshMarks(int from)
         Row &row = m_rows[i];
         const Row *previous = i > 0 ? &m_rows.at(i - 1) : nullptr;
         Marks marks;
-        const GroupInput current{row.message.authorId, row.createdMs, row.day};
+        const GroupInput current{row.message().authorId, row.createdMs, row.day};
         if (previous) {
-            const GroupInput before{previous->message.authorId, previous->createdMs, previous->day};
+            const GroupInput before{previous->message().authorId, previous->createdMs,
+                                    previous->day};
             marks.groupStart = startsGroup(&before, current);
         } else {
             marks.groupStart = true;
@@ -318,7 +328,7 @@ void TimelineModel::refreshMarks(int from)
         if (row.createdMs)
             lastDay = row.day;
         marks.unreadRecent =
-            isUnreadRecent({row.message.id, row.message.authorId, row.createdMs}, m_unread);
+            isUnreadRecent({row.message().id, row.message().authorId, row.createdMs}, m_unread);
         marks.unreadDivider = marks.unreadRecent && !dividerTaken;
         if (marks.unreadDivider) {
             // The first new message shows who wrote it, under the divider.
@@ -326,7 +336,7 @@ void TimelineModel::refreshMarks(int from)
             dividerTaken = true;
             divider = i;
         }
-        marks.highlighted = !m_highlighted.isEmpty() && row.message.id == m_highlighted;
+        marks.highlighted = !m_highlighted.isEmpty() && row.message().id == m_highlighted;
         if (marks.highlighted)
             highlighted = i;
         if (marks == row.marks)

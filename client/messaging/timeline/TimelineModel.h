@@ -107,9 +107,12 @@ private:
 
         friend bool operator==(const Marks &, const Marks &) = default;
     };
+    // A row points at its message in the list it shows (m_source), whose elements never move
+    // while that list lives: a long timeline holds each message once, in the store's list.
     struct Row
     {
-        Message message;
+        const Message *source = nullptr;
+        const Message &message() const { return *source; }
         std::optional<qint64> createdMs;
         qint64 day = 0;
         Marks marks;
@@ -118,6 +121,8 @@ private:
     void insertRows(int at, QList<Row> rows);
     void replaceRow(int row, const Message &message);
     void resync(const KeyedList<Message> &messages);
+    // Points every row at its element of `messages`, which becomes the list shown.
+    void adopt(const KeyedList<Message> &messages);
     // Works the marks out again from `from` on and tells the rows whose marks changed.
     void refreshMarks(int from = 0);
     void refreshAll(const QList<int> &roles);
