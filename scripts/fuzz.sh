@@ -34,9 +34,10 @@ declare -A corpus=(
     [fuzz_http_request]=tests/fuzz/corpus/fuzz_http_request
     [fuzz_multipart_form]=tests/fuzz/corpus/fuzz_multipart_form
     [fuzz_upload_form]=tests/fuzz/corpus/fuzz_upload_form
+    [fuzz_message_content]=tests/fuzz/corpus/fuzz_message_content
 )
 targets=(fuzz_token_expiry fuzz_api_answers fuzz_hub_frames fuzz_deep_link fuzz_handoff_message
-    fuzz_http_request fuzz_multipart_form fuzz_upload_form)
+    fuzz_http_request fuzz_multipart_form fuzz_upload_form fuzz_message_content)
 
 build=build-sanitize
 bash scripts/sanitize-tree.sh "${targets[@]}"

@@ -121,7 +121,21 @@ public:
         return fromList(items);
     }
 
-    KeyedList prepended(const QList<T> &older) const { return fromList(older + toList()); }
+    // Rebuilt in one pass, each element copied once: a page of older messages goes before a
+    // long timeline without building the whole list three times.
+    KeyedList prepended(const QList<T> &older) const
+    {
+        KeyedList list;
+        list.m_data = newData();
+        const qsizetype count = older.size() + m_size;
+        list.m_data->chunks.reserve(std::size_t((count + ChunkSize - 1) / ChunkSize) + 1);
+        list.m_data->index->positions.reserve(count);
+        for (const T &item : older)
+            list.appendInPlace(item);
+        for (const T &item : *this)
+            list.appendInPlace(item);
+        return list;
+    }
 
     QList<T> toList() const
     {

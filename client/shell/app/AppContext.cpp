@@ -18,11 +18,13 @@
 #include "session/SessionAuthPersistence.h"
 #include "session/StoredSession.h"
 #include "shell/app/CatalogueSnapshotApi.h"
+#include "shell/app/HostChannel.h"
 #include "shell/app/HostLanguageSync.h"
 #include "shell/app/ServerSnapshotLoader.h"
 #include "shell/app/SignOut.h"
 #include "stores/Stores.h"
 
+#include <QDesktopServices>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
@@ -47,6 +49,20 @@ public:
         if (target)
             target->leaveServer(serverId);
     }
+};
+
+// The open channel's hub group, through the hub service the context owns.
+class ChannelGroups final : public messaging::ChannelSubscriptions
+{
+public:
+    explicit ChannelGroups(realtime::RealtimeService &realtime)
+        : m_realtime(realtime)
+    {}
+    void joinChannel(const QString &channelId) override { m_realtime.joinChannel(channelId); }
+    void leaveChannel(const QString &channelId) override { m_realtime.leaveChannel(channelId); }
+
+private:
+    realtime::RealtimeService &m_realtime;
 };
 
 class ContextSignOut final : public realtime::SignOutAction
@@ -79,6 +95,7 @@ struct AppContext::Internals
     Subscription settingsWatch;
     std::function<void()> removeClickHandler;
     std::unique_ptr<HostLanguageSync> hostLanguage;
+    std::unique_ptr<ChannelGroups> channelGroups;
 };
 
 AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent)
@@ -206,6 +223,19 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         std::make_unique<UserPanelModel>(*m_stores, *m_presence, *m_locale, [this] { signOut(); });
     connect(m_userPanel.get(), &UserPanelModel::settingsRequested, m_settings.get(),
             [settings = m_settings.get()](const QString &tab) { settings->open(tab); });
+    m_internals->channelGroups = std::make_unique<ChannelGroups>(*m_realtime);
+    messaging::ChannelViewModel::Options channel;
+    channel.stores = m_stores.get();
+    channel.messages = &m_catalogue->messageApi;
+    channel.subscriptions = m_internals->channelGroups.get();
+    channel.locale = m_locale.get();
+    channel.imagePolicy = [policy = m_config.networkPolicy](const QUrl &url) {
+        return policy->allows(url);
+    };
+    m_channelView = std::make_unique<messaging::ChannelViewModel>(std::move(channel));
+    m_links = std::make_unique<messaging::LinkOpenModel>(
+        *m_stores, m_config.localStorage, *m_locale,
+        [this](const QString &url) { return openExternalUrl(url); });
     m_notificationCentre = std::make_unique<NotificationCentreModel>(
         m_stores->notification, m_stores->server, m_catalogue->notificationApi, *m_locale,
         [this](const NotificationItem &item) { openNotificationItem(item); });
@@ -231,6 +261,19 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
             followSignIn(next.isAuthenticated);
             emit signedInChanged();
         });
+}
+
+QFuture<QString> AppContext::openExternalUrl(const QString &url)
+{
+    if (m_config.host) {
+        return async::continueWith(m_config.host->invoke(QStringLiteral("open_external_url"),
+                                                         QJsonObject{{QStringLiteral("url"), url}}),
+                                   this, [](const HostAnswer &answer) { return answer.error; });
+    }
+    // Outside the desktop shell the platform opens it.
+    return QtFuture::makeReadyFuture(QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))
+                                         ? QString()
+                                         : QStringLiteral("not opened"));
 }
 
 AppContext::~AppContext()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "l10n/LocaleController.h"
+#include "messaging/channel/ChannelViewModel.h"
+#include "messaging/links/LinkOpenModel.h"
 #include "realtime/ConnectionBanner.h"
 #include "servers/channels/ChannelTreePanel.h"
 #include "servers/dialogs/CreateOrJoinModel.h"
@@ -107,6 +109,8 @@ class AppContext : public QObject
         corvane::shell::ServerPreferencesModel *serverPreferences READ serverPreferences CONSTANT)
     Q_PROPERTY(corvane::shell::VoiceSettingsModel *voiceSettings READ voiceSettings CONSTANT)
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
+    Q_PROPERTY(corvane::messaging::ChannelViewModel *channelView READ channelView CONSTANT)
+    Q_PROPERTY(corvane::messaging::LinkOpenModel *links READ links CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
 public:
@@ -150,6 +154,8 @@ public:
     VoiceSettingsModel *voiceSettings() const { return m_voiceSettings.get(); }
     UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
+    messaging::ChannelViewModel *channelView() const { return m_channelView.get(); }
+    messaging::LinkOpenModel *links() const { return m_links.get(); }
 
     bool isSignedIn() const;
 
@@ -158,6 +164,9 @@ signals:
 
 private:
     void openNotificationItem(const NotificationItem &item);
+    // Through the host's command, or the platform without the desktop shell; an empty answer
+    // when it opened.
+    QFuture<QString> openExternalUrl(const QString &url);
     void followSignIn(bool signedIn);
     l10n::LocaleController *localePointer() const { return m_locale.get(); }
     realtime::ConnectionBanner *connectionBanner() const { return m_banner.get(); }
@@ -193,6 +202,8 @@ private:
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;
     std::unique_ptr<VoiceSettingsModel> m_voiceSettings;
     std::unique_ptr<UserPanelModel> m_userPanel;
+    std::unique_ptr<messaging::ChannelViewModel> m_channelView;
+    std::unique_ptr<messaging::LinkOpenModel> m_links;
     std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };
 

@@ -7,4 +7,5 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ServersPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_MessagingPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Ui
 import Corvane.Servers
+import Corvane.Messaging
 import Corvane.Shell
 
 // What a signed-in user sees: the page's three columns (server or friends workspace) and,
@@ -28,6 +29,9 @@ Rectangle {
     property ProfileSettingsModel profileSettings
     property ServerPreferencesModel serverPreferences
     property VoiceSettingsModel voiceSettings
+    // The open text channel and the way out for its links.
+    property ChannelViewModel channelView
+    property LinkOpenModel links
 
     readonly property var grid: view.model.columnsFor(view.width)
     readonly property int columns: view.grid.columns
@@ -264,12 +268,22 @@ Rectangle {
                         }
                     }
                 }
-                // Where the channel view and the voice views will be: the open channel's header
-                // over a quiet welcome.
+                Loader {
+                    anchors.fill: parent
+                    active: view.channelView !== null && view.links !== null
+                    visible: !view.friends && !view.model.showEmptyCard
+                             && view.model.channelArea === "text"
+                    sourceComponent: ChannelView {
+                        model: view.channelView
+                        links: view.links
+                    }
+                }
+                // Where the voice views will be: the open channel's header over a quiet welcome.
                 Rectangle {
                     anchors.fill: parent
                     visible: !view.friends && !view.model.showEmptyCard
                              && view.model.channelArea !== "waiting"
+                             && (view.model.channelArea !== "text" || view.channelView === null)
                     objectName: "channelSurface"
                     color: Theme.panel
                     radius: Theme.cardRadius

@@ -64,6 +64,8 @@ Rectangle {
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences
                     voiceSettings: root.app.voiceSettings
+                    channelView: root.app.channelView
+                    links: root.app.links
                     notificationLauncher: Component {
                         NotificationLauncher {
                             model: root.app.notifications

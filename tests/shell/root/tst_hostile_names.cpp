@@ -192,7 +192,8 @@ private slots:
         // The server in the tree's header, the channel in its row.
         QVERIFY2((problem = problemShowing(everything, u"channelTree"_s, name, 2)).isEmpty(),
                  qPrintable(problem));
-        QVERIFY2((problem = problemShowing(everything, u"channelSurface"_s, name, 1)).isEmpty(),
+        // The open text channel: its header, and its authors where they wrote.
+        QVERIFY2((problem = problemShowing(everything, u"channelView"_s, name, 1)).isEmpty(),
                  qPrintable(problem));
 
         // The dock's tooltip for the server, under the pointer.

@@ -1,0 +1,466 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Corvane.Ui
+import Corvane.Messaging
+
+// A text channel: the header (name, topic, the search field and pins toggle, members), the
+// timeline, who is typing, the composer's place and the file-drop overlay. Only the rows on
+// screen exist; a page arriving above leaves the rows on screen where they are.
+Rectangle {
+    id: view
+    objectName: "channelView"
+
+    required property ChannelViewModel model
+    required property LinkOpenModel links
+    // The composer goes here.
+    property alias composerSlot: composerSlot
+    // Near the top or the bottom: the thresholds of loading older messages and of reading.
+    readonly property int topThreshold: 100
+    readonly property int bottomThreshold: 120
+
+    color: Theme.panel
+    radius: Theme.cardRadius
+    border.color: Theme.border
+
+    Binding {
+        target: view.model
+        property: "shown"
+        value: view.visible
+    }
+
+    Rectangle {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 1
+        height: 56
+        radius: Theme.cardRadius
+        color: Theme.surface
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+        Row {
+            id: title
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.gapLarge
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.gap
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: "#"
+                color: Theme.accent
+                font.pixelSize: Theme.titleFontSize
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "channelName"
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: view.model.channelName
+                color: Theme.text
+                font.pixelSize: Theme.titleFontSize
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, header.width * 0.3)
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 18
+                color: Theme.border
+            }
+            Text {
+                objectName: "channelTopic"
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: view.model.subtitle
+                color: Theme.mutedText
+                font.pixelSize: Theme.fontSize
+                elide: Text.ElideRight
+                width: Math.max(0, Math.min(implicitWidth, header.width - tools.width - x - 3 * Theme.gapLarge))
+            }
+        }
+        Row {
+            id: tools
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.gapLarge
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.gap
+
+            TextField {
+                id: search
+                objectName: "channelSearch"
+                width: 180
+                color: Theme.text
+                font.pixelSize: Theme.smallFontSize
+                Accessible.name: Tr.t("chat.search.placeholder")
+                background: Rectangle {
+                    radius: Theme.radius
+                    color: Theme.field
+                    border.color: search.activeFocus ? Theme.focusRing : Theme.border
+                }
+                // The style's placeholder reads rich text.
+                Text {
+                    x: search.leftPadding
+                    y: search.topPadding
+                    width: search.width - search.leftPadding - search.rightPadding
+                    height: search.height - search.topPadding - search.bottomPadding
+                    visible: search.length === 0 && search.preeditText === ""
+                    textFormat: Text.PlainText
+                    text: Tr.t("chat.search.placeholder")
+                    font: search.font
+                    color: Theme.faintText
+                    verticalAlignment: search.verticalAlignment
+                    elide: Text.ElideRight
+                }
+            }
+            Button {
+                id: pins
+                objectName: "channelPinsToggle"
+                checkable: true
+                width: 32
+                height: 32
+                Accessible.name: Tr.t("chat.pins.title")
+                PlainToolTip {
+                    visible: pins.hovered
+                    delay: 400
+                    text: Tr.t("chat.pins.title")
+                }
+                contentItem: Item {
+                    PinGlyph {
+                        anchors.centerIn: parent
+                        colour: pins.checked ? Theme.accent : Theme.mutedText
+                    }
+                }
+                background: Rectangle {
+                    radius: Theme.radius
+                    color: pins.checked ? Theme.accentSoft : pins.hovered ? Theme.hover : "transparent"
+                    border.color: pins.checked ? Theme.accent : "transparent"
+                }
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: members.implicitWidth + 2 * Theme.gap
+                height: 24
+                radius: 12
+                color: Theme.raised
+                Text {
+                    id: members
+                    objectName: "channelMembers"
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: Tr.t("common.membersCount", { count: view.model.memberCount })
+                    color: Theme.mutedText
+                    font.pixelSize: Theme.smallFontSize
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: timeline
+        objectName: "timeline"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: typing.top
+        anchors.topMargin: 1
+        clip: true
+        model: view.model.timeline
+        cacheBuffer: 600
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+
+        header: Item {
+            width: timeline.width
+            height: view.model.hasMore ? 40 : Theme.gap
+            Rectangle {
+                anchors.centerIn: parent
+                visible: view.model.hasMore
+                width: more.implicitWidth + 2 * Theme.gap
+                height: 26
+                radius: 13
+                color: Theme.raised
+                Text {
+                    id: more
+                    objectName: "loadMore"
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: view.model.loading ? Tr.t("common.loading") : Tr.t("common.loadMore")
+                    color: Theme.mutedText
+                    font.pixelSize: Theme.smallFontSize
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: !view.model.loading
+                    onClicked: view.model.loadOlder()
+                }
+            }
+        }
+        footer: Item { width: timeline.width; height: Theme.gap }
+
+        delegate: MessageRow {
+            width: timeline.width
+            onLinkActivated: (url, title) => view.links.request(url, title)
+        }
+
+        readonly property real distanceToEnd: originY + contentHeight - contentY - height
+        readonly property real distanceToTop: contentY - originY
+
+        // The message at the top of the view and how far below the top it starts, kept while
+        // an older page is on its way, so that the page goes in above it without moving it.
+        property string anchorId: ""
+        // Whether the view took its first position in this channel (the newest message, or a
+        // jump's target); until then being at the top means nothing.
+        property bool settled: false
+        property real anchorOffset: 0
+
+        function report() {
+            view.model.setViewport(timeline.distanceToEnd < view.bottomThreshold)
+            if (timeline.settled && timeline.count > 0 && timeline.distanceToTop < view.topThreshold
+                    && view.model.hasMore && !view.model.loading) {
+                const header = timeline.headerItem
+                const top = Math.max(timeline.contentY, header ? header.y + header.height : 0) + 1
+                const row = timeline.indexAt(timeline.width / 2, top)
+                const item = row >= 0 ? timeline.itemAtIndex(row) : null
+                timeline.anchorId = item ? view.model.timeline.messageIdAt(row) : ""
+                timeline.anchorOffset = item ? item.y - timeline.contentY : 0
+                view.model.loadOlder()
+            }
+        }
+
+        // Once at insertion, so no frame shows the jump, and once more after the rows above
+        // were laid out, which moves the origin under the estimated heights.
+        function restoreAnchor() {
+            const id = timeline.anchorId
+            timeline.anchorId = ""
+            timeline.placeAnchor(id)
+            anchorAgain.anchorId = id
+            anchorAgain.restart()
+        }
+
+        function placeAnchor(id) {
+            const row = view.model.timeline.rowOf(id)
+            if (row < 0)
+                return
+            timeline.positionViewAtIndex(row, ListView.Beginning)
+            const item = timeline.itemAtIndex(row)
+            if (item)
+                timeline.contentY = item.y - timeline.anchorOffset
+        }
+        onContentYChanged: reportSoon.start()
+        onCountChanged: reportSoon.start()
+        onHeightChanged: reportSoon.start()
+        onContentHeightChanged: reportSoon.start()
+    }
+
+    // Once per turn of the event loop, after the rows were laid out.
+    Timer {
+        id: reportSoon
+        interval: 0
+        onTriggered: timeline.report()
+    }
+    Timer {
+        id: anchorAgain
+        property string anchorId: ""
+        interval: 0
+        onTriggered: timeline.placeAnchor(anchorAgain.anchorId)
+    }
+    Timer {
+        id: toEnd
+        interval: 0
+        onTriggered: {
+            timeline.positionViewAtEnd()
+            timeline.settled = true
+        }
+    }
+    Timer {
+        id: toRow
+        property int row: -1
+        interval: 0
+        onTriggered: {
+            timeline.positionViewAtIndex(toRow.row, ListView.Center)
+            timeline.settled = true
+        }
+    }
+
+    Connections {
+        target: view.model
+        function onOlderRowsInserted() {
+            if (timeline.anchorId !== "")
+                timeline.restoreAnchor()
+        }
+        function onChannelChanged() {
+            timeline.settled = false
+        }
+        function onScrollToEnd(animated) {
+            toEnd.start()
+        }
+        function onScrollToRow(row) {
+            toRow.row = row
+            toRow.start()
+        }
+    }
+
+    // An empty channel: a card in its place.
+    Column {
+        objectName: "emptyChannel"
+        anchors.centerIn: timeline
+        width: Math.min(timeline.width - 2 * Theme.gapLarge, 420)
+        visible: view.model.empty
+        spacing: Theme.gapSmall
+        Text {
+            width: parent.width
+            textFormat: Text.PlainText
+            text: Tr.t("chat.empty.kicker").toUpperCase()
+            color: Theme.accent
+            font.pixelSize: Theme.smallFontSize
+            font.letterSpacing: 1.2
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Text {
+            width: parent.width
+            textFormat: Text.PlainText
+            text: Tr.t("chat.empty.title")
+            color: Theme.text
+            font.pixelSize: Theme.titleFontSize
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Text {
+            width: parent.width
+            textFormat: Text.PlainText
+            text: Tr.t("chat.empty.body")
+            color: Theme.mutedText
+            font.pixelSize: Theme.fontSize
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+
+    // Newer messages wait below: back to the present.
+    Button {
+        id: present
+        objectName: "jumpToPresent"
+        visible: view.model.showJumpToPresent
+        anchors.horizontalCenter: timeline.horizontalCenter
+        anchors.bottom: timeline.bottom
+        anchors.bottomMargin: Theme.gap
+        onClicked: view.model.jumpToPresent()
+        contentItem: Text {
+            textFormat: Text.PlainText
+            text: view.model.unreadCount > 0
+                  ? Tr.t("chat.jumpToPresentCount", { count: view.model.unreadCount })
+                  : Tr.t("chat.jumpToPresent")
+            color: Theme.textOnAccent
+            font.pixelSize: Theme.smallFontSize
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            implicitWidth: 160
+            implicitHeight: 30
+            radius: 15
+            color: present.down ? Theme.accentPressed : present.hovered ? Theme.accentHover : Theme.accent
+        }
+    }
+
+    Item {
+        id: typing
+        objectName: "typingLine"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: composerSlot.top
+        height: 22
+        Text {
+            id: typingText
+            x: Theme.gapLarge
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 2 * Theme.gapLarge - dots.width
+            textFormat: Text.PlainText
+            text: view.model.typingText
+            color: Theme.mutedText
+            font.pixelSize: Theme.smallFontSize
+            elide: Text.ElideRight
+        }
+        Text {
+            id: dots
+            anchors.left: typingText.left
+            anchors.leftMargin: typingText.contentWidth + 2
+            anchors.verticalCenter: parent.verticalCenter
+            visible: view.model.typingText !== ""
+            textFormat: Text.PlainText
+            text: "\u2022\u2022\u2022"
+            color: Theme.mutedText
+            font.pixelSize: Theme.smallFontSize
+            SequentialAnimation on opacity {
+                running: dots.visible
+                loops: Animation.Infinite
+                NumberAnimation { from: 1; to: 0.3; duration: 500 }
+                NumberAnimation { from: 0.3; to: 1; duration: 500 }
+            }
+        }
+    }
+
+    // The composer's place.
+    Item {
+        id: composerSlot
+        objectName: "composerSlot"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Theme.gap
+        height: childrenRect.height
+    }
+
+    // Files dragged over the channel: they would be attached to the message here.
+    DropArea {
+        id: drop
+        anchors.fill: parent
+        property bool carryingFiles: false
+        onEntered: (drag) => { drop.carryingFiles = drag.hasUrls }
+        onExited: drop.carryingFiles = false
+        onDropped: (drag) => { drop.carryingFiles = false; drag.accept(Qt.CopyAction) }
+    }
+    Rectangle {
+        objectName: "dropOverlay"
+        anchors.fill: parent
+        visible: drop.carryingFiles
+        radius: Theme.cardRadius
+        color: Qt.rgba(0.09, 0.10, 0.12, 0.85)
+        border.color: Theme.accent
+        border.width: 2
+        Column {
+            anchors.centerIn: parent
+            spacing: Theme.gapSmall
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
+                text: Tr.t("chat.drop.title")
+                color: Theme.text
+                font.pixelSize: Theme.titleFontSize
+                font.weight: Font.DemiBold
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
+                text: Tr.t("chat.drop.body")
+                color: Theme.mutedText
+                font.pixelSize: Theme.fontSize
+            }
+        }
+    }
+
+    LinkConfirmDialog {
+        links: view.links
+    }
+}

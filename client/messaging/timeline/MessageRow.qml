@@ -1,0 +1,329 @@
+import QtQuick
+import Corvane.Ui
+import Corvane.Messaging
+
+// One timeline row: the lines above it (a new day, the first unread message), then either a
+// group's first message with avatar and author line or a continuation with only its time, and
+// the body: pin badge, reply summary, content, "Edited", link preview. Only the rows that need
+// them build the lines, badges and preview, so a long fling goes through light rows.
+Item {
+    id: row
+
+    required property int index
+    required property string messageId
+    required property string authorName
+    required property string authorInitial
+    required property string avatarUrl
+    required property string time
+    required property bool groupStart
+    required property string dayLabel
+    required property bool unreadDivider
+    required property bool unreadRecent
+    required property bool highlighted
+    required property bool own
+    required property bool edited
+    required property bool deleted
+    required property bool pinned
+    required property bool hasReply
+    required property string replyAuthor
+    required property string replySummary
+    required property bool replyDeleted
+    required property bool plain
+    required property string text
+    required property var runs
+    required property bool mentionsMe
+    required property bool hasPreview
+    required property string previewSite
+    required property string previewTitle
+    required property string previewDescription
+    required property string previewUrl
+    required property string previewImage
+
+    signal linkActivated(string url, string title)
+
+    objectName: "messageRow_" + row.messageId
+    implicitHeight: lines.height + message.implicitHeight
+
+    Column {
+        id: lines
+        width: row.width
+
+        Loader {
+            width: parent.width
+            active: row.dayLabel !== ""
+            sourceComponent: Item {
+                objectName: "dayLine"
+                height: 36
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Theme.gapLarge
+                    width: parent.width - 2 * Theme.gapLarge
+                    height: 1
+                    color: Theme.border
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: dayText.implicitWidth + 2 * Theme.gap
+                    height: dayText.implicitHeight + 4
+                    radius: height / 2
+                    color: Theme.panel
+                    Text {
+                        id: dayText
+                        anchors.centerIn: parent
+                        textFormat: Text.PlainText
+                        text: row.dayLabel
+                        color: Theme.mutedText
+                        font.pixelSize: Theme.smallFontSize
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+
+        Loader {
+            width: parent.width
+            active: row.unreadDivider
+            sourceComponent: Item {
+                objectName: "unreadDivider"
+                height: 24
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Theme.gapLarge
+                    width: parent.width - 2 * Theme.gapLarge - dividerLabel.width
+                    height: 1
+                    color: Theme.danger
+                }
+                Rectangle {
+                    id: dividerLabel
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.gapLarge
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: dividerText.implicitWidth + 2 * Theme.gapSmall
+                    height: dividerText.implicitHeight + 2
+                    radius: Theme.smallRadius
+                    color: Theme.danger
+                    Text {
+                        id: dividerText
+                        anchors.centerIn: parent
+                        textFormat: Text.PlainText
+                        text: Tr.t("chat.unreadDivider")
+                        color: Theme.textOnAccent
+                        font.pixelSize: Theme.smallFontSize
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: message
+        y: lines.height
+        width: row.width
+        implicitHeight: content.implicitHeight + (row.groupStart ? Theme.gap : 2) + 2
+        color: row.highlighted ? Qt.rgba(0.36, 0.55, 0.94, 0.22)
+             : row.mentionsMe ? Qt.rgba(0.85, 0.64, 0.25, 0.10)
+             : hover.hovered ? Theme.hover : "transparent"
+        Behavior on color { ColorAnimation { duration: 300 } }
+
+        HoverHandler { id: hover }
+
+        Rectangle {
+            visible: row.unreadRecent || row.mentionsMe
+            width: 2
+            height: parent.height
+            color: row.mentionsMe ? Theme.warning : Theme.danger
+            opacity: 0.8
+        }
+
+        // The avatar column: the author's picture or initial at a group's start, else the time
+        // while the pointer is over the row.
+        Loader {
+            x: Theme.gapLarge
+            y: row.groupStart ? Theme.gap : 2
+            width: 40
+            height: 40
+            sourceComponent: row.groupStart ? avatar : hover.hovered ? stamp : null
+        }
+        Component {
+            id: avatar
+            Rectangle {
+                radius: 20
+                color: row.own ? Theme.accentSoft : Theme.raised
+                clip: true
+                Text {
+                    anchors.centerIn: parent
+                    visible: picture.status !== Image.Ready
+                    textFormat: Text.PlainText
+                    text: row.authorInitial
+                    color: Theme.text
+                    font.pixelSize: Theme.leadFontSize
+                    font.weight: Font.DemiBold
+                }
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    visible: status === Image.Ready
+                    source: row.avatarUrl
+                    asynchronous: true
+                    sourceSize.width: 80
+                    sourceSize.height: 80
+                    fillMode: Image.PreserveAspectCrop
+                }
+            }
+        }
+        Component {
+            id: stamp
+            Item {
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 3
+                    textFormat: Text.PlainText
+                    text: row.time
+                    color: Theme.faintText
+                    font.pixelSize: 10
+                }
+            }
+        }
+
+        Column {
+            id: content
+            x: Theme.gapLarge + 40 + Theme.gap
+            y: row.groupStart ? Theme.gap : 2
+            width: row.width - x - Theme.gapLarge
+            spacing: 3
+
+            Loader {
+                active: row.groupStart
+                width: content.width
+                sourceComponent: Row {
+                    spacing: Theme.gapSmall
+                    Text {
+                        id: authorText
+                        objectName: "authorName"
+                        textFormat: Text.PlainText
+                        text: row.authorName
+                        color: Theme.text
+                        font.pixelSize: Theme.fontSize
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        width: Math.min(implicitWidth, content.width - time.width - Theme.gap)
+                    }
+                    Text {
+                        id: time
+                        anchors.baseline: authorText.baseline
+                        textFormat: Text.PlainText
+                        text: row.time
+                        color: Theme.faintText
+                        font.pixelSize: Theme.smallFontSize
+                    }
+                }
+            }
+
+            Loader {
+                active: row.pinned
+                sourceComponent: Rectangle {
+                    width: pinRow.implicitWidth + 2 * Theme.gapSmall
+                    height: pinRow.implicitHeight + 2
+                    radius: Theme.smallRadius
+                    color: Theme.accentSoft
+                    Row {
+                        id: pinRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        PinGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 9
+                            height: 11
+                            colour: Theme.accent
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            text: Tr.t("chat.pinnedBadge")
+                            color: Theme.accent
+                            font.pixelSize: Theme.smallFontSize
+                        }
+                    }
+                }
+            }
+
+            Loader {
+                active: row.hasReply
+                width: content.width
+                sourceComponent: Row {
+                    objectName: "replySummary"
+                    spacing: Theme.gapSmall
+                    Text {
+                        textFormat: Text.PlainText
+                        text: "\u21B1"
+                        color: Theme.faintText
+                        font.pixelSize: Theme.smallFontSize
+                    }
+                    Text {
+                        id: replyName
+                        textFormat: Text.PlainText
+                        text: row.replyAuthor
+                        color: Theme.mutedText
+                        font.pixelSize: Theme.smallFontSize
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        width: Math.max(0, content.width - replyName.width - 3 * Theme.gapSmall - 12)
+                        textFormat: Text.PlainText
+                        text: row.replyDeleted ? Tr.t("chat.deletedMessage") : row.replySummary
+                        color: Theme.mutedText
+                        font.pixelSize: Theme.smallFontSize
+                        font.italic: row.replyDeleted
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
+            Loader {
+                active: row.deleted
+                sourceComponent: Text {
+                    objectName: "deletedMessage"
+                    textFormat: Text.PlainText
+                    text: Tr.t("chat.deletedMessage")
+                    color: Theme.faintText
+                    font.pixelSize: Theme.fontSize
+                    font.italic: true
+                }
+            }
+
+            MessageBody {
+                visible: !row.deleted && (!row.plain || row.text.trim() !== "")
+                width: content.width
+                plain: row.plain
+                text: row.text
+                runs: row.runs
+                onLinkActivated: (url, title) => row.linkActivated(url, title)
+            }
+
+            Loader {
+                active: row.edited
+                sourceComponent: Text {
+                    textFormat: Text.PlainText
+                    text: "(" + Tr.t("chat.edited") + ")"
+                    color: Theme.faintText
+                    font.pixelSize: 11
+                }
+            }
+
+            Loader {
+                active: row.hasPreview
+                width: Math.min(content.width, 440)
+                sourceComponent: LinkPreviewCard {
+                    site: row.previewSite
+                    title: row.previewTitle
+                    description: row.previewDescription
+                    url: row.previewUrl
+                    image: row.previewImage
+                    onActivated: (url, title) => row.linkActivated(url, title)
+                }
+            }
+        }
+    }
+}
