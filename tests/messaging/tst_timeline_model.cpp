@@ -17,11 +17,11 @@ namespace {
 const QString kMe = u"me"_s;
 
 // "author@+ms": a message by `author` created `ms` after a fixed noon; ids are m0, m1, ...
-KeyedList<Message> messages(const QStringList &spec, int firstId = 0)
+KeyedList<Message> messages(const QStringList &rows, int firstId = 0)
 {
     const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
     QList<Message> list;
-    for (const QString &entry : spec) {
+    for (const QString &entry : rows) {
         const QStringList parts = entry.split(u'@');
         Message m;
         m.id = u"m"_s + QString::number(firstId + list.size());
@@ -68,7 +68,7 @@ class TestTimelineModel : public QObject
 private slots:
     void grouping_data()
     {
-        QTest::addColumn<QStringList>("spec");
+        QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("expected");
         QTest::newRow("first row starts a group") << QStringList{u"a@0"_s} << u"DG"_s;
         QTest::newRow("exactly five minutes is one group")
@@ -87,10 +87,10 @@ private slots:
 
     void grouping()
     {
-        QFETCH(QStringList, spec);
+        QFETCH(QStringList, rows);
         QFETCH(QString, expected);
         TimelineModel model;
-        model.setMessages(messages(spec));
+        model.setMessages(messages(rows));
         QCOMPARE(picture(model), expected);
     }
 
