@@ -201,7 +201,7 @@ TimelineModel::Row TimelineModel::rowFor(const Message &message)
     return row;
 }
 
-void TimelineModel::insertRows(int at, QList<Row> rows)
+void TimelineModel::insertTimelineRows(int at, QList<Row> rows)
 {
     if (rows.isEmpty())
         return;
@@ -250,7 +250,7 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
         QList<Row> added;
         for (qsizetype i = have; i < want; ++i)
             added.append(rowFor(messages.at(i)));
-        insertRows(int(have), std::move(added));
+        insertTimelineRows(int(have), std::move(added));
         adopt(messages);
         refreshMarks(have == 0 ? 0 : int(have) - 1);
     } else if (want > have && sameKeys(want - have)) {
@@ -260,7 +260,7 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
         older.reserve(want - have);
         for (qsizetype i = 0; i < want - have; ++i)
             older.append(rowFor(messages.at(i)));
-        insertRows(0, std::move(older));
+        insertTimelineRows(0, std::move(older));
         adopt(messages);
         refreshMarks(0);
         emit countChanged();

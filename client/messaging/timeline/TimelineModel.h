@@ -118,7 +118,7 @@ private:
         Marks marks;
     };
     static Row rowFor(const Message &message);
-    void insertRows(int at, QList<Row> rows);
+    void insertTimelineRows(int at, QList<Row> rows);
     void replaceRow(int row, const Message &message);
     void resync(const KeyedList<Message> &messages);
     // Points every row at its element of `messages`, which becomes the list shown.
