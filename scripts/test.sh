@@ -28,10 +28,9 @@ bash scripts/qmllint.sh build
 (cd build && ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 300)
 
 if [ "${1:-}" != "--quick" ]; then
-    # Leak detection: `CORVANE_DETECT_LEAKS=1 scripts/test.sh`. Off by default until the view
-    # tests have run clean with it several times in a row; the suppressions may name only system
-    # libraries that keep what they allocate once for the whole process.
-    export ASAN_OPTIONS=detect_leaks=${CORVANE_DETECT_LEAKS:-0}:abort_on_error=1
+    # Leak detection is on; the suppressions may name only system libraries that keep what
+    # they allocate once for the whole process.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # Unoptimised with line tables only: the sanitizers find the same faults, and the tree

@@ -109,7 +109,13 @@ Popup {
                 objectName: "linkTrustHost"
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: !dialog.links.opening
+                padding: 0
+                hoverEnabled: true
                 Accessible.name: trustText.text
+                indicator: CheckIndicator {
+                    control: trust
+                }
+                contentItem: Item {}
             }
             Text {
                 id: trustText

@@ -114,47 +114,8 @@ Rectangle {
                         onToggled: panel.model.setAccepted(row.slug, check.checked)
                         Accessible.name: row.title
 
-                        indicator: Rectangle {
-                            implicitWidth: 20
-                            implicitHeight: 20
-                            radius: 5
-                            color: check.checked ? Theme.accent : Theme.field
-                            border.width: check.visualFocus ? Theme.focusRingWidth : 1
-                            border.color: check.visualFocus || check.checked ? Theme.accent
-                                        : check.hovered ? Theme.mutedText : Theme.borderStrong
-
-                            // A tick from two strokes; the software renderer draws them cheaply.
-                            Rectangle {
-                                visible: check.checked
-                                x: 3.2
-                                y: 11
-                                width: 6.5
-                                height: 2
-                                radius: 1
-                                rotation: 45
-                                antialiasing: true
-                                color: Theme.textOnAccent
-                            }
-                            Rectangle {
-                                visible: check.checked
-                                x: 6.2
-                                y: 9
-                                width: 11.5
-                                height: 2
-                                radius: 1
-                                rotation: -45
-                                antialiasing: true
-                                color: Theme.textOnAccent
-                            }
-                            Rectangle {
-                                anchors.fill: parent
-                                anchors.margins: -4
-                                radius: 8
-                                color: "transparent"
-                                border.width: Theme.focusRingWidth
-                                border.color: Theme.focusRing
-                                visible: check.visualFocus
-                            }
+                        indicator: CheckIndicator {
+                            control: check
                         }
                         contentItem: Item {}
                     }
