@@ -206,7 +206,10 @@ private slots:
         // One request per page: nearing the top again while a page is on its way, or with
         // nothing left, asks for nothing.
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        QTest::qWait(100);
+        // Laid out at the top, the view would have asked for a page by now, and the model
+        // marks itself loading as it sends one.
+        static_cast<void>(window.grabWindow());
+        QVERIFY(!model.loading());
         const auto olderPageRequests = [&] {
             qsizetype n = 0;
             for (const LiveService::Request &request : f.service.requests())
