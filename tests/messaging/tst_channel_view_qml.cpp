@@ -52,6 +52,41 @@ QList<QQuickItem *> textsContaining(QQuickItem *from, const QString &text)
 
 } // namespace
 
+// The channel view alone in a window, with the program's models. Members go in reverse:
+// the view before its window and its engine.
+struct ShownChannelView
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *view = nullptr;
+    QString error;
+
+    bool show(LiveMain &f, messaging::ChannelViewModel &model, QSize size)
+    {
+        engine.addImportPath(u"qrc:/"_s);
+        if (!test::useLocale(engine, f.locale)) {
+            error = u"the locale could not be set"_s;
+            return false;
+        }
+        QQmlComponent component(&engine, QUrl(u"qrc:/Corvane/Messaging/channel/ChannelView.qml"_s));
+        window.resize(size);
+        object.reset(component.createWithInitialProperties(
+            {{u"model"_s, QVariant::fromValue(&model)},
+             {u"links"_s, QVariant::fromValue(f.context.links())}}));
+        view = qobject_cast<QQuickItem *>(object.get());
+        if (!view) {
+            error = component.errorString();
+            return false;
+        }
+        view->setParentItem(window.contentItem());
+        view->setSize(window.size());
+        window.show();
+        error = u"the window was not exposed"_s;
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
 class TestChannelViewQml : public QObject
 {
     Q_OBJECT
@@ -143,21 +178,10 @@ private slots:
         messaging::ChannelViewModel &model = *f.context.channelView();
         messaging::TimelineModel &rows = *model.timeline();
 
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_s);
-        QVERIFY(test::useLocale(engine, f.locale));
-        QQmlComponent component(&engine, QUrl(u"qrc:/Corvane/Messaging/channel/ChannelView.qml"_s));
-        QQuickWindow window;
-        window.resize(900, 640);
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{u"model"_s, QVariant::fromValue(&model)},
-             {u"links"_s, QVariant::fromValue(f.context.links())}}));
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(view, qPrintable(component.errorString()));
-        view->setParentItem(window.contentItem());
-        view->setSize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownChannelView shown;
+        QVERIFY2(shown.show(f, model, QSize(900, 640)), qPrintable(shown.error));
+        QQuickItem *view = shown.view;
+        QQuickWindow &window = shown.window;
         QVERIFY(finishes(f.main.start(), 30000));
 
         // Open: the newest page, grouped, at the bottom, and the hub group joined.
@@ -296,21 +320,10 @@ private slots:
         QVERIFY(f.signIn(u"ada"_s));
         messaging::ChannelViewModel &model = *f.context.channelView();
         messaging::TimelineModel &rows = *model.timeline();
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_s);
-        QVERIFY(test::useLocale(engine, f.locale));
-        QQmlComponent component(&engine, QUrl(u"qrc:/Corvane/Messaging/channel/ChannelView.qml"_s));
-        QQuickWindow window;
-        window.resize(900, 560);
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{u"model"_s, QVariant::fromValue(&model)},
-             {u"links"_s, QVariant::fromValue(f.context.links())}}));
-        auto *view = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(view, qPrintable(component.errorString()));
-        view->setParentItem(window.contentItem());
-        view->setSize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownChannelView shown;
+        QVERIFY2(shown.show(f, model, QSize(900, 560)), qPrintable(shown.error));
+        QQuickItem *view = shown.view;
+        QQuickWindow &window = shown.window;
         const int requestsBefore = int(f.service.requests().size());
         QVERIFY(finishes(f.main.start(), 30000));
         QTRY_COMPARE(model.channelId(), general);
