@@ -48,10 +48,17 @@ endif()
 # One precompiled header per tree, reused by every target of the same kind: a library's code is
 # position independent, an executable's is not, and the compiler takes a header only from the
 # same kind. A target whose own definitions change what the header means compiles without it.
+# The test programs' own code compiles unoptimised whatever the tree: what they test is the
+# libraries, built as the tree says, and unoptimised test code compiles in about two thirds of
+# the time.
+set(CORVANE_TEST_CODE_OPTIONS -O0)
+
 if(CORVANE_PCH)
     add_library(corvane_pch_lib STATIC ${PROJECT_SOURCE_DIR}/cmake/CorvanePchLib.cpp)
     add_executable(corvane_pch_exe ${PROJECT_SOURCE_DIR}/cmake/CorvanePchExe.cpp)
-    foreach(pch IN ITEMS corvane_pch_lib corvane_pch_exe)
+    add_executable(corvane_pch_test ${PROJECT_SOURCE_DIR}/cmake/CorvanePchExe.cpp)
+    target_compile_options(corvane_pch_test PRIVATE ${CORVANE_TEST_CODE_OPTIONS})
+    foreach(pch IN ITEMS corvane_pch_lib corvane_pch_exe corvane_pch_test)
         # Qt Network's headers without its definition: every target defines QT_CORE_LIB, and
         # the compiler refuses a header made with a definition the target lacks.
         target_link_libraries(${pch} PRIVATE Qt6::Core corvane_build_flags)
@@ -61,13 +68,16 @@ if(CORVANE_PCH)
     endforeach()
 endif()
 
-# corvane_use_pch(target): the tree's precompiled header for one of the project's targets.
+# corvane_use_pch(target [TEST]): the tree's precompiled header for one of the project's targets
+# (TEST: a test program, compiled with CORVANE_TEST_CODE_OPTIONS).
 function(corvane_use_pch target)
     if(NOT CORVANE_PCH)
         return()
     endif()
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    if(ARGN STREQUAL "TEST")
+        target_precompile_headers(${target} REUSE_FROM corvane_pch_test)
+    elseif(type STREQUAL "EXECUTABLE")
         target_precompile_headers(${target} REUSE_FROM corvane_pch_exe)
     else()
         target_precompile_headers(${target} REUSE_FROM corvane_pch_lib)
@@ -117,22 +127,65 @@ function(corvane_add_library name)
     corvane_speed_up(${name})
 endfunction()
 
-# corvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [XVFB]): a QtTest executable registered with CTest.
-# Tests run headless on the offscreen platform; XVFB ones get a private X server instead.
+# What every test program has: QtTest, the project's flags and include root, and unoptimised
+# code with the tests' precompiled header.
+function(corvane_test_program_settings program)
+    target_link_libraries(${program} PRIVATE Qt6::Test corvane_build_flags)
+    target_compile_options(${program} PRIVATE ${CORVANE_TEST_CODE_OPTIONS})
+    # Each test source is included by a generated file, which GCC's warning takes for a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+    endif()
+    corvane_include_root(${program})
+    corvane_use_pch(${program} TEST)
+endfunction()
+
+# corvane_add_test(name SOURCES ... LIBS ... [DEFINITIONS ...] [LABELS ...] [TIMEOUT s] [XVFB]
+#                   [OWN_MAIN]): a QtTest test registered with CTest under `name`.
+# The tests of one folder share one program (tests_<folder>): one moc pass and one link per folder
+# instead of per test. Each test source is read after tests/runner/RegisteredTestMain.h, which
+# turns QtTest's main macros into a registration under the source's name, and CTest runs each
+# test in its own process by that name. A test with a main function of its own (OWN_MAIN) is a
+# program of its own. Tests run headless on the offscreen platform; XVFB ones get a private X
+# server instead.
 function(corvane_add_test name)
-    cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} corvane_build_flags)
-    corvane_include_root(${name})
-    corvane_use_pch(${name})
+    cmake_parse_arguments(ARG "XVFB;OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEFINITIONS" ${ARGN})
+    if(ARG_OWN_MAIN)
+        set(program ${name})
+        add_executable(${program})
+        corvane_test_program_settings(${program})
+        set(test_arguments "")
+    else()
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+        string(REPLACE "/" "_" folder "${folder}")
+        set(program tests_${folder})
+        if(NOT TARGET ${program})
+            add_executable(${program})
+            corvane_test_program_settings(${program})
+            target_link_libraries(${program} PRIVATE corvane_test_runner)
+            # One source per generated file: the mechanism reads the registration header before
+            # each test, and the tests stay separate translation units.
+            set_target_properties(${program} PROPERTIES
+                UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 1
+                UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"tests/runner/RegisteredTestMain.h\"")
+        endif()
+        set(test_sources ${ARG_SOURCES})
+        list(FILTER test_sources INCLUDE REGEX "\\.cpp$")
+        list(GET test_sources 0 first_source)
+        get_filename_component(test_arguments ${first_source} NAME_WE)
+    endif()
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${program} PRIVATE ${ARG_DEFINITIONS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     if(ARG_XVFB)
-        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-xvfb.sh $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-xvfb.sh
+            $<TARGET_FILE:${program}> ${test_arguments})
         set(platform "xcb")
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        add_test(NAME ${name} COMMAND ${program} ${test_arguments})
         set(platform "offscreen")
     endif()
     set_tests_properties(${name} PROPERTIES
