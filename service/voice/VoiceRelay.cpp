@@ -120,7 +120,7 @@ void VoiceRelay::mount(http::HttpServer &server, const QString &path)
 }
 
 std::variant<MediaGrant, VoiceRelay::Refusal> VoiceRelay::check(const QString &path,
-                                                                 const QByteArray &token) const
+                                                                const QByteArray &token) const
 {
     const auto grant = verifyMediaToken(m_ctx.tokens, token);
     if (!grant)
@@ -215,9 +215,8 @@ void VoiceRelay::attach(QWebSocket *socket, const MediaGrant &grant)
     send(socket, {{QStringLiteral("type"), QStringLiteral("welcome")},
                   {QStringLiteral("self"), self},
                   {QStringLiteral("participants"), others}});
-    broadcast(grant.room,
-              {{QStringLiteral("type"), QStringLiteral("joined")},
-               {QStringLiteral("participant"), describe(added)}});
+    broadcast(grant.room, {{QStringLiteral("type"), QStringLiteral("joined")},
+                           {QStringLiteral("participant"), describe(added)}});
 
     m_rooms[grant.room].append(&added);
     m_peers.emplace(socket, std::move(peer));
@@ -230,9 +229,7 @@ void VoiceRelay::attach(QWebSocket *socket, const MediaGrant &grant)
                 if (const auto it = m_peers.find(socket); it != m_peers.end())
                     onBinary(*it->second, message);
             });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-        drop(socket, true);
-    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket, true); });
     if (!m_tick.isActive())
         m_tick.start();
     if (!m_probe.isActive())
@@ -341,9 +338,10 @@ void VoiceRelay::refreshPermission(Peer &peer)
                 m_ctx.permissions.hasChannel(peer.channelId, peer.userId,
                                              QStringLiteral("Speak")) &&
                 !m_ctx.db
-                     .scalar(QStringLiteral(
-                                 "SELECT is_muted FROM members WHERE server_id = ? AND user_id = ?"),
-                             {peer.serverId, peer.userId})
+                     .scalar(
+                         QStringLiteral(
+                             "SELECT is_muted FROM members WHERE server_id = ? AND user_id = ?"),
+                         {peer.serverId, peer.userId})
                      .toBool();
         } catch (const ApiError &) {
             canSpeak = false;
@@ -358,8 +356,8 @@ void VoiceRelay::refreshPermission(Peer &peer)
         setSpeaking(peer, false);
     if (!peer.socket || !m_peers.contains(peer.socket))
         return; // still joining: the welcome carries it
-    send(peer.socket,
-         {{QStringLiteral("type"), QStringLiteral("permission")}, {QStringLiteral("canSpeak"), canSpeak}});
+    send(peer.socket, {{QStringLiteral("type"), QStringLiteral("permission")},
+                       {QStringLiteral("canSpeak"), canSpeak}});
     announceMute(peer, wasMuted);
 }
 

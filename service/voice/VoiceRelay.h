@@ -31,8 +31,8 @@ namespace voice {
 
 struct RelayTimings
 {
-    int pingIntervalMs = 2000;     // round trip probes, and quality reports with them
-    int speakingHoldMs = 300;      // speaking ends after this long without an active frame
+    int pingIntervalMs = 2000;      // round trip probes, and quality reports with them
+    int speakingHoldMs = 300;       // speaking ends after this long without an active frame
     int permissionRecheckMs = 1000; // the right to speak is read again at most this often
 };
 

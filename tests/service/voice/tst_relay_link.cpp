@@ -20,7 +20,8 @@ private slots:
         QTest::newRow("late and repeated frames are no news")
             << QList<int>{1, 3, 2, 3, 4} << 4 << 0.25;
         QTest::newRow("wraps around") << QList<int>{65534, 65535, 0, 2} << 5 << 0.2;
-        QTest::newRow("a restarted sender is no loss") << QList<int>{10, 11, 5000, 5001} << 4 << 0.0;
+        QTest::newRow("a restarted sender is no loss")
+            << QList<int>{10, 11, 5000, 5001} << 4 << 0.0;
     }
     void lossCountsGapsOnly()
     {

@@ -88,9 +88,10 @@ int upgradeStatus(quint16 port, const QString &path, const QString &token)
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!connected.wait(5000))
         return -1;
-    socket.write("GET " + path.toUtf8() + "?access_token=" + QUrl::toPercentEncoding(token) +
-                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    socket.write(
+        "GET " + path.toUtf8() + "?access_token=" + QUrl::toPercentEncoding(token) +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
     QByteArray head;
     while (!head.contains("\r\n") && (socket.bytesAvailable() > 0 || readable.wait(5000)))
         head += socket.readAll();
@@ -107,10 +108,11 @@ struct VoiceRoom
         owner = fixture.registerUser(u"owner"_s);
         ann = fixture.registerUser(u"ann"_s);
         ben = fixture.registerUser(u"ben"_s);
-        serverId = fixture.call("POST", u"/servers"_s, QJsonObject{{u"name"_s, u"S"_s}}, tokenOf(owner))
-                       .object()
-                       .value(u"id"_s)
-                       .toString();
+        serverId =
+            fixture.call("POST", u"/servers"_s, QJsonObject{{u"name"_s, u"S"_s}}, tokenOf(owner))
+                .object()
+                .value(u"id"_s)
+                .toString();
         addMember(fixture.service->context(), serverId, idOf(ann));
         addMember(fixture.service->context(), serverId, idOf(ben));
         channelId = fixture.service->database()
@@ -185,7 +187,12 @@ private slots:
         QTRY_COMPARE(owner->named(u"joined"_s).size(), 2);
         QTRY_COMPARE(ben->named(u"welcome"_s).size(), 1);
         QCOMPARE(ben->named(u"welcome"_s).first().value(u"participants"_s).toArray().size(), 2);
-        QVERIFY(ben->named(u"welcome"_s).first().value(u"self"_s).toObject().value(u"canSpeak"_s).toBool());
+        QVERIFY(ben->named(u"welcome"_s)
+                    .first()
+                    .value(u"self"_s)
+                    .toObject()
+                    .value(u"canSpeak"_s)
+                    .toBool());
 
         ann->mic(true);
         QTRY_COMPARE(ben->named(u"mute"_s).size(), 1);
@@ -231,7 +238,8 @@ private slots:
         QTRY_COMPARE(ann->named(u"mute"_s).size(), 1);
 
         QCOMPARE(room.fixture
-                     .call("PUT", u"/servers/%1/members/%2/mute"_s.arg(room.serverId, idOf(room.ben)),
+                     .call("PUT",
+                           u"/servers/%1/members/%2/mute"_s.arg(room.serverId, idOf(room.ben)),
                            QJsonObject{{u"isMuted"_s, true}}, tokenOf(room.owner))
                      .status,
                  204);
@@ -255,10 +263,16 @@ private slots:
         ben = room.connectMedia(room.ben);
         QVERIFY(ben->opened());
         QTRY_COMPARE(ben->named(u"welcome"_s).size(), 1);
-        QVERIFY(!ben->named(u"welcome"_s).first().value(u"self"_s).toObject().value(u"canSpeak"_s).toBool());
+        QVERIFY(!ben->named(u"welcome"_s)
+                     .first()
+                     .value(u"self"_s)
+                     .toObject()
+                     .value(u"canSpeak"_s)
+                     .toBool());
         QCOMPARE(room.join(room.ben).value(u"canPublishMicrophone"_s).toBool(), false);
 
-        room.fixture.call("PUT", u"/servers/%1/members/%2/mute"_s.arg(room.serverId, idOf(room.ben)),
+        room.fixture.call("PUT",
+                          u"/servers/%1/members/%2/mute"_s.arg(room.serverId, idOf(room.ben)),
                           QJsonObject{{u"isMuted"_s, false}}, tokenOf(room.owner));
         QTRY_COMPARE(ben->named(u"permission"_s).size(), 1);
         ben->mic(true);
