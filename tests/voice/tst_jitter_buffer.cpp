@@ -43,21 +43,21 @@ private slots:
         QTest::addColumn<int>("overflow");
         QTest::addColumn<int>("trimmed");
         QTest::newRow("waits to fill") << "+1 =W +2 =1 =2" << 0 << 0 << 0 << 0;
-        QTest::newRow("puts reordered packets back") << "+2 +1 =1 =2 +4 +3 =3 =4" << 0 << 0 << 0
-                                                     << 0;
+        QTest::newRow("puts reordered packets back")
+            << "+2 +1 =1 =2 +4 +3 =3 =4" << 0 << 0 << 0 << 0;
         QTest::newRow("a duplicate plays once") << "+1 +1 +2 =1 =2 +2 +3 +4 =3" << 1 << 0 << 0 << 0;
         QTest::newRow("conceals a gap with the next packet at hand")
             << "+1 +2 +4 +5 =1 =2 =L4 =4 =5" << 0 << 1 << 0 << 0;
-        QTest::newRow("a packet after its turn is dropped") << "+1 +2 =1 =2 =L +3 +4 +5 =4 =5"
-                                                            << 1 << 1 << 0 << 0;
+        QTest::newRow("a packet after its turn is dropped")
+            << "+1 +2 =1 =2 =L +3 +4 +5 =4 =5" << 1 << 1 << 0 << 0;
         QTest::newRow("waits again when the sender goes quiet")
             << "+1 +2 =1 =2 =L =L =L =L =L =W +10 =W +11 =10 =11" << 0 << 5 << 0 << 0;
         QTest::newRow("wraps around") << "+65534 +65535 +0 =65534 =65535 =0" << 0 << 0 << 0 << 0;
         QTest::newRow("holds sixteen packets at most and trims back to its depth")
-            << "+1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 +13 +14 +15 +16 +17 +18 +19 +20 =6 =8"
-            << 0 << 0 << 4 << 2;
-        QTest::newRow("a sender far ahead starts over") << "+1 +2 =1 +500 +501 =500 =501" << 0
-                                                        << 0 << 1 << 0;
+            << "+1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 +13 +14 +15 +16 +17 +18 +19 +20 =6 =8" << 0
+            << 0 << 4 << 2;
+        QTest::newRow("a sender far ahead starts over")
+            << "+1 +2 =1 +500 +501 =500 =501" << 0 << 0 << 1 << 0;
     }
     void playsInOrderWithinItsBounds()
     {

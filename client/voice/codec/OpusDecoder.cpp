@@ -1,8 +1,7 @@
 #include "voice/codec/OpusDecoder.h"
 
-#include <opus.h>
-
 #include <algorithm>
+#include <opus.h>
 
 namespace corvane::voice {
 
