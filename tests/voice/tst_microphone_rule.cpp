@@ -20,7 +20,8 @@ private slots:
         const QString open = QStringLiteral("open-mic");
         const QString ptt = QStringLiteral("push-to-talk");
         QTest::newRow("open mic") << false << false << false << open << false << true;
-        QTest::newRow("open mic ignores the key") << false << false << false << open << true << true;
+        QTest::newRow("open mic ignores the key")
+            << false << false << false << open << true << true;
         QTest::newRow("deafened") << true << false << false << open << false << false;
         QTest::newRow("muted by the user") << false << true << false << open << false << false;
         QTest::newRow("muted by the server") << false << false << true << open << false << false;
@@ -28,10 +29,10 @@ private slots:
         QTest::newRow("push to talk, key held") << false << false << false << ptt << true << true;
         QTest::newRow("key held while deafened") << true << false << false << ptt << true << false;
         QTest::newRow("key held while muted") << false << true << false << ptt << true << false;
-        QTest::newRow("key held while server-muted") << false << false << true << ptt << true
-                                                     << false;
-        QTest::newRow("an unknown mode is open mic") << false << false << false << "voice" << false
-                                                     << true;
+        QTest::newRow("key held while server-muted")
+            << false << false << true << ptt << true << false;
+        QTest::newRow("an unknown mode is open mic")
+            << false << false << false << "voice" << false << true;
     }
     void decidesWhetherTheMicrophoneIsHeard()
     {

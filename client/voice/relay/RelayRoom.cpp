@@ -79,10 +79,10 @@ void RelayRoom::setMicrophoneEnabled(bool enabled)
     if (!enabled)
         m_local.speaking = false;
     if (m_connected)
-        m_socket.sendTextMessage(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("mic")},
-                                                        {QStringLiteral("enabled"), enabled}})
-                                  .toJson(QJsonDocument::Compact)));
+        m_socket.sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("mic")},
+                                      {QStringLiteral("enabled"), enabled}})
+                .toJson(QJsonDocument::Compact)));
 }
 
 void RelayRoom::publishAudio(QByteArrayView packet, bool voiceActivity)
@@ -157,7 +157,8 @@ void RelayRoom::onEvent(const QJsonObject &event)
         m_remotes.insert(participant.sessionId, participant);
         emit participantConnected(participant);
         if (m_volumes.contains(participant.userId))
-            emit participantVolumeChanged(participant.sessionId, m_volumes.value(participant.userId));
+            emit participantVolumeChanged(participant.sessionId,
+                                          m_volumes.value(participant.userId));
     } else if (type == QStringLiteral("left")) {
         const auto sessionId = static_cast<quint16>(event.value(QStringLiteral("sid")).toInt());
         if (const auto it = m_remotes.find(sessionId); it != m_remotes.end()) {
@@ -202,7 +203,7 @@ void RelayRoom::onSocketGone()
         emit disconnected();
     } else {
         emit connectFailed(m_socket.closeReason().isEmpty() ? m_socket.errorString()
-                                                             : m_socket.closeReason());
+                                                            : m_socket.closeReason());
     }
 }
 

@@ -9,9 +9,9 @@ namespace {
 const QStringList &namedKeys()
 {
     static const QStringList keys{
-        QStringLiteral("Escape"), QStringLiteral("Enter"),    QStringLiteral("Tab"),
+        QStringLiteral("Escape"),    QStringLiteral("Enter"),  QStringLiteral("Tab"),
         QStringLiteral("Backspace"), QStringLiteral("Delete"), QStringLiteral("Home"),
-        QStringLiteral("End"),    QStringLiteral("PageUp"),   QStringLiteral("PageDown")};
+        QStringLiteral("End"),       QStringLiteral("PageUp"), QStringLiteral("PageDown")};
     return keys;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::voice {
+
+class MediaRoom;
+
+// The audio of a voice room: the microphone captured, processed and published into the room,
+// and the room's remote participants played. It works on its own audio thread and is told what
+// to do from the GUI thread.
+class AudioEngine
+{
+public:
+    virtual ~AudioEngine() = default;
+    // Captures `deviceId` (the default device when none) and publishes into `room`; false when
+    // no microphone could be opened.
+    virtual bool startMicrophone(MediaRoom &room, const std::optional<QString> &deviceId,
+                                 bool noiseSuppression) = 0;
+    virtual void setNoiseSuppression(bool enabled) = 0;
+    virtual void stopMicrophone() = 0;
+    virtual void startPlayback(MediaRoom &room) = 0;
+    virtual void stopPlayback() = 0;
+    // Deafened, nothing of the room is played or buffered.
+    virtual void setDeafened(bool deafened) = 0;
+};
+
+} // namespace corvane::voice
