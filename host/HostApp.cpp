@@ -170,6 +170,7 @@ int run(int argc, char *argv[])
     interfaceConfig.host = &hostChannel;
     interfaceConfig.desktopNotifications = &desktopNotifications;
     interfaceConfig.resumeSignals = &resumeSignals;
+    interfaceConfig.voice = true;
     shell::InterfaceHost interfaceHost(interfaceConfig);
     shell::InterfaceHost::install(&interfaceHost);
     interfaceHost.start();

@@ -21,7 +21,11 @@
 #include "shell/app/HostChannel.h"
 #include "shell/app/HostLanguageSync.h"
 #include "shell/app/ServerSnapshotLoader.h"
+#include "shell/app/SessionVoice.h"
 #include "shell/app/SignOut.h"
+#include "voice/relay/RelayRoom.h"
+#include "voice/session/VoiceHubActions.h"
+#include "voice/session/VoiceSession.h"
 #include "stores/Stores.h"
 
 #include <QDesktopServices>
@@ -136,6 +140,21 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     presence.translate = translate;
     m_presence = std::make_unique<presence::PresenceController>(std::move(presence));
 
+    if (m_config.voice) {
+        auto makeRoom = m_config.mediaRooms;
+        if (!makeRoom)
+            makeRoom = [policy = m_config.networkPolicy] {
+                return std::make_unique<voice::RelayRoom>(
+                    [policy](const QUrl &url) { return policy->allows(url); });
+            };
+        m_voice = std::make_unique<voice::VoiceSession>(voice::VoiceSession::Collaborators{
+            *m_stores, *m_catalogue, *m_config.sessionStorage,
+            [locale = m_locale.get()](const QString &key) { return locale->t(key); },
+            std::move(makeRoom), m_config.audio});
+        m_voiceHub = std::make_unique<voice::VoiceHubActions>(*m_voice);
+        m_sessionVoice = std::make_unique<SessionVoice>(*m_voice);
+    }
+
     m_internals->signOut = std::make_unique<ContextSignOut>(*this);
     realtime::RealtimeEventHandlers::Options events;
     events.stores = m_stores.get();
@@ -147,6 +166,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     events.desktopNotifier = m_config.desktopNotifications;
     events.subscriptions = &m_internals->subscriptions;
     events.signOut = m_internals->signOut.get();
+    events.voice = m_voiceHub.get();
     m_eventHandlers = std::make_unique<realtime::RealtimeEventHandlers>(std::move(events));
 
     realtime::RealtimeService::Options hub;
@@ -185,9 +205,10 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         }});
     m_signIn = std::make_unique<SignInViewModel>(m_catalogue->authApi, m_catalogue->legalApi,
                                                  *m_session, *m_locale);
-    if (!m_config.voice)
+    if (!m_sessionVoice)
         m_noVoice = std::make_unique<NoVoice>();
-    VoiceControl &voice = m_config.voice ? *m_config.voice : *m_noVoice;
+    VoiceControl &voice =
+        m_sessionVoice ? static_cast<VoiceControl &>(*m_sessionVoice) : *m_noVoice;
     m_navigator =
         std::make_unique<Navigator>(*m_stores, *m_catalogue, *m_snapshots, *m_realtime, voice);
     m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,
@@ -299,7 +320,7 @@ QFuture<void> AppContext::start()
 
 QFuture<void> AppContext::signOut()
 {
-    return shell::signOut(*m_session, *m_realtime, *m_stores, nullptr);
+    return shell::signOut(*m_session, *m_realtime, *m_stores, m_sessionVoice.get());
 }
 
 void AppContext::openNotificationItem(const NotificationItem &item)

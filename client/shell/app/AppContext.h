@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -57,9 +58,17 @@ class ResumeSignals;
 } // namespace realtime
 } // namespace corvane
 
+namespace corvane::voice {
+class AudioEngine;
+class MediaRoom;
+class VoiceHubActions;
+class VoiceSession;
+} // namespace corvane::voice
+
 namespace corvane::shell {
 
 class HostChannel;
+class SessionVoice;
 class ServerSnapshotApi;
 class ServerSnapshotLoader;
 
@@ -78,7 +87,12 @@ struct AppConfig
     std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
     // Network back, machine awake: a hub that is down tries at once. None: timed tries only.
     realtime::ResumeSignals *resumeSignals = nullptr;
-    VoiceControl *voice = nullptr; // none: the interface has no voice service
+    // Voice: the session is built only when asked for (the application does; most tests of
+    // the shell do not). Rooms are the service's relay unless `mediaRooms` makes others; the
+    // audio engine is the run's (none: rooms are joined without sound).
+    bool voice = false;
+    voice::AudioEngine *audio = nullptr;
+    std::function<std::unique_ptr<voice::MediaRoom>()> mediaRooms;
 };
 
 // The composition root of one interface instance: the session, the REST client and catalogue,
@@ -188,6 +202,9 @@ private:
     std::unique_ptr<realtime::ConnectionBanner> m_banner;
     std::unique_ptr<RootController> m_root;
     std::unique_ptr<SignInViewModel> m_signIn;
+    std::unique_ptr<voice::VoiceSession> m_voice;
+    std::unique_ptr<voice::VoiceHubActions> m_voiceHub;
+    std::unique_ptr<SessionVoice> m_sessionVoice;
     std::unique_ptr<VoiceControl> m_noVoice;
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<MainViewModel> m_main;

@@ -33,8 +33,9 @@ RoomParticipant participantFrom(const QJsonObject &json)
 
 } // namespace
 
-RelayRoom::RelayRoom(QObject *parent)
+RelayRoom::RelayRoom(std::function<bool(const QUrl &)> isUrlAllowed, QObject *parent)
     : MediaRoom(parent)
+    , m_isUrlAllowed(std::move(isUrlAllowed))
 {
     m_outgoing.reserve(upHeaderSize + maxOpusPacketBytes);
     connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
@@ -52,6 +53,13 @@ RelayRoom::~RelayRoom()
 
 void RelayRoom::connectToRoom(const QUrl &url, const QString &token)
 {
+    if (m_isUrlAllowed && !m_isUrlAllowed(url)) {
+        qCWarning(lcRelayRoom) << "media address refused by the network policy";
+        QMetaObject::invokeMethod(
+            this, [this] { emit connectFailed(QStringLiteral("address not allowed")); },
+            Qt::QueuedConnection);
+        return;
+    }
     QUrl address(url);
     QUrlQuery query(address);
     query.removeAllQueryItems(QStringLiteral("access_token"));

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QWebSocket>
 
+#include <functional>
+
 namespace corvane::voice {
 
 // The media room over the local service's relay: one WebSocket carrying Opus frames both ways
@@ -14,7 +16,9 @@ class RelayRoom final : public MediaRoom
 {
     Q_OBJECT
 public:
-    explicit RelayRoom(QObject *parent = nullptr);
+    // `isUrlAllowed` is the network policy; a refused address fails the connection at once.
+    explicit RelayRoom(std::function<bool(const QUrl &)> isUrlAllowed = {},
+                       QObject *parent = nullptr);
     ~RelayRoom() override;
 
     void connectToRoom(const QUrl &url, const QString &token) override;
@@ -34,6 +38,7 @@ private:
     void onSocketGone();
     RoomParticipant *participantFor(const QJsonObject &event);
 
+    std::function<bool(const QUrl &)> m_isUrlAllowed;
     QWebSocket m_socket;
     bool m_connected = false;
     bool m_leaving = false;
