@@ -23,10 +23,10 @@
 #include "shell/app/ServerSnapshotLoader.h"
 #include "shell/app/SessionVoice.h"
 #include "shell/app/SignOut.h"
+#include "stores/Stores.h"
 #include "voice/relay/RelayRoom.h"
 #include "voice/session/VoiceHubActions.h"
 #include "voice/session/VoiceSession.h"
-#include "stores/Stores.h"
 
 #include <QDesktopServices>
 #include <QJsonObject>
