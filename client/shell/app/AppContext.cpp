@@ -27,6 +27,7 @@
 #include "voice/relay/RelayRoom.h"
 #include "voice/session/VoiceHubActions.h"
 #include "voice/session/VoiceSession.h"
+#include "voice/shortcut/PushToTalkBinding.h"
 
 #include <QDesktopServices>
 #include <QJsonObject>
@@ -153,6 +154,14 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
             std::move(makeRoom), m_config.audio});
         m_voiceHub = std::make_unique<voice::VoiceHubActions>(*m_voice);
         m_sessionVoice = std::make_unique<SessionVoice>(*m_voice);
+        m_voicePanel = std::make_unique<voice::VoicePanelModel>(m_stores->voice, *m_voice);
+        m_pushToTalk =
+            std::make_unique<voice::PushToTalkBinding>(voice::PushToTalkBinding::Collaborators{
+                m_stores->settings, m_config.shortcuts,
+                [session = m_voice.get()](bool pressed) { session->applyPushToTalkState(pressed); },
+                [locale = m_locale.get()](const QString &key) {
+                    return locale->t(key);
+                }});
     }
 
     m_internals->signOut = std::make_unique<ContextSignOut>(*this);
@@ -334,6 +343,13 @@ void AppContext::followSignIn(bool signedIn)
     if (m_internals->removeClickHandler) {
         m_internals->removeClickHandler();
         m_internals->removeClickHandler = nullptr;
+    }
+    // Push-to-talk's shortcut is held only while somebody is signed in.
+    if (m_pushToTalk) {
+        if (signedIn)
+            m_pushToTalk->start();
+        else
+            m_pushToTalk->stop();
     }
     if (!signedIn) {
         // The next user starts with no dialog of the previous one open and an empty form.

@@ -20,6 +20,7 @@
 #include "shell/settings/SettingsDialogModel.h"
 #include "shell/settings/VoiceSettingsModel.h"
 #include "shell/signin/SignInViewModel.h"
+#include "voice/panel/VoicePanelModel.h"
 
 #include <QFuture>
 #include <QObject>
@@ -60,7 +61,9 @@ class ResumeSignals;
 
 namespace corvane::voice {
 class AudioEngine;
+class GlobalShortcuts;
 class MediaRoom;
+class PushToTalkBinding;
 class VoiceHubActions;
 class VoiceSession;
 } // namespace corvane::voice
@@ -93,6 +96,8 @@ struct AppConfig
     bool voice = false;
     voice::AudioEngine *audio = nullptr;
     std::function<std::unique_ptr<voice::MediaRoom>()> mediaRooms;
+    // The desktop's global shortcuts for push-to-talk; none: "unsupported".
+    voice::GlobalShortcuts *shortcuts = nullptr;
 };
 
 // The composition root of one interface instance: the session, the REST client and catalogue,
@@ -122,6 +127,8 @@ class AppContext : public QObject
     Q_PROPERTY(
         corvane::shell::ServerPreferencesModel *serverPreferences READ serverPreferences CONSTANT)
     Q_PROPERTY(corvane::shell::VoiceSettingsModel *voiceSettings READ voiceSettings CONSTANT)
+    // None without a voice service.
+    Q_PROPERTY(corvane::voice::VoicePanelModel *voicePanel READ voicePanel CONSTANT)
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(corvane::messaging::ChannelViewModel *channelView READ channelView CONSTANT)
     Q_PROPERTY(corvane::messaging::LinkOpenModel *links READ links CONSTANT)
@@ -166,6 +173,7 @@ public:
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
     VoiceSettingsModel *voiceSettings() const { return m_voiceSettings.get(); }
+    voice::VoicePanelModel *voicePanel() const { return m_voicePanel.get(); }
     UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
     messaging::ChannelViewModel *channelView() const { return m_channelView.get(); }
@@ -205,6 +213,8 @@ private:
     std::unique_ptr<voice::VoiceSession> m_voice;
     std::unique_ptr<voice::VoiceHubActions> m_voiceHub;
     std::unique_ptr<SessionVoice> m_sessionVoice;
+    std::unique_ptr<voice::VoicePanelModel> m_voicePanel;
+    std::unique_ptr<voice::PushToTalkBinding> m_pushToTalk;
     std::unique_ptr<VoiceControl> m_noVoice;
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<MainViewModel> m_main;

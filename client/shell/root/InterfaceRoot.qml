@@ -64,6 +64,7 @@ Rectangle {
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences
                     voiceSettings: root.app.voiceSettings
+                    voicePanel: root.app.voicePanel
                     channelView: root.app.channelView
                     links: root.app.links
                     notificationLauncher: Component {

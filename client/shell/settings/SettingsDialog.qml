@@ -630,7 +630,7 @@ Popup {
                             SectionTitle {
                                 id: noiseTitle
                                 width: parent.width - noiseToggle.width - Theme.gap
-                                title: Tr.t("settings.audio.noiseSuppressionTitle")
+                                title: Tr.t(dialog.voice.noiseSuppressionTitleKey)
                                 subtitle: Tr.t("settings.audio.noiseSuppressionSubtitle")
                             }
                             Toggle {

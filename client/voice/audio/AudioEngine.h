@@ -25,6 +25,11 @@ public:
     virtual void stopPlayback() = 0;
     // Deafened, nothing of the room is played or buffered.
     virtual void setDeafened(bool deafened) = 0;
+    // The settings' input gain and output level, in percent (100: unchanged), and the output
+    // device (the default one when none).
+    virtual void setInputGain(double) {}
+    virtual void setOutputLevel(double) {}
+    virtual void setOutputDevice(const std::optional<QString> &) {}
 };
 
 } // namespace corvane::voice

@@ -1,8 +1,7 @@
 #include "voice/audio/RnnoiseSuppressor.h"
 
-#include <rnnoise.h>
-
 #include <algorithm>
+#include <rnnoise.h>
 
 namespace corvane::voice {
 

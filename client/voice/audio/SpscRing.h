@@ -9,7 +9,7 @@ namespace corvane::voice {
 // A single-producer single-consumer ring of fixed slots: how the audio thread and another
 // thread hand each other frames without a lock and without allocating. Items are copied in
 // and out; a full ring refuses the item.
-template <typename T, std::size_t Capacity>
+template<typename T, std::size_t Capacity>
 class SpscRing
 {
     static_assert(Capacity >= 2);

@@ -1,8 +1,7 @@
 #include "voice/audio/WebRtcSuppressor.h"
 
-#include <webrtc/modules/audio_processing/include/audio_processing.h>
-
 #include <algorithm>
+#include <webrtc/modules/audio_processing/include/audio_processing.h>
 
 namespace corvane::voice {
 

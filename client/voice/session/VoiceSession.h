@@ -87,6 +87,7 @@ private:
     std::optional<QString> owningServerOf(const QString &channelId) const;
     double playbackVolumeOf(const QString &userId) const;
     void applyVolumes();
+    void applyAudioSettings();
     VoiceParticipant recordOf(const RoomParticipant &participant) const;
     void onParticipantChanged(const RoomParticipant &participant);
     void toast(const QString &type, const QString &key);
