@@ -174,7 +174,7 @@ int run(int argc, char *argv[])
     interfaceConfig.resumeSignals = &resumeSignals;
     // The sound devices are the run's: an interface reload keeps them.
     voice::QtAudioEngine audio;
-    interfaceConfig.voice = true;
+    interfaceConfig.voiceSession = true;
     interfaceConfig.audio = &audio;
     // Push-to-talk's key: a grab on X11; elsewhere none ("unsupported").
     const std::unique_ptr<X11GlobalShortcuts> shortcuts = X11GlobalShortcuts::create();

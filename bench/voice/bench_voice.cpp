@@ -4,10 +4,9 @@
 #include "voice/audio/SuppressorThread.h"
 #include "voice/codec/OpusEncoder.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QRandomGenerator>
 
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
 

@@ -5,9 +5,8 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <xcb/xcb.h>
-
 #include <array>
+#include <xcb/xcb.h>
 
 namespace corvane::host {
 

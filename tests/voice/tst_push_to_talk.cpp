@@ -44,10 +44,15 @@ struct Binding
 {
     explicit Binding(GlobalShortcuts *shortcuts = nullptr)
         : binding({settings, shortcuts, [this](bool pressed) { keyStates.append(pressed); },
-                   [](const QString &key) { return key; }})
+                   [](const QString &key) {
+                       return key;
+                   }})
     {}
     QString status() const { return settings.state().pushToTalkRegistrationStatus; }
-    QString error() const { return settings.state().pushToTalkRegistrationError.value_or(QString()); }
+    QString error() const
+    {
+        return settings.state().pushToTalkRegistrationError.value_or(QString());
+    }
 
     SettingsStore settings;
     QList<bool> keyStates;

@@ -30,6 +30,7 @@
 #include "voice/shortcut/PushToTalkBinding.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
@@ -141,7 +142,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     presence.translate = translate;
     m_presence = std::make_unique<presence::PresenceController>(std::move(presence));
 
-    if (m_config.voice) {
+    if (m_config.voiceSession && !m_config.voice) {
         auto makeRoom = m_config.mediaRooms;
         if (!makeRoom)
             makeRoom = [policy = m_config.networkPolicy] {
@@ -162,6 +163,13 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                 [locale = m_locale.get()](const QString &key) {
                     return locale->t(key);
                 }});
+        m_voiceDevices = std::make_unique<voice::VoiceDeviceSettingsModel>(
+            voice::VoiceDeviceSettingsModel::Collaborators{
+                m_stores->settings, m_config.audio, m_pushToTalk.get(),
+                [locale = m_locale.get()](const QString &key, const QVariantMap &values) {
+                    return locale->t(key, values);
+                },
+                QGuiApplication::platformName()});
     }
 
     m_internals->signOut = std::make_unique<ContextSignOut>(*this);
@@ -214,10 +222,11 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         }});
     m_signIn = std::make_unique<SignInViewModel>(m_catalogue->authApi, m_catalogue->legalApi,
                                                  *m_session, *m_locale);
-    if (!m_sessionVoice)
+    if (!m_config.voice && !m_sessionVoice)
         m_noVoice = std::make_unique<NoVoice>();
-    VoiceControl &voice =
-        m_sessionVoice ? static_cast<VoiceControl &>(*m_sessionVoice) : *m_noVoice;
+    VoiceControl &voice = m_config.voice   ? *m_config.voice
+                          : m_sessionVoice ? static_cast<VoiceControl &>(*m_sessionVoice)
+                                           : *m_noVoice;
     m_navigator =
         std::make_unique<Navigator>(*m_stores, *m_catalogue, *m_snapshots, *m_realtime, voice);
     m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,

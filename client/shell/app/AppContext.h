@@ -21,6 +21,7 @@
 #include "shell/settings/VoiceSettingsModel.h"
 #include "shell/signin/SignInViewModel.h"
 #include "voice/panel/VoicePanelModel.h"
+#include "voice/settings/VoiceDeviceSettingsModel.h"
 
 #include <QFuture>
 #include <QObject>
@@ -90,10 +91,12 @@ struct AppConfig
     std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
     // Network back, machine awake: a hub that is down tries at once. None: timed tries only.
     realtime::ResumeSignals *resumeSignals = nullptr;
-    // Voice: the session is built only when asked for (the application does; most tests of
-    // the shell do not). Rooms are the service's relay unless `mediaRooms` makes others; the
-    // audio engine is the run's (none: rooms are joined without sound).
-    bool voice = false;
+    VoiceControl *voice = nullptr; // a stand-in for navigation's voice calls (tests)
+    // The voice session, built only when asked for (the application does; most tests of the
+    // shell do not) and unless `voice` stands in. Rooms are the service's relay unless
+    // `mediaRooms` makes others; the audio engine is the run's (none: rooms are joined without
+    // sound).
+    bool voiceSession = false;
     voice::AudioEngine *audio = nullptr;
     std::function<std::unique_ptr<voice::MediaRoom>()> mediaRooms;
     // The desktop's global shortcuts for push-to-talk; none: "unsupported".
@@ -129,6 +132,7 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::VoiceSettingsModel *voiceSettings READ voiceSettings CONSTANT)
     // None without a voice service.
     Q_PROPERTY(corvane::voice::VoicePanelModel *voicePanel READ voicePanel CONSTANT)
+    Q_PROPERTY(corvane::voice::VoiceDeviceSettingsModel *voiceDevices READ voiceDevices CONSTANT)
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(corvane::messaging::ChannelViewModel *channelView READ channelView CONSTANT)
     Q_PROPERTY(corvane::messaging::LinkOpenModel *links READ links CONSTANT)
@@ -174,6 +178,7 @@ public:
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
     VoiceSettingsModel *voiceSettings() const { return m_voiceSettings.get(); }
     voice::VoicePanelModel *voicePanel() const { return m_voicePanel.get(); }
+    voice::VoiceDeviceSettingsModel *voiceDevices() const { return m_voiceDevices.get(); }
     UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
     messaging::ChannelViewModel *channelView() const { return m_channelView.get(); }
@@ -215,6 +220,7 @@ private:
     std::unique_ptr<SessionVoice> m_sessionVoice;
     std::unique_ptr<voice::VoicePanelModel> m_voicePanel;
     std::unique_ptr<voice::PushToTalkBinding> m_pushToTalk;
+    std::unique_ptr<voice::VoiceDeviceSettingsModel> m_voiceDevices;
     std::unique_ptr<VoiceControl> m_noVoice;
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<MainViewModel> m_main;

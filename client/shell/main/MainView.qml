@@ -32,6 +32,7 @@ Rectangle {
     property VoiceSettingsModel voiceSettings
     // The voice buttons of the user panel; none without a voice service.
     property VoicePanelModel voicePanel
+    property VoiceDeviceSettingsModel voiceDevices
     // The open text channel and the way out for its links.
     property ChannelViewModel channelView
     property LinkOpenModel links
@@ -627,6 +628,7 @@ Rectangle {
             profile: view.profileSettings
             serverPreferences: view.serverPreferences
             voice: view.voiceSettings
+            voiceDevices: view.voiceDevices
         }
     }
     Loader {

@@ -65,6 +65,7 @@ Rectangle {
                     serverPreferences: root.app.serverPreferences
                     voiceSettings: root.app.voiceSettings
                     voicePanel: root.app.voicePanel
+                    voiceDevices: root.app.voiceDevices
                     channelView: root.app.channelView
                     links: root.app.links
                     notificationLauncher: Component {

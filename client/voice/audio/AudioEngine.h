@@ -30,6 +30,10 @@ public:
     virtual void setInputGain(double) {}
     virtual void setOutputLevel(double) {}
     virtual void setOutputDevice(const std::optional<QString> &) {}
+    // The settings' microphone test: capture without a room, and its level (0 to 1).
+    virtual bool startMicrophoneTest(const std::optional<QString> &) { return false; }
+    virtual void stopMicrophoneTest() {}
+    virtual float inputLevel() const { return 0.0f; }
 };
 
 } // namespace corvane::voice

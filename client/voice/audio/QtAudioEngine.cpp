@@ -27,6 +27,7 @@ QtAudioEngine::~QtAudioEngine()
 bool QtAudioEngine::startMicrophone(MediaRoom &room, const std::optional<QString> &deviceId,
                                     bool noiseSuppression)
 {
+    m_testing = false;
     m_worker->suppressionEnabled.store(noiseSuppression);
     bool opened = false;
     QMetaObject::invokeMethod(
@@ -91,8 +92,8 @@ void QtAudioEngine::startPlayback(MediaRoom &room)
                 incoming.sessionId = sessionId;
                 incoming.sequence = sequence;
                 incoming.timestamp = timestamp;
-                incoming.size = static_cast<int>(std::min<qsizetype>(packet.size(),
-                                                                     maxOpusPacketBytes));
+                incoming.size =
+                    static_cast<int>(std::min<qsizetype>(packet.size(), maxOpusPacketBytes));
                 std::copy_n(packet.constData(), incoming.size, incoming.bytes.begin());
                 receive->incoming().push(incoming);
             });
@@ -114,9 +115,8 @@ void QtAudioEngine::stopPlayback()
 void QtAudioEngine::setDeafened(bool deafened)
 {
     m_deafened = deafened;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, deafened] {
-        worker->receive.mixer().setDeafened(deafened);
-    });
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, deafened] { worker->receive.mixer().setDeafened(deafened); });
 }
 
 void QtAudioEngine::setInputGain(double percent)
@@ -132,12 +132,16 @@ void QtAudioEngine::setOutputLevel(double percent)
 void QtAudioEngine::setOutputDevice(const std::optional<QString> &deviceId)
 {
     if (m_playFrom)
-        QMetaObject::invokeMethod(m_worker,
-                                  [worker = m_worker, deviceId] { worker->openPlayback(deviceId); });
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker, deviceId] { worker->openPlayback(deviceId); });
 }
 
 bool QtAudioEngine::startMicrophoneTest(const std::optional<QString> &deviceId)
 {
+    // In a call the microphone already runs: the test reads its level.
+    if (m_publishTo)
+        return true;
+    m_testing = true;
     bool opened = false;
     QMetaObject::invokeMethod(
         m_worker, [&] { opened = m_worker->openCapture(deviceId, false, true); },
@@ -149,7 +153,11 @@ bool QtAudioEngine::startMicrophoneTest(const std::optional<QString> &deviceId)
 
 void QtAudioEngine::stopMicrophoneTest()
 {
-    stopMicrophone();
+    if (!m_testing)
+        return;
+    m_testing = false;
+    if (!m_publishTo)
+        stopMicrophone();
 }
 
 float QtAudioEngine::inputLevel() const

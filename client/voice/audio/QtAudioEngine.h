@@ -38,9 +38,9 @@ public:
     void setOutputDevice(const std::optional<QString> &deviceId) override;
 
     // The microphone test of the settings: capture without a room, its level read by level().
-    bool startMicrophoneTest(const std::optional<QString> &deviceId);
-    void stopMicrophoneTest();
-    float inputLevel() const;
+    bool startMicrophoneTest(const std::optional<QString> &deviceId) override;
+    void stopMicrophoneTest() override;
+    float inputLevel() const override;
     bool isSpeaking() const;
 
 private:
@@ -52,6 +52,7 @@ private:
     QPointer<MediaRoom> m_playFrom;
     QTimer m_drain;
     bool m_deafened = false;
+    bool m_testing = false;
 };
 
 } // namespace corvane::voice

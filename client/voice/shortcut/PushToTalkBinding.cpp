@@ -30,11 +30,12 @@ void PushToTalkBinding::start()
         if (m_registered == shortcut && m_c.applyPushToTalk)
             m_c.applyPushToTalk(pressed);
     });
-    m_watch = m_c.settings.subscribe([this](const SettingsState &next, const SettingsState &previous) {
-        if (next.voiceActivationMode != previous.voiceActivationMode ||
-            next.pushToTalkShortcut != previous.pushToTalkShortcut)
-            sync();
-    });
+    m_watch =
+        m_c.settings.subscribe([this](const SettingsState &next, const SettingsState &previous) {
+            if (next.voiceActivationMode != previous.voiceActivationMode ||
+                next.pushToTalkShortcut != previous.pushToTalkShortcut)
+                sync();
+        });
     sync();
 }
 

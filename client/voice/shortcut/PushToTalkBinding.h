@@ -25,7 +25,7 @@ public:
     struct Collaborators
     {
         SettingsStore &settings;
-        GlobalShortcuts *shortcuts = nullptr;               // none: unsupported here
+        GlobalShortcuts *shortcuts = nullptr;              // none: unsupported here
         std::function<void(bool pressed)> applyPushToTalk; // the voice session's key state
         std::function<QString(const QString &key)> translate;
     };

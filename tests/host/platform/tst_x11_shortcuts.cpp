@@ -63,8 +63,9 @@ private slots:
         auto shortcuts = X11GlobalShortcuts::create();
         QVERIFY(shortcuts);
         QList<std::pair<QString, bool>> reports;
-        shortcuts->setHandler(
-            [&](const QString &shortcut, bool pressed) { reports.append({shortcut, pressed}); });
+        shortcuts->setHandler([&](const QString &shortcut, bool pressed) {
+            reports.append({shortcut, pressed});
+        });
         QVERIFY(shortcuts->registerShortcut(QStringLiteral("Alt+Shift+V")));
 
         QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+shift+v")}));
@@ -110,9 +111,9 @@ private slots:
         }
         free(mapping);
         QVERIFY(f8);
-        QVERIFY(!xcb_request_check(other, xcb_grab_key_checked(other, 0, screen->root, 0, f8,
-                                                               XCB_GRAB_MODE_ASYNC,
-                                                               XCB_GRAB_MODE_ASYNC)));
+        QVERIFY(!xcb_request_check(other,
+                                   xcb_grab_key_checked(other, 0, screen->root, 0, f8,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
         QVERIFY(!shortcuts->registerShortcut(QStringLiteral("F8")));
         xcb_disconnect(other);
         // Free once the server has seen the other program go.
