@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.Ui
+import Corvane.Voice
 
 // The user panel's voice buttons: microphone, deafen and leave, while in a voice room. A button
 // whose state silences something is drawn in the danger colour.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
+import Corvane.Voice
 
 // The voice page's devices, microphone test and push-to-talk shortcut.
 Column {
