@@ -45,8 +45,7 @@ private slots:
         model.resetShortcut();
         QCOMPARE(settings.state().pushToTalkShortcut, QStringLiteral("Alt+Shift+V"));
         // With a registration error and no capture error, the registration's text is the hint.
-        settings.setPushToTalkRegistrationState(QStringLiteral("error"),
-                                                QStringLiteral("refused"));
+        settings.setPushToTalkRegistrationState(QStringLiteral("error"), QStringLiteral("refused"));
         QCOMPARE(model.hint(), QStringLiteral("refused"));
     }
 

@@ -14,8 +14,8 @@ namespace {
 QVariantList devicesOf(const QList<QAudioDevice> &devices, const QString &defaultLabel,
                        const std::function<QString(const QString &)> &numbered)
 {
-    QVariantList result{QVariantMap{{QStringLiteral("id"), QString()},
-                                    {QStringLiteral("label"), defaultLabel}}};
+    QVariantList result{
+        QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("label"), defaultLabel}}};
     int index = 0;
     for (const QAudioDevice &device : devices) {
         ++index;
@@ -34,15 +34,16 @@ VoiceDeviceSettingsModel::VoiceDeviceSettingsModel(Collaborators collaborators, 
     : QObject(parent)
     , m_c(std::move(collaborators))
 {
-    m_watch = m_c.settings.subscribe([this](const SettingsState &next, const SettingsState &previous) {
-        if (next.micDeviceId != previous.micDeviceId ||
-            next.outputDeviceId != previous.outputDeviceId ||
-            next.pushToTalkShortcut != previous.pushToTalkShortcut ||
-            next.pushToTalkRegistrationStatus != previous.pushToTalkRegistrationStatus ||
-            next.pushToTalkRegistrationError != previous.pushToTalkRegistrationError ||
-            next.localePreference != previous.localePreference)
-            emit changed();
-    });
+    m_watch =
+        m_c.settings.subscribe([this](const SettingsState &next, const SettingsState &previous) {
+            if (next.micDeviceId != previous.micDeviceId ||
+                next.outputDeviceId != previous.outputDeviceId ||
+                next.pushToTalkShortcut != previous.pushToTalkShortcut ||
+                next.pushToTalkRegistrationStatus != previous.pushToTalkRegistrationStatus ||
+                next.pushToTalkRegistrationError != previous.pushToTalkRegistrationError ||
+                next.localePreference != previous.localePreference)
+                emit changed();
+        });
     auto *devices = new QMediaDevices(this);
     connect(devices, &QMediaDevices::audioInputsChanged, this,
             &VoiceDeviceSettingsModel::devicesChanged);
@@ -68,11 +69,11 @@ QString VoiceDeviceSettingsModel::t(const QString &key, const QVariantMap &value
 
 QVariantList VoiceDeviceSettingsModel::inputDevices() const
 {
-    return devicesOf(QMediaDevices::audioInputs(), t(QStringLiteral("common.default")),
-                     [this](const QString &id) {
-                         return t(QStringLiteral("settings.audio.deviceLabelMic"),
-                                  {{QStringLiteral("id"), id}});
-                     });
+    return devicesOf(
+        QMediaDevices::audioInputs(), t(QStringLiteral("common.default")),
+        [this](const QString &id) {
+            return t(QStringLiteral("settings.audio.deviceLabelMic"), {{QStringLiteral("id"), id}});
+        });
 }
 
 QVariantList VoiceDeviceSettingsModel::outputDevices() const
@@ -104,8 +105,8 @@ QString VoiceDeviceSettingsModel::shortcutText() const
 {
     if (m_capturing)
         return t(QStringLiteral("settings.audio.pushToTalkCapture"));
-    const auto shown = formatShortcut(m_c.settings.state().pushToTalkShortcut,
-                                      isMacPlatform(m_c.platformName));
+    const auto shown =
+        formatShortcut(m_c.settings.state().pushToTalkShortcut, isMacPlatform(m_c.platformName));
     return shown ? *shown : t(QStringLiteral("pushToTalk.unassigned"));
 }
 
@@ -125,9 +126,8 @@ QString VoiceDeviceSettingsModel::hint() const
 QString VoiceDeviceSettingsModel::defaultHint() const
 {
     return t(QStringLiteral("settings.audio.pushToTalkDefaultHint"),
-             {{QStringLiteral("value"),
-               *formatShortcut(PushToTalkBinding::defaultShortcut,
-                               isMacPlatform(m_c.platformName))}});
+             {{QStringLiteral("value"), *formatShortcut(PushToTalkBinding::defaultShortcut,
+                                                        isMacPlatform(m_c.platformName))}});
 }
 
 void VoiceDeviceSettingsModel::setInputDevice(const QString &id)

@@ -35,7 +35,18 @@ private slots:
         QTRY_COMPARE(voice.state().activeChannelId, lounge);
         QTRY_VERIFY(!voice.state().connecting && voice.state().room != nullptr);
         QCOMPARE(service.requestsTo(joinPath), 1);
-        QVERIFY(app.context->voicePanel()->inRoom());
+        // The user panel's buttons act on the room and name what they would do next.
+        voice::VoicePanelModel &panel = *app.context->voicePanel();
+        QVERIFY(panel.inRoom());
+        QCOMPARE(panel.deafenKey(), QStringLiteral("voice.panel.deafen"));
+        panel.toggleDeafen();
+        QVERIFY(voice.state().isDeafened && panel.deafened());
+        QCOMPARE(panel.deafenKey(), QStringLiteral("voice.panel.undeafen"));
+        panel.toggleDeafen();
+        QVERIFY(!voice.state().isDeafened);
+        // No microphone here: the user listens, muted, and is told so.
+        QVERIFY(panel.microphoneMuted());
+        QCOMPARE(panel.microphoneKey(), QStringLiteral("voice.panel.unmute"));
 
         // A reload drops the instance without a leave; the next one comes back to the room.
         app.context.reset();
