@@ -67,6 +67,9 @@ qint64 MixDevice::readData(char *data, qint64 maxSize)
 AudioWorker::AudioWorker()
     : m_mix(receive, m_clock)
 {
+    // Moves to the audio thread with the worker; as a member it leaves its parent before the
+    // parent deletes its children.
+    m_mix.setParent(this);
     m_clock.start();
 }
 

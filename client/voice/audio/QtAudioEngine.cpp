@@ -97,7 +97,8 @@ void QtAudioEngine::startPlayback(MediaRoom &room)
                 std::copy_n(packet.constData(), incoming.size, incoming.bytes.begin());
                 receive->incoming().push(incoming);
             });
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->openPlayback({}); });
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, device = m_outputDevice] { worker->openPlayback(device); });
     setDeafened(m_deafened);
 }
 
@@ -131,6 +132,7 @@ void QtAudioEngine::setOutputLevel(double percent)
 
 void QtAudioEngine::setOutputDevice(const std::optional<QString> &deviceId)
 {
+    m_outputDevice = deviceId;
     if (m_playFrom)
         QMetaObject::invokeMethod(
             m_worker, [worker = m_worker, deviceId] { worker->openPlayback(deviceId); });

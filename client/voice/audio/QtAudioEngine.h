@@ -53,6 +53,7 @@ private:
     QTimer m_drain;
     bool m_deafened = false;
     bool m_testing = false;
+    std::optional<QString> m_outputDevice;
 };
 
 } // namespace corvane::voice
