@@ -138,6 +138,8 @@ RoomParticipant *RelayRoom::participantFor(const QJsonObject &event)
 
 void RelayRoom::onEvent(const QJsonObject &event)
 {
+    if (m_leaving)
+        return;
     const QString type = event.value(QStringLiteral("type")).toString();
     if (type == QStringLiteral("ping")) {
         m_socket.sendTextMessage(QString::fromUtf8(
@@ -192,6 +194,8 @@ void RelayRoom::onEvent(const QJsonObject &event)
 
 void RelayRoom::onFrame(const QByteArray &frame)
 {
+    if (m_leaving)
+        return;
     if (frame.size() <= downHeaderSize || static_cast<quint8>(frame[0]) != audioKind)
         return;
     const auto *bytes = reinterpret_cast<const uchar *>(frame.constData());

@@ -291,7 +291,8 @@ void VoiceSession::dropRoom()
     if (!m_room)
         return;
     MediaRoom *room = m_room.release();
-    room->disconnect(this);
+    // Nothing the room still reports reaches anyone: its handlers belong to this connection.
+    room->disconnect();
     room->disconnectFromRoom();
     // Possibly inside one of the room's own signals.
     room->deleteLater();
