@@ -18,6 +18,7 @@
 #include "host/platform/KeychainCredentialStore.h"
 #include "host/platform/NetworkReturnWatcher.h"
 #include "host/platform/WakeUpWatcher.h"
+#include "host/platform/X11GlobalShortcuts.h"
 #include "host/transfers/Transfers.h"
 #include "host/tray/Tray.h"
 #include "host/window/MainWindow.h"
@@ -28,6 +29,7 @@
 #include "shell/app/InterfaceHost.h"
 #include "stores/KeyValueStorage.h"
 #include "stores/Stores.h"
+#include "voice/audio/QtAudioEngine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -170,6 +172,13 @@ int run(int argc, char *argv[])
     interfaceConfig.host = &hostChannel;
     interfaceConfig.desktopNotifications = &desktopNotifications;
     interfaceConfig.resumeSignals = &resumeSignals;
+    // The sound devices are the run's: an interface reload keeps them.
+    voice::QtAudioEngine audio;
+    interfaceConfig.voiceSession = true;
+    interfaceConfig.audio = &audio;
+    // Push-to-talk's key: a grab on X11; elsewhere none ("unsupported").
+    const std::unique_ptr<X11GlobalShortcuts> shortcuts = X11GlobalShortcuts::create();
+    interfaceConfig.shortcuts = shortcuts.get();
     shell::InterfaceHost interfaceHost(interfaceConfig);
     shell::InterfaceHost::install(&interfaceHost);
     interfaceHost.start();

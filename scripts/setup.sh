@@ -21,7 +21,7 @@ packages=(
   build-essential cmake ninja-build ccache mold pkg-config clang libclang-rt-14-dev python3
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-websockets-dev qt6-svg-dev qt6-qpa-plugins
+  qt6-websockets-dev qt6-svg-dev qt6-qpa-plugins qt6-multimedia-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models libqt6sql6-sqlite libqt6svg6

@@ -25,6 +25,8 @@ struct ApiSettings
 };
 
 // What every handler works with: storage, tokens, the permission rules and the hub.
+class VoiceMedia;
+
 class ApiContext
 {
 public:
@@ -43,6 +45,7 @@ public:
     ApiSettings settings;
     RealtimeEvents *events = nullptr;
     UploadStorage *uploads = nullptr;
+    VoiceMedia *media = nullptr; // the media relay, told of leaves and server mutes
     // Who is in which voice room ("channel:" or "conversation:" + id). Kept in memory: a
     // restart empties every room, as it ends every media session.
     QHash<QString, QStringList> voiceRooms;

@@ -4,6 +4,8 @@
 #include "service/api/Records.h"
 #include "service/api/ServerRoutes.h"
 #include "service/api/SocialRoutes.h"
+#include "service/voice/VoiceMedia.h"
+#include "service/voice/VoiceRoster.h"
 
 #include <QHash>
 #include <QUrl>
@@ -11,6 +13,10 @@
 namespace corvane::service {
 
 namespace {
+
+using voice::leaveRoom;
+using voice::participantsJson;
+using voice::roomOf;
 
 QString inviteCode()
 {
@@ -233,6 +239,8 @@ void registerModeration(ApiRouter &router)
             {groups::user(target)}, QStringLiteral("ServerMuteStateChanged"),
             {{QStringLiteral("serverId"), serverId}, {QStringLiteral("isMuted"), muted}});
         publishServerEvent(call.ctx, serverId, QStringLiteral("ServerMembersChanged"));
+        if (call.ctx.media)
+            call.ctx.media->speakPermissionChanged(serverId, target);
         return noContent();
     });
     router.put(QStringLiteral("/servers/{serverId}/members/{userId}/timeout"), [](ApiCall &call) {
@@ -387,62 +395,14 @@ void registerModeration(ApiRouter &router)
     });
 }
 
-QString roomOf(ApiContext &ctx, const QString &userId)
-{
-    for (auto it = ctx.voiceRooms.cbegin(); it != ctx.voiceRooms.cend(); ++it) {
-        if (it.value().contains(userId))
-            return it.key();
-    }
-    return {};
-}
-
-QJsonArray participantsJson(ApiContext &ctx, const QString &room)
-{
-    QJsonArray result;
-    for (const QString &userId : ctx.voiceRooms.value(room)) {
-        if (const auto user = records::userRow(ctx, userId))
-            result.append(QJsonObject{
-                {QStringLiteral("userId"), userId},
-                {QStringLiteral("displayName"),
-                 user->value(QStringLiteral("display_name")).toString()},
-                {QStringLiteral("avatarUrl"), records::text(*user, QStringLiteral("avatar_url"))}});
-    }
-    return result;
-}
-
-void leaveRoom(ApiContext &ctx, const QString &userId)
-{
-    const QString room = roomOf(ctx, userId);
-    if (room.isEmpty())
-        return;
-    ctx.voiceRooms[room].removeAll(userId);
-    const QString id = room.mid(room.indexOf(u':') + 1);
-    if (room.startsWith(QStringLiteral("channel:"))) {
-        const QString serverId =
-            ctx.db.scalar(QStringLiteral("SELECT server_id FROM channels WHERE id = ?"), {id})
-                .toString();
-        ctx.publish({groups::server(serverId)}, QStringLiteral("VoiceStateChanged"),
-                    {{QStringLiteral("action"), QStringLiteral("left")},
-                     {QStringLiteral("channelId"), id},
-                     {QStringLiteral("userId"), userId}});
-    } else {
-        ctx.publish({groups::conversation(id)}, QStringLiteral("ConversationVoiceStateChanged"),
-                    {{QStringLiteral("action"), QStringLiteral("left")},
-                     {QStringLiteral("conversationId"), id},
-                     {QStringLiteral("userId"), userId}});
-    }
-}
-
 QJsonObject joinAnswer(ApiContext &ctx, const QString &room, const QString &userId, bool canSpeak,
                        bool canStream)
 {
-    // The media token names the room and the user and is signed like an access token, so a
-    // relay sharing the data folder's key can check it.
-    const QString token = ctx.tokens.issue(userId + u'@' + room);
-    return {{QStringLiteral("url"), ctx.settings.mediaServerUrl.isEmpty()
-                                        ? QStringLiteral("ws://127.0.0.1:8787/media")
-                                        : ctx.settings.mediaServerUrl},
-            {QStringLiteral("token"), token},
+    const QString base = ctx.settings.mediaServerUrl.isEmpty()
+                             ? QStringLiteral("ws://127.0.0.1:8787/media")
+                             : ctx.settings.mediaServerUrl;
+    return {{QStringLiteral("url"), base + u'/' + voice::roomPath(room)},
+            {QStringLiteral("token"), voice::issueMediaToken(ctx.tokens, {userId, room})},
             {QStringLiteral("participants"), participantsJson(ctx, room)},
             {QStringLiteral("canPublishMicrophone"), canSpeak},
             {QStringLiteral("canShareScreen"), canStream}};

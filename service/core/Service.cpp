@@ -10,6 +10,7 @@
 #include "service/hub/HubServer.h"
 #include "service/objects/ObjectRoutes.h"
 #include "service/objects/ObjectService.h"
+#include "service/voice/VoiceRelay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,6 +107,9 @@ bool Service::start(const ServiceOptions &options)
                              ? QStringLiteral("127.0.0.1")
                              : options.bind.toString();
     m_objects->setBaseUrl(QUrl(QStringLiteral("http://%1:%2/objects").arg(host).arg(port())));
+    if (m_context->settings.mediaServerUrl.isEmpty())
+        m_context->settings.mediaServerUrl =
+            QStringLiteral("ws://%1:%2/media").arg(host).arg(port());
     return true;
 }
 
@@ -137,6 +141,9 @@ void Service::mountHubAndObjects()
     objects::mountObjects(m_http, *m_objects);
     m_hubEndpoint = std::make_unique<hub::HubEndpoint>(*m_hub);
     m_hubEndpoint->mount(m_http);
+    m_relay = std::make_unique<voice::VoiceRelay>(*m_context);
+    m_relay->mount(m_http);
+    m_context->media = m_relay.get();
 }
 
 void Service::setRealtimeEvents(RealtimeEvents *events)

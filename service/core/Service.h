@@ -22,6 +22,9 @@ class HubServer;
 namespace objects {
 class ObjectService;
 }
+namespace voice {
+class VoiceRelay;
+}
 
 struct ServiceOptions
 {
@@ -57,6 +60,7 @@ public:
     void setUploadStorage(UploadStorage *storage);
     hub::HubServer &hub() { return *m_hub; }
     objects::ObjectService &objects() { return *m_objects; }
+    voice::VoiceRelay &relay() { return *m_relay; }
 
 private:
     bool startObjects(const ServiceOptions &options);
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<HubBridge> m_bridge;
     std::unique_ptr<hub::HubServer> m_hub;
     std::unique_ptr<hub::HubEndpoint> m_hubEndpoint;
+    std::unique_ptr<voice::VoiceRelay> m_relay;
 };
 
 } // namespace corvane::service

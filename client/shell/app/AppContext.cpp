@@ -21,10 +21,16 @@
 #include "shell/app/HostChannel.h"
 #include "shell/app/HostLanguageSync.h"
 #include "shell/app/ServerSnapshotLoader.h"
+#include "shell/app/SessionVoice.h"
 #include "shell/app/SignOut.h"
 #include "stores/Stores.h"
+#include "voice/relay/RelayRoom.h"
+#include "voice/session/VoiceHubActions.h"
+#include "voice/session/VoiceSession.h"
+#include "voice/shortcut/PushToTalkBinding.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
@@ -136,6 +142,36 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     presence.translate = translate;
     m_presence = std::make_unique<presence::PresenceController>(std::move(presence));
 
+    if (m_config.voiceSession && !m_config.voice) {
+        auto makeRoom = m_config.mediaRooms;
+        if (!makeRoom)
+            makeRoom = [policy = m_config.networkPolicy] {
+                return std::make_unique<voice::RelayRoom>(
+                    [policy](const QUrl &url) { return policy->allows(url); });
+            };
+        m_voice = std::make_unique<voice::VoiceSession>(voice::VoiceSession::Collaborators{
+            *m_stores, *m_catalogue, *m_config.sessionStorage,
+            [locale = m_locale.get()](const QString &key) { return locale->t(key); },
+            std::move(makeRoom), m_config.audio});
+        m_voiceHub = std::make_unique<voice::VoiceHubActions>(*m_voice);
+        m_sessionVoice = std::make_unique<SessionVoice>(*m_voice);
+        m_voicePanel = std::make_unique<voice::VoicePanelModel>(m_stores->voice, *m_voice);
+        m_pushToTalk =
+            std::make_unique<voice::PushToTalkBinding>(voice::PushToTalkBinding::Collaborators{
+                m_stores->settings, m_config.shortcuts,
+                [session = m_voice.get()](bool pressed) { session->applyPushToTalkState(pressed); },
+                [locale = m_locale.get()](const QString &key) {
+                    return locale->t(key);
+                }});
+        m_voiceDevices = std::make_unique<voice::VoiceDeviceSettingsModel>(
+            voice::VoiceDeviceSettingsModel::Collaborators{
+                m_stores->settings, m_config.audio, m_pushToTalk.get(),
+                [locale = m_locale.get()](const QString &key, const QVariantMap &values) {
+                    return locale->t(key, values);
+                },
+                QGuiApplication::platformName()});
+    }
+
     m_internals->signOut = std::make_unique<ContextSignOut>(*this);
     realtime::RealtimeEventHandlers::Options events;
     events.stores = m_stores.get();
@@ -147,6 +183,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     events.desktopNotifier = m_config.desktopNotifications;
     events.subscriptions = &m_internals->subscriptions;
     events.signOut = m_internals->signOut.get();
+    events.voice = m_voiceHub.get();
     m_eventHandlers = std::make_unique<realtime::RealtimeEventHandlers>(std::move(events));
 
     realtime::RealtimeService::Options hub;
@@ -185,9 +222,11 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         }});
     m_signIn = std::make_unique<SignInViewModel>(m_catalogue->authApi, m_catalogue->legalApi,
                                                  *m_session, *m_locale);
-    if (!m_config.voice)
+    if (!m_config.voice && !m_sessionVoice)
         m_noVoice = std::make_unique<NoVoice>();
-    VoiceControl &voice = m_config.voice ? *m_config.voice : *m_noVoice;
+    VoiceControl &voice = m_config.voice   ? *m_config.voice
+                          : m_sessionVoice ? static_cast<VoiceControl &>(*m_sessionVoice)
+                                           : *m_noVoice;
     m_navigator =
         std::make_unique<Navigator>(*m_stores, *m_catalogue, *m_snapshots, *m_realtime, voice);
     m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,
@@ -299,7 +338,7 @@ QFuture<void> AppContext::start()
 
 QFuture<void> AppContext::signOut()
 {
-    return shell::signOut(*m_session, *m_realtime, *m_stores, nullptr);
+    return shell::signOut(*m_session, *m_realtime, *m_stores, m_sessionVoice.get());
 }
 
 void AppContext::openNotificationItem(const NotificationItem &item)
@@ -313,6 +352,13 @@ void AppContext::followSignIn(bool signedIn)
     if (m_internals->removeClickHandler) {
         m_internals->removeClickHandler();
         m_internals->removeClickHandler = nullptr;
+    }
+    // Push-to-talk's shortcut is held only while somebody is signed in.
+    if (m_pushToTalk) {
+        if (signedIn)
+            m_pushToTalk->start();
+        else
+            m_pushToTalk->stop();
     }
     if (!signedIn) {
         // The next user starts with no dialog of the previous one open and an empty form.

@@ -20,11 +20,14 @@
 #include "shell/settings/SettingsDialogModel.h"
 #include "shell/settings/VoiceSettingsModel.h"
 #include "shell/signin/SignInViewModel.h"
+#include "voice/panel/VoicePanelModel.h"
+#include "voice/settings/VoiceDeviceSettingsModel.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -57,9 +60,19 @@ class ResumeSignals;
 } // namespace realtime
 } // namespace corvane
 
+namespace corvane::voice {
+class AudioEngine;
+class GlobalShortcuts;
+class MediaRoom;
+class PushToTalkBinding;
+class VoiceHubActions;
+class VoiceSession;
+} // namespace corvane::voice
+
 namespace corvane::shell {
 
 class HostChannel;
+class SessionVoice;
 class ServerSnapshotApi;
 class ServerSnapshotLoader;
 
@@ -78,7 +91,16 @@ struct AppConfig
     std::shared_ptr<realtime::HubTimerFactory> hubTimers; // Qt timers when empty
     // Network back, machine awake: a hub that is down tries at once. None: timed tries only.
     realtime::ResumeSignals *resumeSignals = nullptr;
-    VoiceControl *voice = nullptr; // none: the interface has no voice service
+    VoiceControl *voice = nullptr; // a stand-in for navigation's voice calls (tests)
+    // The voice session, built only when asked for (the application does; most tests of the
+    // shell do not) and unless `voice` stands in. Rooms are the service's relay unless
+    // `mediaRooms` makes others; the audio engine is the run's (none: rooms are joined without
+    // sound).
+    bool voiceSession = false;
+    voice::AudioEngine *audio = nullptr;
+    std::function<std::unique_ptr<voice::MediaRoom>()> mediaRooms;
+    // The desktop's global shortcuts for push-to-talk; none: "unsupported".
+    voice::GlobalShortcuts *shortcuts = nullptr;
 };
 
 // The composition root of one interface instance: the session, the REST client and catalogue,
@@ -108,6 +130,9 @@ class AppContext : public QObject
     Q_PROPERTY(
         corvane::shell::ServerPreferencesModel *serverPreferences READ serverPreferences CONSTANT)
     Q_PROPERTY(corvane::shell::VoiceSettingsModel *voiceSettings READ voiceSettings CONSTANT)
+    // None without a voice service.
+    Q_PROPERTY(corvane::voice::VoicePanelModel *voicePanel READ voicePanel CONSTANT)
+    Q_PROPERTY(corvane::voice::VoiceDeviceSettingsModel *voiceDevices READ voiceDevices CONSTANT)
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(corvane::messaging::ChannelViewModel *channelView READ channelView CONSTANT)
     Q_PROPERTY(corvane::messaging::LinkOpenModel *links READ links CONSTANT)
@@ -152,6 +177,8 @@ public:
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
     VoiceSettingsModel *voiceSettings() const { return m_voiceSettings.get(); }
+    voice::VoicePanelModel *voicePanel() const { return m_voicePanel.get(); }
+    voice::VoiceDeviceSettingsModel *voiceDevices() const { return m_voiceDevices.get(); }
     UserPanelModel *userPanel() const { return m_userPanel.get(); }
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
     messaging::ChannelViewModel *channelView() const { return m_channelView.get(); }
@@ -188,6 +215,12 @@ private:
     std::unique_ptr<realtime::ConnectionBanner> m_banner;
     std::unique_ptr<RootController> m_root;
     std::unique_ptr<SignInViewModel> m_signIn;
+    std::unique_ptr<voice::VoiceSession> m_voice;
+    std::unique_ptr<voice::VoiceHubActions> m_voiceHub;
+    std::unique_ptr<SessionVoice> m_sessionVoice;
+    std::unique_ptr<voice::VoicePanelModel> m_voicePanel;
+    std::unique_ptr<voice::PushToTalkBinding> m_pushToTalk;
+    std::unique_ptr<voice::VoiceDeviceSettingsModel> m_voiceDevices;
     std::unique_ptr<VoiceControl> m_noVoice;
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<MainViewModel> m_main;

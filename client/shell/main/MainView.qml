@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Corvane.Ui
 import Corvane.Servers
 import Corvane.Messaging
+import Corvane.Voice
 import Corvane.Shell
 
 // What a signed-in user sees: the page's three columns (server or friends workspace) and,
@@ -29,6 +30,9 @@ Rectangle {
     property ProfileSettingsModel profileSettings
     property ServerPreferencesModel serverPreferences
     property VoiceSettingsModel voiceSettings
+    // The voice buttons of the user panel; none without a voice service.
+    property VoicePanelModel voicePanel
+    property VoiceDeviceSettingsModel voiceDevices
     // The open text channel and the way out for its links.
     property ChannelViewModel channelView
     property LinkOpenModel links
@@ -521,6 +525,7 @@ Rectangle {
                 Layout.fillWidth: view.columns !== 3
                 Layout.preferredHeight: 52
                 model: view.userPanel
+                voicePanel: view.voicePanel
             }
         }
     }
@@ -623,6 +628,7 @@ Rectangle {
             profile: view.profileSettings
             serverPreferences: view.serverPreferences
             voice: view.voiceSettings
+            voiceDevices: view.voiceDevices
         }
     }
     Loader {

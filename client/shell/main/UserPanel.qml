@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Corvane.Ui
 import Corvane.Shell
+import Corvane.Voice
 
 // The user panel of the bottom rail: avatar with presence dot, names, connection badges,
 // the presence button with its menu, and the profile, settings and sign-out tools.
@@ -10,6 +11,7 @@ Item {
     id: panel
 
     required property UserPanelModel model
+    property VoicePanelModel voicePanel
 
     implicitHeight: 52
     implicitWidth: 260
@@ -314,6 +316,12 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
+                Loader {
+                    active: panel.voicePanel !== null
+                    visible: active
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: VoiceButtons { model: panel.voicePanel }
+                }
                 ToolGlyph {
                     objectName: "profileTool"
                     label: Tr.t("userPanel.profile")

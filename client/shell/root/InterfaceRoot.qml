@@ -64,6 +64,8 @@ Rectangle {
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences
                     voiceSettings: root.app.voiceSettings
+                    voicePanel: root.app.voicePanel
+                    voiceDevices: root.app.voiceDevices
                     channelView: root.app.channelView
                     links: root.app.links
                     notificationLauncher: Component {

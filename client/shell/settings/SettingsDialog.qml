@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Corvane.Ui
 import Corvane.Shell
+import Corvane.Voice
 
 // The user settings: a sidebar with the tabs, and the profile, server or voice page beside it.
 // Changes go through the tab models; the dialog only lays them out. Escape, a click outside or
@@ -15,6 +16,8 @@ Popup {
     required property ProfileSettingsModel profile
     required property ServerPreferencesModel serverPreferences
     required property VoiceSettingsModel voice
+    // Devices, microphone test and push-to-talk's shortcut; none without a voice service.
+    property VoiceDeviceSettingsModel voiceDevices
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -596,6 +599,12 @@ Popup {
                             onPicked: value => dialog.voice.voiceActivationMode = value
                         }
                     }
+                    Loader {
+                        width: parent.width
+                        active: dialog.voiceDevices !== null
+                        visible: active
+                        sourceComponent: VoiceDeviceSection { model: dialog.voiceDevices }
+                    }
                     PanelSection {
                         SectionTitle {
                             title: Tr.t("settings.audio.inputTitle")
@@ -630,7 +639,7 @@ Popup {
                             SectionTitle {
                                 id: noiseTitle
                                 width: parent.width - noiseToggle.width - Theme.gap
-                                title: Tr.t("settings.audio.noiseSuppressionTitle")
+                                title: Tr.t(dialog.voice.noiseSuppressionTitleKey)
                                 subtitle: Tr.t("settings.audio.noiseSuppressionSubtitle")
                             }
                             Toggle {

@@ -1,6 +1,7 @@
 #include "shell/settings/VoiceSettingsModel.h"
 
 #include "stores/SettingsStore.h"
+#include "voice/audio/Suppressor.h"
 
 #include <algorithm>
 
@@ -55,6 +56,13 @@ double VoiceSettingsModel::outputVolume() const
 void VoiceSettingsModel::setOutputVolume(double value)
 {
     m_settings.setOutputVolume(std::clamp(value, 0.0, 100.0));
+}
+
+QString VoiceSettingsModel::noiseSuppressionTitleKey() const
+{
+    return voice::availableSuppressor() == voice::Suppressor::Kind::RNNoise
+               ? QStringLiteral("settings.audio.noiseSuppressionTitle")
+               : QStringLiteral("voice.settings.noiseSuppression");
 }
 
 bool VoiceSettingsModel::noiseSuppressionEnabled() const

@@ -32,6 +32,8 @@ class VoiceSettingsModel : public QObject
     Q_PROPERTY(double outputVolume READ outputVolume WRITE setOutputVolume NOTIFY changed)
     Q_PROPERTY(bool noiseSuppressionEnabled READ noiseSuppressionEnabled WRITE
                    setNoiseSuppressionEnabled NOTIFY changed)
+    // The suppressor's name as the settings show it: what this build runs, never another.
+    Q_PROPERTY(QString noiseSuppressionTitleKey READ noiseSuppressionTitleKey CONSTANT)
 
 public:
     explicit VoiceSettingsModel(SettingsStore &settings, QObject *parent = nullptr);
@@ -46,6 +48,7 @@ public:
     void setOutputVolume(double value);
     bool noiseSuppressionEnabled() const;
     void setNoiseSuppressionEnabled(bool value);
+    QString noiseSuppressionTitleKey() const;
 
 signals:
     void changed();

@@ -57,6 +57,7 @@ LiveClient::LiveClient(const LiveService &service, Options options)
     handlerOptions.translate = english;
     handlerOptions.timers = options.timers;
     handlerOptions.subscriptions = m_forwarders.get();
+    handlerOptions.voice = options.voice;
     handlers = std::make_unique<realtime::RealtimeEventHandlers>(handlerOptions);
 
     presence::PresenceController::Options presenceOptions;

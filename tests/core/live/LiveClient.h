@@ -48,6 +48,8 @@ public:
         std::shared_ptr<realtime::HubTimerFactory> timers;
         // Network back, machine awake, raised by the test; none when it needs neither.
         realtime::ResumeSignals *resumeSignals = nullptr;
+        // What the hub's voice events call; none: they are skipped.
+        realtime::VoiceActions *voice = nullptr;
     };
 
     explicit LiveClient(const LiveService &service)

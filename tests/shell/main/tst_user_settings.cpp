@@ -1,3 +1,4 @@
+#include "l10n/Translate.h"
 #include "shell/settings/ProfileSettingsModel.h"
 #include "shell/settings/ServerPreferencesModel.h"
 #include "shell/settings/SettingsDialogModel.h"
@@ -166,6 +167,21 @@ private slots:
         }
         voice.setNoiseSuppressionEnabled(false);
         QVERIFY(!f.stores.settings.state().noiseSuppressionEnabled);
+    }
+
+    // The suppressor is named for what runs: RNNoise only where this build has it.
+    void theSuppressorIsNamedForWhatRuns()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        const QString key = f.context.voiceSettings()->noiseSuppressionTitleKey();
+#if CORVANE_HAVE_RNNOISE
+        QCOMPARE(key, QStringLiteral("settings.audio.noiseSuppressionTitle"));
+#else
+        QCOMPARE(key, QStringLiteral("voice.settings.noiseSuppression"));
+        QCOMPARE(l10n::translate(QStringLiteral("en"), key), QStringLiteral("Noise suppression"));
+        QCOMPARE(l10n::translate(QStringLiteral("tr"), key), QStringLiteral("Gürültü bastırma"));
+#endif
     }
 };
 

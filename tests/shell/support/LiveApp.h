@@ -71,6 +71,7 @@ public:
             memoryAppConfig(m_endpoints, credentials, localStorage, sessionStorage);
         config.host = !withHost ? nullptr : realHost ? realHost : &host;
         config.voice = voice;
+        config.voiceSession = voiceSession;
         context = std::make_unique<shell::AppContext>(config, reloader);
         context->locale().setLocalePreference(QStringLiteral("en"));
         const QFuture<void> started = context->start();
@@ -95,6 +96,7 @@ public:
     shell::HostChannel *realHost = nullptr; // set before build(): a host that really acts
     RecordingReloader reloader;
     shell::VoiceControl *voice = nullptr; // set before build(); none: no voice service
+    bool voiceSession = false;            // set before build(): the real voice session
     std::unique_ptr<shell::AppContext> context;
 
 private:

@@ -1,0 +1,176 @@
+#include "voice/audio/AudioWorker.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QAudioSource>
+#include <QLoggingCategory>
+#include <QMediaDevices>
+
+#include <algorithm>
+
+namespace corvane::voice {
+
+Q_LOGGING_CATEGORY(lcAudio, "corvane.voice.audio")
+
+namespace {
+
+QAudioFormat formatFor(const QAudioDevice &device)
+{
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Float);
+    if (device.isFormatSupported(format))
+        return format;
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+QAudioDevice pick(const QList<QAudioDevice> &devices, const QAudioDevice &fallback,
+                  const std::optional<QString> &id)
+{
+    if (id) {
+        for (const QAudioDevice &device : devices) {
+            if (QString::fromUtf8(device.id()) == *id)
+                return device;
+        }
+    }
+    return fallback;
+}
+
+} // namespace
+
+MixDevice::MixDevice(ReceivePath &path, QElapsedTimer &clock)
+    : m_path(path)
+    , m_clock(clock)
+{}
+
+qint64 MixDevice::readData(char *data, qint64 maxSize)
+{
+    const bool isFloat = m_format.sampleFormat() == QAudioFormat::Float;
+    const qint64 bytesPerSample = isFloat ? 4 : 2;
+    const qint64 count = maxSize / bytesPerSample;
+    if (static_cast<qint64>(m_samples.size()) < count)
+        m_samples.resize(count);
+    const std::span<float> samples(m_samples.data(), count);
+    m_path.render(samples, m_clock.elapsed());
+    if (isFloat) {
+        std::memcpy(data, samples.data(), count * 4);
+    } else {
+        auto *out = reinterpret_cast<qint16 *>(data);
+        for (qint64 i = 0; i < count; ++i)
+            out[i] = static_cast<qint16>(samples[i] * 32767.0f);
+    }
+    return count * bytesPerSample;
+}
+
+AudioWorker::AudioWorker()
+    : m_mix(receive, m_clock)
+{
+    // Moves to the audio thread with the worker; as a member it leaves its parent before the
+    // parent deletes its children.
+    m_mix.setParent(this);
+    m_clock.start();
+}
+
+AudioWorker::~AudioWorker()
+{
+    closeCapture();
+    closePlayback();
+}
+
+bool AudioWorker::openCapture(const std::optional<QString> &deviceId, bool suppression,
+                              bool publish)
+{
+    closeCapture();
+    const QAudioDevice device =
+        pick(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput(), deviceId);
+    if (device.isNull()) {
+        qCWarning(lcAudio) << "no microphone";
+        return false;
+    }
+    m_inputFormat = formatFor(device);
+    m_source = new QAudioSource(device, m_inputFormat, this);
+    m_source->setBufferSize(sampleRate / 100 * m_inputFormat.bytesPerFrame() * 4);
+    m_input = m_source->start();
+    if (!m_input || m_source->error() != QAudio::NoError) {
+        qCWarning(lcAudio) << "the microphone could not be opened" << m_source->error();
+        closeCapture();
+        return false;
+    }
+    m_bytes.resize(sampleRate * m_inputFormat.bytesPerFrame() / 10);
+    m_samples.resize(sampleRate / 10);
+    m_send = std::make_unique<SendPath>(suppression);
+    m_send->setGain(inputGain.load());
+    m_send->setSuppressionEnabled(suppressionEnabled.load());
+    if (publish)
+        send.store(m_send.get());
+    connect(m_input, &QIODevice::readyRead, this, &AudioWorker::readCapture);
+    return true;
+}
+
+void AudioWorker::closeCapture()
+{
+    send.store(nullptr);
+    if (m_source) {
+        m_source->stop();
+        delete m_source;
+        m_source = nullptr;
+        m_input = nullptr;
+    }
+    m_send.reset();
+}
+
+void AudioWorker::readCapture()
+{
+    if (!m_input || !m_send)
+        return;
+    m_send->setGain(inputGain.load(std::memory_order_relaxed));
+    m_send->setSuppressionEnabled(suppressionEnabled.load(std::memory_order_relaxed));
+    const bool isFloat = m_inputFormat.sampleFormat() == QAudioFormat::Float;
+    const qint64 bytesPerSample = isFloat ? 4 : 2;
+    qint64 read = 0;
+    while ((read = m_input->read(m_bytes.data(), static_cast<qint64>(m_bytes.size()))) > 0) {
+        const qint64 count = read / bytesPerSample;
+        if (isFloat) {
+            std::memcpy(m_samples.data(), m_bytes.data(), count * 4);
+        } else {
+            const auto *in = reinterpret_cast<const qint16 *>(m_bytes.data());
+            for (qint64 i = 0; i < count; ++i)
+                m_samples[i] = in[i] / 32768.0f;
+        }
+        m_send->push(std::span<const float>(m_samples.data(), count));
+    }
+}
+
+bool AudioWorker::openPlayback(const std::optional<QString> &deviceId)
+{
+    closePlayback();
+    const QAudioDevice device =
+        pick(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(), deviceId);
+    if (device.isNull()) {
+        qCWarning(lcAudio) << "no output device";
+        return false;
+    }
+    const QAudioFormat format = formatFor(device);
+    m_mix.setFormat(format);
+    m_mix.open(QIODevice::ReadOnly);
+    m_sink = new QAudioSink(device, format, this);
+    // About 40 ms of device buffer: enough against scheduling hiccups, little added delay.
+    m_sink->setBufferSize(sampleRate / 25 * format.bytesPerFrame());
+    m_sink->start(&m_mix);
+    return m_sink->error() == QAudio::NoError;
+}
+
+void AudioWorker::closePlayback()
+{
+    if (m_sink) {
+        m_sink->stop();
+        delete m_sink;
+        m_sink = nullptr;
+    }
+    if (m_mix.isOpen())
+        m_mix.close();
+}
+
+} // namespace corvane::voice

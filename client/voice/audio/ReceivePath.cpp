@@ -1,0 +1,31 @@
+#include "voice/audio/ReceivePath.h"
+
+#include <algorithm>
+
+namespace corvane::voice {
+
+ReceivePath::ReceivePath(JitterSettings jitter)
+    : m_mixer(jitter)
+{}
+
+void ReceivePath::takePackets(qint64 nowMs)
+{
+    while (m_incoming.pop(m_packet))
+        m_mixer.receive(m_packet.sessionId, m_packet.sequence, m_packet.timestamp,
+                        QByteArrayView(m_packet.bytes.data(), m_packet.size), nowMs);
+}
+
+void ReceivePath::render(std::span<float> out, qint64 nowMs)
+{
+    takePackets(nowMs);
+    const float level = m_level.load(std::memory_order_relaxed);
+    for (float &sample : out) {
+        if (m_mixedIndex == packetSamples) {
+            m_mixer.mix(m_mixed);
+            m_mixedIndex = 0;
+        }
+        sample = std::clamp(m_mixed[m_mixedIndex++] * level, -1.0f, 1.0f);
+    }
+}
+
+} // namespace corvane::voice

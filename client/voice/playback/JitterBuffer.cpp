@@ -1,0 +1,151 @@
+#include "voice/playback/JitterBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::voice {
+
+namespace {
+
+int ahead(quint16 sequence, quint16 from)
+{
+    return static_cast<qint16>(static_cast<quint16>(sequence - from));
+}
+
+// A buffer holding more than this above its target trims one packet per pull.
+constexpr int trimMargin = 2;
+
+} // namespace
+
+JitterBuffer::JitterBuffer(JitterSettings settings)
+    : m_settings(settings)
+    , m_slots(static_cast<size_t>(std::max(2, settings.capacity)))
+{}
+
+int JitterBuffer::targetDepth() const
+{
+    // Two mean deviations of the arrival time cover nearly every late packet.
+    const int depth = 1 + static_cast<int>(std::ceil(2.0 * m_jitterMs / packetMs));
+    return std::clamp(depth, m_settings.minDepth, m_settings.maxDepth);
+}
+
+bool JitterBuffer::holds(quint16 sequence) const
+{
+    const Slot &slot = m_slots[sequence % m_slots.size()];
+    return slot.filled && slot.sequence == sequence;
+}
+
+void JitterBuffer::discard(quint16 sequence, quint64 &counter)
+{
+    Slot &slot = slotOf(sequence);
+    if (slot.filled && slot.sequence == sequence) {
+        slot.filled = false;
+        --m_count;
+        ++counter;
+    }
+}
+
+void JitterBuffer::trackJitter(quint32 timestamp, qint64 arrivalMs)
+{
+    const double transit = static_cast<double>(arrivalMs) - timestamp / (sampleRate / 1000.0);
+    if (m_haveTransit)
+        m_jitterMs += (std::abs(transit - m_lastTransitMs) - m_jitterMs) / 16.0;
+    m_lastTransitMs = transit;
+    m_haveTransit = true;
+}
+
+void JitterBuffer::push(quint16 sequence, quint32 timestamp, QByteArrayView packet,
+                        qint64 arrivalMs)
+{
+    if (packet.isEmpty() || packet.size() > maxOpusPacketBytes)
+        return;
+    trackJitter(timestamp, arrivalMs);
+    const int capacity = static_cast<int>(m_slots.size());
+    if (m_count == 0 && !m_playing) {
+        m_next = sequence;
+        m_highest = sequence;
+    } else if (ahead(sequence, m_next) < 0) {
+        // Behind the next turn: late while playing; while filling, an earlier start if it
+        // keeps the newest packet within the buffer.
+        if (m_playing || ahead(m_highest, sequence) >= capacity) {
+            ++m_counters.late;
+            return;
+        }
+        m_next = sequence;
+    } else if (ahead(sequence, m_next) >= capacity) {
+        // Too far ahead: the oldest turns give way, played or not.
+        const int skip = ahead(sequence, m_next) - capacity + 1;
+        if (skip >= capacity) {
+            // A sender that started over: fill again from its new packet.
+            for (Slot &slot : m_slots) {
+                if (slot.filled) {
+                    slot.filled = false;
+                    ++m_counters.overflow;
+                }
+            }
+            m_count = 0;
+            m_next = sequence;
+            m_highest = sequence;
+            m_playing = false;
+        } else {
+            for (int i = 0; i < skip; ++i, ++m_next)
+                discard(m_next, m_counters.overflow);
+        }
+    }
+    if (ahead(sequence, m_highest) > 0 || m_count == 0)
+        m_highest = sequence;
+    Slot &slot = slotOf(sequence);
+    if (slot.filled && slot.sequence == sequence)
+        return; // a duplicate
+    if (!slot.filled)
+        ++m_count;
+    slot.filled = true;
+    slot.sequence = sequence;
+    slot.size = static_cast<int>(packet.size());
+    std::copy(packet.begin(), packet.end(), slot.bytes.begin());
+}
+
+JitterBuffer::Pulled JitterBuffer::pull()
+{
+    if (!m_playing) {
+        if (m_count == 0 || ahead(m_highest, m_next) + 1 < targetDepth())
+            return {};
+        m_playing = true;
+        m_emptyLosses = 0;
+    }
+    if (m_count > targetDepth() + trimMargin) {
+        discard(m_next, m_counters.trimmed);
+        ++m_next;
+    }
+    Slot &slot = slotOf(m_next);
+    if (slot.filled && slot.sequence == m_next) {
+        slot.filled = false;
+        --m_count;
+        ++m_next;
+        m_emptyLosses = 0;
+        return {Outcome::Packet, QByteArrayView(slot.bytes.data(), slot.size), {}};
+    }
+    if (m_count == 0 && ++m_emptyLosses > m_settings.rebufferAfterLosses) {
+        m_playing = false;
+        return {};
+    }
+    ++m_counters.lost;
+    const quint16 after = static_cast<quint16>(m_next + 1);
+    ++m_next;
+    if (holds(after)) {
+        const Slot &next = slotOf(after);
+        return {Outcome::Lost, {}, QByteArrayView(next.bytes.data(), next.size)};
+    }
+    return {Outcome::Lost, {}, {}};
+}
+
+void JitterBuffer::clear()
+{
+    for (Slot &slot : m_slots)
+        slot.filled = false;
+    m_count = 0;
+    m_playing = false;
+    m_emptyLosses = 0;
+}
+
+} // namespace corvane::voice
