@@ -1,61 +1,35 @@
-// A channel of 50 000 messages in the timeline: the time from a page's answer to its rows
-// (the store's prepend and the model's insertion, as the channel view runs them), the resident
-// memory with all of it loaded and the view showing it, and the frame times while flinging the
-// view under the software renderer. The same figures for a small channel (the demo's size) come
-// first. Prints one line per figure.
+// A channel of 50 000 messages in the service, read through the program's own client and
+// channel view: open it, then page through all of it upwards as the view does when it nears the
+// top. Prints, per page, the time from the service's answer to the rows inserted (and the whole
+// round trip); the resident memory with every message loaded; and the frame times while
+// flinging the view under the software renderer. The demo's own channel (240 messages) comes
+// first, for comparison.
+//
+// The service runs in this process (as in the tests), so the memory figure holds its database
+// too: it is an upper bound of the client's own, and the figure before signing in is printed
+// beside it.
 //
 //   bench_timeline [MESSAGES]   (default 50000)
 
-#include "messaging/timeline/TimelineModel.h"
-#include "shell/app/InterfaceModules.h"
-#include "stores/MessageStore.h"
-#include "tests/shell/support/ViewLocale.h"
+#include "messaging/channel/ChannelViewModel.h"
+#include "tests/messaging/ShownChannelView.h"
+#include "tests/shell/support/LiveMain.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace corvane;
+using namespace corvane::test;
 
 namespace {
 
-// Message `i` of a channel of `count`, oldest first; made when its page is answered, so the
-// figures hold only what the client keeps.
-Message messageOf(int i, int count)
-{
-    static const QStringList authors{QStringLiteral("ada"), QStringLiteral("bora"),
-                                     QStringLiteral("cem"), QStringLiteral("deniz")};
-    static const QDateTime now = QDateTime::currentDateTimeUtc();
-    Message m;
-    m.id = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-    m.channelId = QStringLiteral("busy");
-    m.authorId = authors.at((i / 3) % authors.size());
-    m.authorDisplayName = m.authorId;
-    m.createdAt = now.addSecs(qint64(i - count) * 40).toString(Qt::ISODateWithMs);
-    m.content = i % 7 == 0 ? QStringLiteral("See https://example.com/page/%1 for the notes, and "
-                                            "tell the others.")
-                                 .arg(i)
-                           : QStringLiteral("Message %1 of a long day in a busy channel.").arg(i);
-    return m;
-}
-
-QList<Message> pageOf(int from, int to, int count)
-{
-    QList<Message> page;
-    page.reserve(to - from);
-    for (int i = from; i < to; ++i)
-        page.append(messageOf(i, count));
-    return page;
-}
+constexpr int kDemoChannelMessages = 240;
 
 qint64 residentKiB()
 {
@@ -77,96 +51,129 @@ double percentile(QList<double> values, double p)
     return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * values.size())));
 }
 
+double msSince(const QElapsedTimer &clock, qint64 atNs)
+{
+    return double(clock.nsecsElapsed() - atNs) / 1e6;
+}
+
 struct Figures
 {
-    QList<double> pageMs;
+    int rows = 0;
+    QList<double> answerToRowsMs;
+    QList<double> roundTripMs;
+    qint64 rssBeforeKiB = 0;
     qint64 rssKiB = 0;
     QList<double> frameMs;
+    QString error;
 };
 
-Figures run(int count, QQmlEngine &engine)
+// Pages through the whole channel and flings the view; `count` messages in "general".
+Figures run(int count)
 {
     Figures figures;
-    MessageStore store;
-    messaging::TimelineModel model;
-    Subscription follow = store.subscribe([&](const MessageState &next, const MessageState &) {
-        model.setMessages(next.messages.value(QStringLiteral("busy")));
-    });
-
-    // The newest page, then older pages until the first message, 50 at a time.
-    int from = std::max(0, count - 50);
-    const QList<Message> newest = pageOf(from, count, count);
-    store.setMessages(QStringLiteral("busy"), newest, from > 0, newest.first().id);
-    while (from > 0) {
-        const int next = std::max(0, from - 50);
-        const QList<Message> page = pageOf(next, from, count);
-        QElapsedTimer timer;
-        timer.start();
-        store.prependMessages(QStringLiteral("busy"), page, next > 0, page.first().id);
-        figures.pageMs.append(double(timer.nsecsElapsed()) / 1e6);
-        from = next;
-    }
-
-    // The timeline's rows in a window, as the channel view draws them.
-    engine.rootContext()->setContextProperty(QStringLiteral("timelineModel"), &model);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\n"
-                      "import Corvane.Messaging\n"
-                      "ListView {\n"
-                      "    id: list\n"
-                      "    width: 900; height: 640\n"
-                      "    model: timelineModel\n"
-                      "    cacheBuffer: 600\n"
-                      "    delegate: MessageRow { width: list.width }\n"
-                      "}\n",
-                      QUrl(QStringLiteral("qrc:/bench/Timeline.qml")));
-    QQuickWindow window;
-    window.resize(900, 640);
-    std::unique_ptr<QObject> object(component.create());
-    auto *list = qobject_cast<QQuickItem *>(object.get());
-    if (!list) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    LiveMain f;
+    const QString general = f.service.channelId(QStringLiteral("general"));
+    if (!f.service.isRunning() || general.isEmpty()) {
+        figures.error = QStringLiteral("the service did not start");
         return figures;
     }
-    list->setParentItem(window.contentItem());
-    window.show();
-    QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    QCoreApplication::processEvents();
+    if (count > kDemoChannelMessages &&
+        !f.service.addChannelHistory(general, count - kDemoChannelMessages)) {
+        figures.error = QStringLiteral("the channel's history could not be added");
+        return figures;
+    }
+    figures.rssBeforeKiB = residentKiB();
+    if (!f.signIn(QStringLiteral("ada"))) {
+        figures.error = QStringLiteral("ada could not sign in");
+        return figures;
+    }
+    messaging::ChannelViewModel &model = *f.context.channelView();
+    messaging::TimelineModel &rows = *model.timeline();
+    ShownChannelView shown;
+    if (!shown.show(f, model, QSize(900, 640)) || !finishes(f.main.start(), 30000)) {
+        figures.error = shown.error;
+        return figures;
+    }
+    if (!QTest::qWaitFor([&] { return rows.count() > 0 && !model.loading(); }, 30000)) {
+        figures.error = QStringLiteral("the channel did not open");
+        return figures;
+    }
 
-    // A fling: 600 frames of 90 px upwards, each frame drawn before the next step.
+    // The answer of a page is the moment the network hands its reply over; the rows are in
+    // when the model says so.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 answeredNs = -1;
+    qint64 askedNs = -1;
+    QObject::connect(&f.context.network(), &QNetworkAccessManager::finished, &model,
+                     [&](QNetworkReply *reply) {
+                         if (reply->url().path().endsWith(QStringLiteral("/messages")))
+                             answeredNs = clock.nsecsElapsed();
+                     });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, &model, [&] {
+        if (answeredNs >= 0)
+            figures.answerToRowsMs.append(msSince(clock, answeredNs));
+        if (askedNs >= 0)
+            figures.roundTripMs.append(msSince(clock, askedNs));
+        answeredNs = askedNs = -1;
+    });
+    while (model.hasMore()) {
+        const int before = rows.count();
+        askedNs = clock.nsecsElapsed();
+        model.loadOlder();
+        if (!QTest::qWaitFor([&] { return rows.count() > before && !model.loading(); }, 30000)) {
+            figures.error = QStringLiteral("a page did not arrive after %1 rows").arg(before);
+            return figures;
+        }
+    }
+    figures.rows = rows.count();
+
+    // A fling: 600 frames of 90 px upwards from the newest message, each frame drawn before the
+    // next step.
+    auto *list = findItem(shown.view, QStringLiteral("timeline"));
+    if (!list) {
+        figures.error = QStringLiteral("the timeline is not in the view");
+        return figures;
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
     QElapsedTimer frame;
     int steps = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+    QObject::connect(&shown.window, &QQuickWindow::frameSwapped, &shown.window, [&] {
         if (steps > 0)
             figures.frameMs.append(double(frame.nsecsElapsed()) / 1e6);
         if (++steps > 600)
             return;
         frame.start();
         list->setProperty("contentY", list->property("contentY").toDouble() - 90);
-        window.requestUpdate();
+        shown.window.requestUpdate();
     });
-    window.requestUpdate();
-    QElapsedTimer wait;
-    wait.start();
-    while (steps <= 600 && wait.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    shown.window.requestUpdate();
+    QTest::qWaitFor([&] { return steps > 600; }, 120000);
     figures.rssKiB = residentKiB();
     return figures;
 }
 
 void report(const char *name, int count, const Figures &f)
 {
-    std::printf("%s (%d messages): pages %lld, answer to rows median %.2f ms, p95 %.2f ms, "
-                "last %.2f ms\n",
-                name, count, static_cast<long long>(f.pageMs.size()), percentile(f.pageMs, 0.5),
-                percentile(f.pageMs, 0.95), f.pageMs.isEmpty() ? 0.0 : f.pageMs.last());
+    if (!f.error.isEmpty()) {
+        std::printf("%s (%d messages): failed: %s\n", name, count, qPrintable(f.error));
+        return;
+    }
+    std::printf("%s (%d messages): %d rows, pages %lld, answer to rows median %.2f ms, p95 "
+                "%.2f ms, last %.2f ms; round trip median %.2f ms, p95 %.2f ms\n",
+                name, count, f.rows, static_cast<long long>(f.answerToRowsMs.size()),
+                percentile(f.answerToRowsMs, 0.5), percentile(f.answerToRowsMs, 0.95),
+                f.answerToRowsMs.isEmpty() ? 0.0 : f.answerToRowsMs.last(),
+                percentile(f.roundTripMs, 0.5), percentile(f.roundTripMs, 0.95));
     const auto within =
         std::count_if(f.frameMs.cbegin(), f.frameMs.cend(), [](double ms) { return ms <= 16.0; });
     std::printf("%s: frames %lld, median %.2f ms, p95 %.2f ms, within 16 ms %.1f %%\n", name,
                 static_cast<long long>(f.frameMs.size()), percentile(f.frameMs, 0.5),
                 percentile(f.frameMs, 0.95),
                 f.frameMs.isEmpty() ? 0.0 : 100.0 * double(within) / double(f.frameMs.size()));
-    std::printf("%s: resident memory %.1f MB\n", name, double(f.rssKiB) / 1024.0);
+    std::printf("%s: resident memory %.1f MB with everything loaded (service in this process; "
+                "%.1f MB before signing in)\n",
+                name, double(f.rssKiB) / 1024.0, double(f.rssBeforeKiB) / 1024.0);
 }
 
 } // namespace
@@ -177,14 +184,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    l10n::LocaleController locale;
-    locale.setLocalePreference(QStringLiteral("en"));
-    test::useLocale(engine, locale);
-    report("small channel", 240, run(240, engine));
+    const int count = argc > 1 ? std::max(kDemoChannelMessages, std::atoi(argv[1])) : 50000;
+    report("demo channel", kDemoChannelMessages, run(kDemoChannelMessages));
     std::fflush(stdout);
-    report("busy channel", count, run(count, engine));
+    report("busy channel", count, run(count));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "service/api/ApiContext.h"
 #include "service/api/ServerRoutes.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace corvane::service {
@@ -180,6 +181,35 @@ QStringList demoServerIds(ApiContext &ctx)
     for (const QSqlRecord &row : rows)
         ids.append(row.value(0).toString());
     return ids;
+}
+
+bool seedChannelHistory(ApiContext &ctx, const QString &channelId, int count)
+{
+    QStringList authors;
+    QSqlQuery members = ctx.db.exec(
+        QStringLiteral("SELECT m.user_id FROM members m JOIN channels c ON "
+                       "c.server_id = m.server_id WHERE c.id = ? ORDER BY m.user_id"),
+        {channelId});
+    while (members.next())
+        authors.append(members.value(0).toString());
+    if (authors.isEmpty())
+        return false;
+    const QDateTime end = ctx.clock().toUTC();
+    Transaction transaction(ctx.db);
+    for (int i = 0; i < count; ++i) {
+        const QString content =
+            i % 7 == 0
+                ? QStringLiteral("See https://example.com/page/%1 for the notes, and tell the "
+                                 "others.")
+                      .arg(i + 1)
+                : QStringLiteral("Message %1 of a long day in a busy channel.").arg(i + 1);
+        ctx.db.exec(QStringLiteral("INSERT INTO messages (id, channel_id, author_id, content, "
+                                   "created_at) VALUES (?, ?, ?, ?, ?)"),
+                    {ApiContext::newId(), channelId, authors.at((i / 3) % authors.size()),
+                     content, end.addSecs(qint64(i - count + 1) * 4).toString(Qt::ISODateWithMs)});
+    }
+    transaction.commit();
+    return true;
 }
 
 } // namespace corvane::service

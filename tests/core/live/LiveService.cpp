@@ -126,6 +126,11 @@ ServiceEndpoints LiveService::endpoints() const
     return ServiceEndpoints{origin, origin};
 }
 
+bool LiveService::addChannelHistory(const QString &channelId, int count)
+{
+    return m_service && service::seedChannelHistory(m_service->context(), channelId, count);
+}
+
 QString LiveService::lookup(const QString &sql, const QString &value) const
 {
     if (!m_service)

@@ -62,6 +62,10 @@ public:
     QString channelId(const QString &name) const;
     QString conversationId(const QString &name) const;
 
+    // Adds `count` messages to a server's channel after what it holds (see seedChannelHistory
+    // of the service): a busy channel for the benchmarks.
+    bool addChannelHistory(const QString &channelId, int count);
+
     // The presence the service holds for the user ("online", "dnd", "offline", ...).
     QString userStatus(const QString &userId) const;
 
