@@ -7,6 +7,7 @@
 #include "messaging/channel/ChannelViewModel.h"
 #include "messaging/links/LinkOpenModel.h"
 #include "shell/app/InterfaceModules.h"
+#include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
 #include "tests/shell/support/ViewLocale.h"
@@ -23,69 +24,6 @@
 using namespace corvane;
 using namespace corvane::test;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// The visible text items under `from` whose text contains `text`.
-QList<QQuickItem *> textsContaining(QQuickItem *from, const QString &text)
-{
-    QList<QQuickItem *> found;
-    if (!from->isVisible())
-        return found;
-    if (from->inherits("QQuickText") && from->property("text").toString().contains(text))
-        found.append(from);
-    for (QQuickItem *child : from->childItems())
-        found += textsContaining(child, text);
-    return found;
-}
-
-} // namespace
-
-// The channel view alone in a window, with the program's models. Members go in reverse:
-// the view before its window and its engine.
-struct ShownChannelView
-{
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QObject> object;
-    QQuickItem *view = nullptr;
-    QString error;
-
-    bool show(LiveMain &f, messaging::ChannelViewModel &model, QSize size)
-    {
-        engine.addImportPath(u"qrc:/"_s);
-        if (!test::useLocale(engine, f.locale)) {
-            error = u"the locale could not be set"_s;
-            return false;
-        }
-        QQmlComponent component(&engine, QUrl(u"qrc:/Corvane/Messaging/channel/ChannelView.qml"_s));
-        window.resize(size);
-        object.reset(component.createWithInitialProperties(
-            {{u"model"_s, QVariant::fromValue(&model)},
-             {u"links"_s, QVariant::fromValue(f.context.links())}}));
-        view = qobject_cast<QQuickItem *>(object.get());
-        if (!view) {
-            error = component.errorString();
-            return false;
-        }
-        view->setParentItem(window.contentItem());
-        view->setSize(window.size());
-        window.show();
-        error = u"the window was not exposed"_s;
-        return QTest::qWaitForWindowExposed(&window);
-    }
-};
 
 class TestChannelViewQml : public QObject
 {

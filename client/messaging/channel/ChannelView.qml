@@ -13,6 +13,10 @@ Rectangle {
 
     required property ChannelViewModel model
     required property LinkOpenModel links
+    // What the user writes here; none leaves the composer's place empty.
+    property ComposerModel composer: null
+    // Saves attachments where the user picks; none leaves them without a save button's effect.
+    property AttachmentSaver saver: null
     // The composer goes here.
     property alias composerSlot: composerSlot
     // Near the top or the bottom: the thresholds of loading older messages and of reading.
@@ -208,7 +212,10 @@ Rectangle {
 
         delegate: MessageRow {
             width: timeline.width
+            saving: view.saver !== null ? view.saver.saving : []
             onLinkActivated: (url, title) => view.links.request(url, title)
+            onAttachmentPreviewRequested: (attachment) => preview.show(attachment)
+            onAttachmentSaveRequested: (attachment) => view.save(attachment)
         }
 
         readonly property real distanceToEnd: originY + contentHeight - contentY - height
@@ -420,6 +427,15 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.gap
         height: childrenRect.height
+
+        Loader {
+            width: parent.width
+            active: view.composer !== null
+            sourceComponent: Composer {
+                model: view.composer
+                onLinkActivated: (url, title) => view.links.request(url, title)
+            }
+        }
     }
 
     // Files dragged over the channel: they would be attached to the message here.
@@ -429,7 +445,12 @@ Rectangle {
         property bool carryingFiles: false
         onEntered: (drag) => { drop.carryingFiles = drag.hasUrls }
         onExited: drop.carryingFiles = false
-        onDropped: (drag) => { drop.carryingFiles = false; drag.accept(Qt.CopyAction) }
+        onDropped: (drag) => {
+            drop.carryingFiles = false
+            drag.accept(Qt.CopyAction)
+            if (view.composer !== null)
+                view.composer.attachments.addUrls(drag.urls)
+        }
     }
     Rectangle {
         objectName: "dropOverlay"
@@ -458,6 +479,17 @@ Rectangle {
                 font.pixelSize: Theme.fontSize
             }
         }
+    }
+
+    function save(attachment) {
+        if (view.saver !== null)
+            view.saver.save(view.model.channelId, attachment.messageId, attachment.id, attachment.fileName)
+    }
+
+    ImagePreviewDialog {
+        id: preview
+        saving: view.saver !== null && view.saver.saving.indexOf(preview.attachment.id) >= 0
+        onSaveRequested: (attachment) => view.save(attachment)
     }
 
     LinkConfirmDialog {

@@ -38,8 +38,13 @@ Item {
     required property string previewDescription
     required property string previewUrl
     required property string previewImage
+    required property var attachments
+    // The attachments being saved, by id.
+    property var saving: []
 
     signal linkActivated(string url, string title)
+    signal attachmentPreviewRequested(var attachment)
+    signal attachmentSaveRequested(var attachment)
 
     objectName: "messageRow_" + row.messageId
     implicitHeight: lines.height + message.implicitHeight
@@ -300,6 +305,17 @@ Item {
                 text: row.text
                 runs: row.runs
                 onLinkActivated: (url, title) => row.linkActivated(url, title)
+            }
+
+            Loader {
+                active: !row.deleted && row.attachments.length > 0
+                width: content.width
+                sourceComponent: MessageAttachments {
+                    attachments: row.attachments
+                    saving: row.saving
+                    onPreviewRequested: (attachment) => row.attachmentPreviewRequested(attachment)
+                    onSaveRequested: (attachment) => row.attachmentSaveRequested(attachment)
+                }
             }
 
             Loader {

@@ -65,6 +65,8 @@ Rectangle {
                     serverPreferences: root.app.serverPreferences
                     voiceSettings: root.app.voiceSettings
                     channelView: root.app.channelView
+                    composer: root.app.composer
+                    attachmentSaver: root.app.attachmentSaver
                     links: root.app.links
                     notificationLauncher: Component {
                         NotificationLauncher {

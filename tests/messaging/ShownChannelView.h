@@ -1,0 +1,86 @@
+#pragma once
+
+// The channel view alone in a window with the program's models, and ways to find what it
+// shows.
+
+#include "messaging/channel/ChannelViewModel.h"
+#include "messaging/composer/ComposerModel.h"
+#include "messaging/links/LinkOpenModel.h"
+#include "tests/shell/support/LiveMain.h"
+#include "tests/shell/support/ViewLocale.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+namespace corvane::test {
+
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The visible text items under `from` whose text contains `text`.
+inline QList<QQuickItem *> textsContaining(QQuickItem *from, const QString &text)
+{
+    QList<QQuickItem *> found;
+    if (!from->isVisible())
+        return found;
+    if (from->inherits("QQuickText") && from->property("text").toString().contains(text))
+        found.append(from);
+    for (QQuickItem *child : from->childItems())
+        found += textsContaining(child, text);
+    return found;
+}
+
+// The channel view alone in a window, with the program's models. Members go in reverse:
+// the view before its window and its engine.
+struct ShownChannelView
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *view = nullptr;
+    QString error;
+
+    // With `composer`, the composer in its place.
+    bool show(LiveMain &f, messaging::ChannelViewModel &model, QSize size,
+              messaging::ComposerModel *composer = nullptr)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        if (!test::useLocale(engine, f.locale)) {
+            error = QStringLiteral("the locale could not be set");
+            return false;
+        }
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Corvane/Messaging/channel/ChannelView.qml")));
+        window.resize(size);
+        QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(&model)},
+                               {QStringLiteral("links"), QVariant::fromValue(f.context.links())}};
+        if (composer)
+            properties.insert(QStringLiteral("composer"), QVariant::fromValue(composer));
+        object.reset(component.createWithInitialProperties(properties));
+        view = qobject_cast<QQuickItem *>(object.get());
+        if (!view) {
+            error = component.errorString();
+            return false;
+        }
+        view->setParentItem(window.contentItem());
+        view->setSize(window.size());
+        window.show();
+        error = QStringLiteral("the window was not exposed");
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
+} // namespace corvane::test
