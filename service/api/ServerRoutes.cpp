@@ -737,6 +737,7 @@ void registerMembers(ApiRouter &router)
                 {QStringLiteral("id"), QLatin1String(id)},
                 {QStringLiteral("name"), QLatin1String(name)},
                 {QStringLiteral("description"), QLatin1String(description)},
+                {QStringLiteral("botDisplayName"), QStringLiteral("Corvane")},
                 {QStringLiteral("options"),
                  QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("text")},
                                         {QStringLiteral("type"), QStringLiteral("string")},

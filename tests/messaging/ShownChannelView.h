@@ -3,10 +3,11 @@
 // The channel view alone in a window with the program's models, and ways to find what it
 // shows.
 
+#include "messaging/attachments/AttachmentSaver.h"
 #include "messaging/channel/ChannelViewModel.h"
 #include "messaging/composer/ComposerModel.h"
 #include "messaging/links/LinkOpenModel.h"
-#include "tests/shell/support/LiveMain.h"
+#include "shell/app/AppContext.h"
 #include "tests/shell/support/ViewLocale.h"
 
 #include <QQmlComponent>
@@ -53,22 +54,25 @@ struct ShownChannelView
     QQuickItem *view = nullptr;
     QString error;
 
-    // With `composer`, the composer in its place.
-    bool show(LiveMain &f, messaging::ChannelViewModel &model, QSize size,
-              messaging::ComposerModel *composer = nullptr)
+    // With `composer`, the composer in its place; with `saver`, attachments can be saved.
+    bool show(shell::AppContext &context, QSize size, messaging::ComposerModel *composer = nullptr,
+              messaging::AttachmentSaver *saver = nullptr)
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
-        if (!test::useLocale(engine, f.locale)) {
+        if (!test::useLocale(engine, context.locale())) {
             error = QStringLiteral("the locale could not be set");
             return false;
         }
-        QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Corvane/Messaging/channel/ChannelView.qml")));
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/Corvane/Messaging/channel/ChannelView.qml")));
         window.resize(size);
-        QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(&model)},
-                               {QStringLiteral("links"), QVariant::fromValue(f.context.links())}};
+        QVariantMap properties{
+            {QStringLiteral("model"), QVariant::fromValue(context.channelView())},
+            {QStringLiteral("links"), QVariant::fromValue(context.links())}};
         if (composer)
             properties.insert(QStringLiteral("composer"), QVariant::fromValue(composer));
+        if (saver)
+            properties.insert(QStringLiteral("saver"), QVariant::fromValue(saver));
         object.reset(component.createWithInitialProperties(properties));
         view = qobject_cast<QQuickItem *>(object.get());
         if (!view) {

@@ -11,8 +11,10 @@
 #include "messaging/attachments/AttachmentQueue.h"
 #include "messaging/attachments/AttachmentSaver.h"
 #include "messaging/composer/ComposerModel.h"
+#include "shell/app/InterfaceModules.h"
 #include "shell/main/MainViewModel.h"
 #include "tests/core/live/LiveService.h"
+#include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveApp.h"
 
 #include <QImage>
@@ -58,6 +60,14 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
     return path;
+}
+
+bool shoot(QQuickWindow &window, const QString &name)
+{
+    QTest::qWait(200); // past the hover transitions
+    const QImage image = window.grabWindow();
+    return !image.isNull() && image.save(QCoreApplication::applicationDirPath() +
+                                         QStringLiteral("/attachments_%1.png").arg(name));
 }
 
 QString writePicture(const QString &path, QSize size, const char *format)
@@ -141,7 +151,11 @@ private slots:
         QVERIFY(app.signIn(u"ada"_s));
         shell::AppContext &context = *app.context;
         Stores &stores = context.stores();
-        context.channelView()->setShown(true);
+        ShownChannelView shown;
+        QVERIFY2(
+            shown.show(context, QSize(960, 720), context.composer(), context.attachmentSaver()),
+            qPrintable(shown.error));
+        QQuickItem *view = shown.view;
         const QFuture<void> started = context.mainView()->start();
         QTRY_VERIFY_WITH_TIMEOUT(started.isFinished(), 30000);
         const QString general = service.channelId(u"general"_s);
@@ -169,10 +183,18 @@ private slots:
             QVERIFY(thumbnail.width() <= messaging::AttachmentQueue::kThumbnailEdge);
             QVERIFY(thumbnail.height() <= messaging::AttachmentQueue::kThumbnailEdge);
         }
-        QVERIFY(queue.index(2).data(messaging::AttachmentQueue::ThumbnailRole).value<QImage>().isNull());
+        QVERIFY(queue.index(2)
+                    .data(messaging::AttachmentQueue::ThumbnailRole)
+                    .value<QImage>()
+                    .isNull());
 
         const QStringList errorsBefore = toastsOf(stores, u"error"_s);
-        composer.edit(u"The files for Monday"_s, 20);
+        QQuickItem *text = findItem(view, u"composerText"_s);
+        QVERIFY(text);
+        text->setProperty("text", u"The files for Monday"_s);
+        QCOMPARE(composer.text(), u"The files for Monday"_s);
+        QVERIFY(findItem(view, u"queued_wide.png"_s));
+        QVERIFY(shoot(shown.window, u"queue"_s));
         composer.send();
         QVERIFY(composer.sending());
         QTRY_VERIFY_WITH_TIMEOUT(!composer.sending(), 30000);
@@ -205,6 +227,25 @@ private slots:
                      .size(),
                  3);
 
+        // The row shows the pictures as tiles and the PDF with its save button; a tile opens
+        // the preview.
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = findItem(view, u"attachmentTile_wide.png"_s)) != nullptr);
+        QTRY_VERIFY(findItem(view, u"saveAttachment_report.PDF"_s) != nullptr);
+        QTRY_VERIFY(tile->isVisible());
+        QTest::qWait(300); // the view settles at its end
+        QVERIFY(shoot(shown.window, u"message"_s));
+        QTest::mouseClick(
+            &shown.window, Qt::LeftButton, {},
+            tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+        QObject *preview = view->findChild<QObject *>(u"imagePreview"_s);
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->property("opened").toBool());
+        QTRY_VERIFY(textsContaining(shown.window.contentItem(), u"Loading image..."_s).isEmpty());
+        QVERIFY(shoot(shown.window, u"preview"_s));
+        QTest::keyClick(&shown.window, Qt::Key_Escape);
+        QTRY_VERIFY(!preview->property("opened").toBool());
+
         // A file that grew past the limit after it was queued: the service refuses it; the
         // text stays, the file before it went up and stays ready, the refused one says why.
         const QString notes = writeFile(files.filePath(u"notes.txt"_s), "short notes\n");
@@ -212,7 +253,7 @@ private slots:
         queue.addUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(log)});
         QCOMPARE(queue.count(), 2);
         QVERIFY(!writeFile(log, QByteArray(26 * 1024 * 1024, 'l')).isEmpty());
-        composer.edit(u"Logs attached"_s, 13);
+        text->setProperty("text", u"Logs attached"_s);
         composer.send();
         QTRY_VERIFY_WITH_TIMEOUT(!composer.sending(), 30000);
         const QString refusal = u"The attachment upload is invalid or incomplete."_s;

@@ -117,7 +117,7 @@ private slots:
         messaging::TimelineModel &rows = *model.timeline();
 
         ShownChannelView shown;
-        QVERIFY2(shown.show(f, model, QSize(900, 640)), qPrintable(shown.error));
+        QVERIFY2(shown.show(f.context, QSize(900, 640)), qPrintable(shown.error));
         QQuickItem *view = shown.view;
         QQuickWindow &window = shown.window;
         QVERIFY(finishes(f.main.start(), 30000));
@@ -259,7 +259,7 @@ private slots:
         messaging::ChannelViewModel &model = *f.context.channelView();
         messaging::TimelineModel &rows = *model.timeline();
         ShownChannelView shown;
-        QVERIFY2(shown.show(f, model, QSize(900, 560)), qPrintable(shown.error));
+        QVERIFY2(shown.show(f.context, QSize(900, 560)), qPrintable(shown.error));
         QQuickItem *view = shown.view;
         QQuickWindow &window = shown.window;
         const int requestsBefore = int(f.service.requests().size());

@@ -4,7 +4,9 @@
 // service refuses keeps everything; a draft waits in its channel. Leaves screenshots in the
 // build tree (composer_*.png) for a person to look at.
 
+#include "shell/app/InterfaceModules.h"
 #include "tests/messaging/ShownChannelView.h"
+#include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
 
 #include <QQuickWindow>
@@ -62,7 +64,7 @@ private slots:
         messaging::ComposerModel &composer = *f.context.composer();
 
         ShownChannelView shown;
-        QVERIFY2(shown.show(f, channel, QSize(900, 640), &composer), qPrintable(shown.error));
+        QVERIFY2(shown.show(f.context, QSize(900, 640), &composer), qPrintable(shown.error));
         QQuickWindow &window = shown.window;
         QQuickItem *view = shown.view;
         QVERIFY(finishes(f.main.start(), 30000));
@@ -115,6 +117,7 @@ private slots:
         QTRY_COMPARE(channel.timeline()->count(), rowsBefore + 1);
         QTRY_COMPARE(composer.text(), QString());
         QVERIFY(!findItem(view, u"replyBar"_s)->isVisible());
+        QTRY_VERIFY(text->hasActiveFocus());
         const QJsonObject sent = newestAs(f, u"bora"_s, general);
         QCOMPARE(sent.value(u"content"_s).toString(),
                  u"On it <@%1> after lunch.\nPromise"_s.arg(boraId));
@@ -136,6 +139,7 @@ private slots:
         QTRY_COMPARE(newestAs(f, u"bora"_s, general).value(u"content"_s).toString(),
                      u"fine ¯\\_(ツ)_/¯"_s);
         QTRY_COMPARE(composer.text(), QString());
+        QTRY_VERIFY(text->hasActiveFocus());
 
         // A send the service refuses: the text and the reply stay, the toast says why.
         f.stores.message.setReplyTarget(general, *asked);

@@ -56,8 +56,8 @@ private slots:
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("query");
 
-        QTest::newRow("plain text") << u"hello /echo"_s << 11 << false << QString() << -1 << 0
-                                    << QString();
+        QTest::newRow("plain text")
+            << u"hello /echo"_s << 11 << false << QString() << -1 << 0 << QString();
         QTest::newRow("leading spaces, caret at the end of the word")
             << u"  /Echo hi"_s << 7 << true << u"echo"_s << 3 << 7 << u"echo"_s;
         QTest::newRow("caret inside the word")
@@ -164,8 +164,8 @@ private slots:
             u"help"_s, {command(u"a"_s, u"ahelp"_s), command(u"h"_s, u"help"_s)}, u"en"_s);
         QCOMPARE(startsFirst.first().id, u"h"_s);
 
-        QCOMPARE(commandSyntax(command(u"x"_s, u"ban"_s, {}, {},
-                                       {{u"user"_s, true}, {u"reason"_s, false}})),
+        QCOMPARE(commandSyntax(
+                     command(u"x"_s, u"ban"_s, {}, {}, {{u"user"_s, true}, {u"reason"_s, false}})),
                  u"/ban <user> [reason]"_s);
         QCOMPARE(commandSyntax(command(u"x"_s, u"shrug"_s)), u"/shrug"_s);
     }
@@ -205,7 +205,10 @@ private slots:
         QList<qint64> signalled;
         TypingSignal typing({.nowMs = [&] { return now; },
                              .connected = [&] { return up; },
-                             .send = [&] { signalled.append(now); }});
+                             .send =
+                                 [&] {
+                                     signalled.append(now);
+                                 }});
         for (qsizetype i = 0; i < times.size(); ++i) {
             now = times.at(i);
             up = connected.at(i);
@@ -243,7 +246,8 @@ private slots:
             << u"hi @Ana! ok"_s << u"hi <@%1>! ok"_s.arg(kAna);
         QTest::newRow("typing before it moves it")
             << u"oh hi @Ana ok"_s << u"oh hi <@%1> ok"_s.arg(kAna);
-        QTest::newRow("typing inside it turns it into text") << u"hi @Anna ok"_s << u"hi @Anna ok"_s;
+        QTest::newRow("typing inside it turns it into text")
+            << u"hi @Anna ok"_s << u"hi @Anna ok"_s;
         QTest::newRow("deleting its last letter") << u"hi @An ok"_s << u"hi @An ok"_s;
         QTest::newRow("editing after it") << u"hi @Ana okay"_s << u"hi <@%1> okay"_s.arg(kAna);
     }

@@ -63,7 +63,7 @@ int AttachmentQueue::rowCount(const QModelIndex &parent) const
 
 QHash<int, QByteArray> AttachmentQueue::roleNames() const
 {
-    return {{EntryIdRole, "entryId"}, {NameRole, "name"},     {SizeTextRole, "sizeText"},
+    return {{EntryIdRole, "entryId"},       {NameRole, "name"},     {SizeTextRole, "sizeText"},
             {StatusTextRole, "statusText"}, {FailedRole, "failed"}, {ImageRole, "image"},
             {ThumbnailRole, "thumbnail"}};
 }
@@ -84,7 +84,8 @@ QVariant AttachmentQueue::data(const QModelIndex &index, int role) const
     case StatusTextRole: {
         const QString size = formatFileSize(entry.size);
         if (entry.status == QLatin1String("uploading"))
-            return size + QStringLiteral(" - ") + m_text(QStringLiteral("chat.attachment.uploading"));
+            return size + QStringLiteral(" - ") +
+                   m_text(QStringLiteral("chat.attachment.uploading"));
         if (entry.status == QLatin1String("uploaded"))
             return size + QStringLiteral(" - ") + m_text(QStringLiteral("chat.attachment.ready"));
         if (entry.status == QLatin1String("error"))
@@ -155,31 +156,31 @@ void AttachmentQueue::addPicture(const QImage &picture)
         return;
     // A picture has no file: it goes up as PNG, encoded off the interface thread.
     const QString name = m_text(QStringLiteral("attachments.pasted")) + QStringLiteral(".png");
-    async::whenFinished(QtConcurrent::run([picture] {
-                            QByteArray bytes;
-                            QBuffer buffer(&bytes);
-                            buffer.open(QIODevice::WriteOnly);
-                            picture.save(&buffer, "PNG");
-                            return bytes;
-                        }),
-                        this, [this, name](std::optional<QByteArray> bytes) {
-                            if (!bytes)
-                                return;
-                            QueuedAttachment entry;
-                            entry.name = name;
-                            entry.size = bytes->size();
-                            entry.mediaType = QStringLiteral("image/png");
-                            entry.image = true;
-                            entry.bytes = *bytes;
-                            const FileBatch batch =
-                                acceptFiles({{entry.name, entry.size}}, m_entries.size());
-                            if (batch.accepted.isEmpty()) {
-                                if (m_rejected)
-                                    m_rejected(1);
-                                return;
-                            }
-                            append({entry});
-                        });
+    async::whenFinished(
+        QtConcurrent::run([picture] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            return bytes;
+        }),
+        this, [this, name](std::optional<QByteArray> bytes) {
+            if (!bytes)
+                return;
+            QueuedAttachment entry;
+            entry.name = name;
+            entry.size = bytes->size();
+            entry.mediaType = QStringLiteral("image/png");
+            entry.image = true;
+            entry.bytes = *bytes;
+            const FileBatch batch = acceptFiles({{entry.name, entry.size}}, m_entries.size());
+            if (batch.accepted.isEmpty()) {
+                if (m_rejected)
+                    m_rejected(1);
+                return;
+            }
+            append({entry});
+        });
 }
 
 void AttachmentQueue::append(QList<QueuedAttachment> entries)

@@ -25,9 +25,8 @@ class AttachmentTransfers
 public:
     virtual ~AttachmentTransfers() = default;
     // Nothing when the file went up, else the host's reason.
-    virtual QFuture<std::optional<QString>> upload(const api::UploadSession &session,
-                                                   const QString &fileName,
-                                                   const QByteArray &bytes) = 0;
+    virtual QFuture<std::optional<QString>>
+    upload(const api::UploadSession &session, const QString &fileName, const QByteArray &bytes) = 0;
     virtual QFuture<SaveOutcome> save(const QString &url, const QString &fileName) = 0;
 };
 

@@ -100,7 +100,7 @@ Flow {
                         x: Theme.gap
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
-                        text: "\u{1F4C4}"
+                        text: "📄"
                         color: Theme.mutedText
                         font.pixelSize: 24
                     }

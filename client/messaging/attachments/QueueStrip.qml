@@ -56,7 +56,7 @@ Item {
                     anchors.centerIn: parent
                     visible: !entry.image
                     textFormat: Text.PlainText
-                    text: "\u{1F4C4}"
+                    text: "📄"
                     color: Theme.mutedText
                     font.pixelSize: 26
                 }

@@ -103,7 +103,6 @@ Rectangle {
                             text: entry.botName
                             color: Theme.mutedText
                             font.pixelSize: Theme.smallFontSize
-                            anchors.baseline: parent.children[0].baseline
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -111,7 +110,6 @@ Rectangle {
                             color: Theme.faintText
                             font.pixelSize: Theme.smallFontSize
                             font.family: "monospace"
-                            anchors.baseline: parent.children[0].baseline
                         }
                     }
                     Text {

@@ -251,10 +251,15 @@ Item {
                             composer.model.moveCaret(area.cursorPosition)
                     }
                     Keys.onPressed: (event) => {
-                        if (composer.model.handleKey(event.key, event.modifiers))
+                        if (composer.model.handleKey(event.key, event.modifiers)) {
                             event.accepted = true
-                        else if (event.matches(StandardKey.Paste) && composer.model.attachments.pasteImage())
+                        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            // A plain line break, not the rich text's line separator.
+                            area.insert(area.cursorPosition, "\n")
                             event.accepted = true
+                        } else if (event.matches(StandardKey.Paste) && composer.model.attachments.pasteImage()) {
+                            event.accepted = true
+                        }
                     }
                     // The style's placeholder reads rich text.
                     Text {
@@ -287,7 +292,7 @@ Item {
                     Accessible.name: Tr.t("chat.addGif")
                     contentItem: Text {
                         textFormat: Text.PlainText
-                        text: "GIF"
+                        text: Tr.t("composer.gifButton")
                         color: Theme.mutedText
                         font.pixelSize: Theme.smallFontSize
                         font.weight: Font.DemiBold

@@ -24,7 +24,9 @@ std::function<qint64()> steadyClock()
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    return [clock] { return clock->elapsed(); };
+    return [clock] {
+        return clock->elapsed();
+    };
 }
 
 QString trimmedOr(const std::optional<QString> &text)
@@ -70,18 +72,18 @@ ComposerModel::ComposerModel(Options options, QObject *parent)
             emit channelChanged();
         }
     });
-    m_messages = m_o.stores->message.subscribe([this](const MessageState &next,
-                                                      const MessageState &previous) {
-        if (next.replyTargets.value(m_channelId) != previous.replyTargets.value(m_channelId)) {
-            emit replyChanged();
-            emit canSendChanged();
-        }
-    });
-    m_servers = m_o.stores->server.subscribe([this](const ServerState &next,
-                                                    const ServerState &previous) {
-        if (next.commands.value(m_serverId) != previous.commands.value(m_serverId))
-            textMoved(false);
-    });
+    m_messages = m_o.stores->message.subscribe(
+        [this](const MessageState &next, const MessageState &previous) {
+            if (next.replyTargets.value(m_channelId) != previous.replyTargets.value(m_channelId)) {
+                emit replyChanged();
+                emit canSendChanged();
+            }
+        });
+    m_servers =
+        m_o.stores->server.subscribe([this](const ServerState &next, const ServerState &previous) {
+            if (next.commands.value(m_serverId) != previous.commands.value(m_serverId))
+                textMoved(false);
+        });
     // Nothing the user wrote outlives their session on this instance.
     m_auth = m_o.stores->auth.subscribe([this](const AuthState &next, const AuthState &) {
         if (!next.isAuthenticated)
@@ -321,8 +323,7 @@ QString ComposerModel::replyAuthor() const
     const auto target = replyTarget();
     if (!target)
         return {};
-    return target->authorDisplayName.isEmpty() ? target->authorUsername
-                                               : target->authorDisplayName;
+    return target->authorDisplayName.isEmpty() ? target->authorUsername : target->authorDisplayName;
 }
 
 QString ComposerModel::replyPreview() const
@@ -492,7 +493,8 @@ void ComposerModel::sendCommand(const SlashCommand &command, const QString &rawI
     async::whenFinished(m_o.messages->executeCommand(channelId, command.id, rawInput), this,
                         [this, channelId](std::optional<api::ApiStatus> answer) {
                             if (!answer || !answer->ok())
-                                toastError(api::failureOf(answer), QStringLiteral("chat.sendFailed"));
+                                toastError(api::failureOf(answer),
+                                           QStringLiteral("chat.sendFailed"));
                             finishSend(channelId, answer && answer->ok());
                         });
 }
@@ -502,9 +504,8 @@ void ComposerModel::sendCommand(const SlashCommand &command, const QString &rawI
 void ComposerModel::uploadNext(const QString &channelId, const QString &content)
 {
     const QList<QueuedAttachment> &entries = m_attachments->entries();
-    const auto next = std::find_if(entries.begin(), entries.end(), [](const auto &entry) {
-        return entry.objectKey.isEmpty();
-    });
+    const auto next = std::find_if(entries.begin(), entries.end(),
+                                   [](const auto &entry) { return entry.objectKey.isEmpty(); });
     if (next == entries.end()) {
         postMessage(channelId, content);
         return;
@@ -515,8 +516,7 @@ void ComposerModel::uploadNext(const QString &channelId, const QString &content)
     m_attachments->markUploading(id);
     const QString unreachable = m_o.locale->t(QStringLiteral("attachments.storageUnreachable"));
     async::whenFinished(
-        m_attachments->readBytes(id), this,
-        [=, this](std::optional<QByteArray> bytes) {
+        m_attachments->readBytes(id), this, [=, this](std::optional<QByteArray> bytes) {
             if (!bytes || bytes->isEmpty() || !m_o.transfers) {
                 uploadFailed(channelId, id, m_o.locale->t(QStringLiteral("chat.uploadFailed")));
                 return;
@@ -533,17 +533,17 @@ void ComposerModel::uploadNext(const QString &channelId, const QString &content)
                         return;
                     }
                     const api::UploadSession granted = session->value();
-                    async::whenFinished(
-                        m_o.transfers->upload(granted, name, *bytes), this,
-                        [=, this](std::optional<std::optional<QString>> refusal) {
-                            if (!refusal || *refusal) {
-                                uploadFailed(channelId, id, unreachable);
-                                return;
-                            }
-                            m_attachments->markUploaded(id, granted.objectKey,
-                                                        granted.publicUrl.value_or(QString()));
-                            uploadNext(channelId, content);
-                        });
+                    async::whenFinished(m_o.transfers->upload(granted, name, *bytes), this,
+                                        [=, this](std::optional<std::optional<QString>> refusal) {
+                                            if (!refusal || *refusal) {
+                                                uploadFailed(channelId, id, unreachable);
+                                                return;
+                                            }
+                                            m_attachments->markUploaded(
+                                                id, granted.objectKey,
+                                                granted.publicUrl.value_or(QString()));
+                                            uploadNext(channelId, content);
+                                        });
                 });
         });
 }
@@ -573,7 +573,8 @@ void ComposerModel::postMessage(const QString &channelId, const QString &content
     async::whenFinished(m_o.messages->send(channelId, message), this,
                         [this, channelId](std::optional<api::ApiStatus> answer) {
                             if (!answer || !answer->ok())
-                                toastError(api::failureOf(answer), QStringLiteral("chat.sendFailed"));
+                                toastError(api::failureOf(answer),
+                                           QStringLiteral("chat.sendFailed"));
                             finishSend(channelId, answer && answer->ok());
                         });
 }

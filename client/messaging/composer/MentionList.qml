@@ -138,7 +138,6 @@ Rectangle {
                             text: entry.secondaryLabel
                             color: Theme.mutedText
                             font.pixelSize: Theme.smallFontSize
-                            anchors.baseline: parent.children[0].baseline
                         }
                     }
                     MouseArea {

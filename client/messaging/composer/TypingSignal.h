@@ -17,9 +17,9 @@ public:
 
     struct Options
     {
-        std::function<qint64()> nowMs;     // a monotonic clock
-        std::function<bool()> connected;   // the hub connection is up
-        std::function<void()> send;        // StartTyping for the composer's channel
+        std::function<qint64()> nowMs;   // a monotonic clock
+        std::function<bool()> connected; // the hub connection is up
+        std::function<void()> send;      // StartTyping for the composer's channel
     };
 
     explicit TypingSignal(Options options)

@@ -23,14 +23,14 @@ QFuture<messaging::SaveOutcome> HostAttachmentTransfers::save(const QString &url
     if (!m_host)
         return QtFuture::makeReadyFuture(
             messaging::SaveOutcome{{}, QStringLiteral("no desktop host")});
-    return async::continueWith(
-        m_host->invoke(QStringLiteral("download_attachment_to_path"),
-                       QJsonObject{{QStringLiteral("url"), url},
-                                   {QStringLiteral("fileName"), fileName}}),
-        m_host, [](const HostAnswer &answer) {
-            return answer.ok() ? messaging::SaveOutcome{answer.value.toString(), {}}
-                               : messaging::SaveOutcome{{}, answer.error};
-        });
+    return async::continueWith(m_host->invoke(QStringLiteral("download_attachment_to_path"),
+                                              QJsonObject{{QStringLiteral("url"), url},
+                                                          {QStringLiteral("fileName"), fileName}}),
+                               m_host, [](const HostAnswer &answer) {
+                                   return answer.ok()
+                                              ? messaging::SaveOutcome{answer.value.toString(), {}}
+                                              : messaging::SaveOutcome{{}, answer.error};
+                               });
 }
 
 } // namespace corvane::shell
