@@ -77,7 +77,8 @@ int main(int argc, char **argv)
     const bool decoded = QTest::qWaitFor(
         [&] {
             for (int row = 0; row < queue.count(); ++row) {
-                if (queue.index(row).data(messaging::AttachmentQueue::ThumbnailRole)
+                if (queue.index(row)
+                        .data(messaging::AttachmentQueue::ThumbnailRole)
                         .value<QImage>()
                         .isNull())
                     return false;

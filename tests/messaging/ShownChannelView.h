@@ -44,6 +44,13 @@ inline QList<QQuickItem *> textsContaining(QQuickItem *from, const QString &text
     return found;
 }
 
+// Types Latin-1 text into the window's focus item, key by key.
+inline void typeText(QWindow &window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(&window, c.toLatin1());
+}
+
 // The channel view alone in a window, with the program's models. Members go in reverse:
 // the view before its window and its engine.
 struct ShownChannelView

@@ -126,7 +126,7 @@ private:
                 .toObject()
                 .value(u"accessToken"_s)
                 .toString();
-        return rest(service, "GET", u"/channels/%1/messages?limit=1"_s.arg(channelId), {}, token)
+        return rest(service, "GET", u"/channels/%1/messages"_s.arg(channelId), {}, token)
             .toObject()
             .value(u"messages"_s)
             .toArray()

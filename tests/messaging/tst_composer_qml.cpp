@@ -36,7 +36,7 @@ private:
     // The newest message of a channel as another member reads it over REST.
     static QJsonObject newestAs(LiveMain &f, const QString &user, const QString &channelId)
     {
-        return f.callAs(user, "GET", u"/channels/%1/messages?limit=1"_s.arg(channelId))
+        return f.callAs(user, "GET", u"/channels/%1/messages"_s.arg(channelId))
             .object()
             .value(u"messages"_s)
             .toArray()
@@ -97,17 +97,17 @@ private slots:
         QCOMPARE(findItem(view, u"replyPreview"_s)->property("text").toString(),
                  u"Who can look at the login screen?"_s);
 
-        QTest::keyClicks(&window, u"On it @bo"_s);
+        typeText(window, u"On it @bo"_s);
         QTRY_VERIFY(findItem(view, u"mentionList"_s)->isVisible());
         QVERIFY(findItem(view, u"mentionEntry_Bora Kaya"_s));
         QVERIFY(shoot(window, u"mention_list"_s));
         QTest::keyClick(&window, Qt::Key_Return); // picks, does not send
         QTRY_COMPARE(composer.text(), u"On it @Bora Kaya "_s);
         QVERIFY(!findItem(view, u"mentionList"_s)->isVisible());
-        QTest::keyClicks(&window, u"after lunch."_s);
+        typeText(window, u"after lunch."_s);
         // Shift+Enter breaks the line instead of sending.
         QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
-        QTest::keyClicks(&window, u"Promise"_s);
+        typeText(window, u"Promise"_s);
         QCOMPARE(composer.text(), u"On it @Bora Kaya after lunch.\nPromise"_s);
         QVERIFY(shoot(window, u"reply"_s));
         const int rowsBefore = channel.timeline()->count();
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(sent.value(u"authorId"_s).toString(), f.service.userId(u"ada"_s));
 
         // A slash command from its list.
-        QTest::keyClicks(&window, u"/sh"_s);
+        typeText(window, u"/sh"_s);
         QTRY_VERIFY(findItem(view, u"commandList"_s)->isVisible());
         QVERIFY(findItem(view, u"commandEntry_shrug"_s));
         QVERIFY(shoot(window, u"slash_list"_s));
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(findItem(view, u"commandBar"_s)->isVisible());
         QCOMPARE(findItem(view, u"commandSyntax"_s)->property("text").toString(),
                  u"/shrug [text]"_s);
-        QTest::keyClicks(&window, u"fine"_s);
+        typeText(window, u"fine"_s);
         QTest::keyClick(&window, Qt::Key_Return);
         QTRY_COMPARE(newestAs(f, u"bora"_s, general).value(u"content"_s).toString(),
                      u"fine ¯\\_(ツ)_/¯"_s);

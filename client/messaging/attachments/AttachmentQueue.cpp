@@ -65,7 +65,7 @@ QHash<int, QByteArray> AttachmentQueue::roleNames() const
 {
     return {{EntryIdRole, "entryId"},       {NameRole, "name"},     {SizeTextRole, "sizeText"},
             {StatusTextRole, "statusText"}, {FailedRole, "failed"}, {ImageRole, "image"},
-            {ThumbnailRole, "thumbnail"}};
+            {ThumbnailRole, "thumbnail"},   {BadgeRole, "badge"}};
 }
 
 QVariant AttachmentQueue::data(const QModelIndex &index, int role) const
@@ -98,6 +98,8 @@ QVariant AttachmentQueue::data(const QModelIndex &index, int role) const
         return entry.image;
     case ThumbnailRole:
         return entry.thumbnail;
+    case BadgeRole:
+        return fileBadge(entry.name);
     default:
         return {};
     }

@@ -52,6 +52,7 @@ public:
         FailedRole,
         ImageRole,
         ThumbnailRole,
+        BadgeRole, // the extension a file symbol shows
     };
 
     // The edge, in pixels, that thumbnails are decoded to fit.

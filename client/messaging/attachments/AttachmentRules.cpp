@@ -39,6 +39,12 @@ QString uploadContentType(const QString &fileName, const QString &mediaType)
     return QStringLiteral("application/octet-stream");
 }
 
+QString fileBadge(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? QString() : fileName.mid(dot + 1).left(4).toUpper();
+}
+
 QString formatFileSize(qint64 bytes)
 {
     if (bytes < 1024)

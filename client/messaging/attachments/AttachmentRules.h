@@ -27,6 +27,9 @@ FileBatch acceptFiles(const QList<OfferedFile> &offered, qsizetype queued);
 // The media type announced for an upload: the file's own, else a guess from its extension.
 QString uploadContentType(const QString &fileName, const QString &mediaType);
 
+// What a file symbol shows for a file: its extension in capitals, four letters at most.
+QString fileBadge(const QString &fileName);
+
 // "1023 B", "1.5 KB", "25.0 MB": always a "." before the one decimal.
 QString formatFileSize(qint64 bytes);
 

@@ -27,11 +27,11 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
-    Accessible.role: Accessible.Dialog
-    Accessible.name: Tr.t("chat.imagePreviewDialogAria", { fileName: dialog.attachment.fileName || "" })
     background: Rectangle { color: Theme.scrim }
 
     contentItem: Item {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: Tr.t("chat.imagePreviewDialogAria", { fileName: dialog.attachment.fileName || "" })
         // A press on the backdrop closes; the toolbar and the picture keep theirs.
         MouseArea {
             anchors.fill: parent

@@ -22,16 +22,16 @@ Flow {
 
     Repeater {
         model: list.attachments
-        delegate: Loader {
+        delegate: Item {
             id: slot
             required property var modelData
-            sourceComponent: slot.modelData.isImage ? tile : fileLine
+            width: slot.modelData.isImage ? 220 : 300
+            height: slot.modelData.isImage ? 190 : 56
 
-            Component {
-                id: tile
                 Rectangle {
                     id: tileBox
                     objectName: "attachmentTile_" + slot.modelData.fileName
+                    visible: slot.modelData.isImage
                     width: 220
                     height: 190
                     radius: Theme.radius
@@ -45,7 +45,7 @@ Flow {
                         y: 4
                         width: parent.width - 8
                         height: 146
-                        source: slot.modelData.url
+                        source: slot.modelData.isImage ? slot.modelData.url : ""
                         asynchronous: true
                         fillMode: Image.PreserveAspectCrop
                         sourceSize.width: 2 * width
@@ -85,24 +85,19 @@ Flow {
                         text: slot.modelData.fileName
                     }
                 }
-            }
-            Component {
-                id: fileLine
                 Rectangle {
                     objectName: "attachmentFile_" + slot.modelData.fileName
+                    visible: !slot.modelData.isImage
                     width: 300
                     height: 56
                     radius: Theme.radius
                     color: Theme.raised
                     border.color: Theme.border
-                    Text {
+                    FileSymbol {
                         id: symbol
                         x: Theme.gap
                         anchors.verticalCenter: parent.verticalCenter
-                        textFormat: Text.PlainText
-                        text: "📄"
-                        color: Theme.mutedText
-                        font.pixelSize: 24
+                        badge: slot.modelData.badge
                     }
                     Column {
                         anchors.left: symbol.right
@@ -137,7 +132,6 @@ Flow {
                         onClicked: list.saveRequested(slot.modelData)
                     }
                 }
-            }
         }
     }
 }

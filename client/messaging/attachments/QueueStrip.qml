@@ -31,6 +31,7 @@ Item {
             required property bool failed
             required property bool image
             required property var thumbnail
+            required property string badge
             objectName: "queued_" + entry.name
             width: 220
             height: 76
@@ -52,13 +53,10 @@ Item {
                     image: entry.thumbnail
                     visible: entry.image
                 }
-                Text {
+                FileSymbol {
                     anchors.centerIn: parent
                     visible: !entry.image
-                    textFormat: Text.PlainText
-                    text: "📄"
-                    color: Theme.mutedText
-                    font.pixelSize: 26
+                    badge: entry.badge
                 }
             }
             Column {

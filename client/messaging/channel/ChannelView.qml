@@ -428,10 +428,12 @@ Rectangle {
         anchors.margins: Theme.gap
         height: childrenRect.height
 
-        Loader {
-            width: parent.width
-            active: view.composer !== null
-            sourceComponent: Composer {
+        // One composer, or none without its model (Qt 6.4 refuses a bound component in a
+        // Loader).
+        Repeater {
+            model: view.composer !== null ? 1 : 0
+            delegate: Composer {
+                width: composerSlot.width
                 model: view.composer
                 onLinkActivated: (url, title) => view.links.request(url, title)
             }

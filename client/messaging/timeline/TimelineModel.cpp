@@ -186,6 +186,7 @@ QVariant TimelineModel::value(const Row &row, int role) const
                 {QStringLiteral("messageId"), m.id},
                 {QStringLiteral("fileName"), withoutDirectionalControls(attachment.fileName)},
                 {QStringLiteral("sizeText"), formatFileSize(attachment.sizeBytes)},
+                {QStringLiteral("badge"), fileBadge(attachment.fileName)},
                 {QStringLiteral("isImage"), attachment.isImage},
                 {QStringLiteral("url"), m_imagePolicy && url.isValid() && m_imagePolicy(url)
                                             ? url.toString()
