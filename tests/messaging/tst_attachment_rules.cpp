@@ -32,11 +32,12 @@ private slots:
             << 0 << QList<qsizetype>{0, 4} << 3;
         // A refused file does not take a free place from the next one.
         QTest::newRow("one place left")
-            << QList<OfferedFile>{{u"big.bin"_s, kMaxAttachmentBytes + 1}, {u"a.txt"_s, 5},
+            << QList<OfferedFile>{{u"big.bin"_s, kMaxAttachmentBytes + 1},
+                                  {u"a.txt"_s, 5},
                                   {u"b.txt"_s, 5}}
             << 4 << QList<qsizetype>{1} << 2;
-        QTest::newRow("a full queue") << QList<OfferedFile>{{u"a.txt"_s, 5}} << 5
-                                      << QList<qsizetype>{} << 1;
+        QTest::newRow("a full queue")
+            << QList<OfferedFile>{{u"a.txt"_s, 5}} << 5 << QList<qsizetype>{} << 1;
     }
     void batches()
     {

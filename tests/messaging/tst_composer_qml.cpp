@@ -141,6 +141,32 @@ private slots:
         QTRY_COMPARE(composer.text(), QString());
         QTRY_VERIFY(text->hasActiveFocus());
 
+        // The first link's preview goes with the message, unless the user closed it.
+        typeText(window, u"Notes: https://example.com/release-notes"_s);
+        QTRY_VERIFY(findItem(view, u"composerPreview"_s)->isVisible());
+        QTRY_COMPARE(composer.previewTitle(), u"release notes"_s);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(newestAs(f, u"bora"_s, general)
+                         .value(u"linkPreview"_s)
+                         .toObject()
+                         .value(u"title"_s)
+                         .toString(),
+                     u"release notes"_s);
+        QTRY_VERIFY(text->hasActiveFocus());
+        typeText(window, u"Also https://example.com/roadmap"_s);
+        QTRY_COMPARE(composer.previewTitle(), u"roadmap"_s);
+        QQuickItem *dismiss = findItem(view, u"dismissPreview"_s);
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            dismiss->mapToScene(QPointF(dismiss->width() / 2, dismiss->height() / 2)).toPoint());
+        QTRY_VERIFY(!findItem(view, u"composerPreview"_s)->isVisible());
+        text->forceActiveFocus();
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(newestAs(f, u"bora"_s, general).value(u"content"_s).toString(),
+                     u"Also https://example.com/roadmap"_s);
+        QVERIFY(newestAs(f, u"bora"_s, general).value(u"linkPreview"_s).isNull());
+        QTRY_VERIFY(text->hasActiveFocus());
+
         // A send the service refuses: the text and the reply stay, the toast says why.
         f.stores.message.setReplyTarget(general, *asked);
         const QString tooLong = QString(4001, u'x');

@@ -22,6 +22,7 @@ static const QSet<QString> kSameInBothLanguages = {
     QStringLiteral("serverSettings.roles.defaultChip"),
     QStringLiteral("userPanel.connection.hubWaiting"),
     QStringLiteral("userPanel.connection.hubLatency"),
+    QStringLiteral("composer.gifButton"),
 };
 
 class TestDictionary : public QObject
