@@ -30,10 +30,9 @@ int main(int argc, char **argv)
     messaging::ComposerModel &composer = *f.context.composer();
     messaging::TimelineModel &rows = *f.context.channelView()->timeline();
     ShownChannelView shown;
-    if (!shown.show(f.context, QSize(900, 640), &composer) ||
-        !finishes(f.main.start(), 30000) ||
-        !QTest::qWaitFor([&] { return f.stores.realtime.state().status ==
-                                      QLatin1String("connected"); })) {
+    if (!shown.show(f.context, QSize(900, 640), &composer) || !finishes(f.main.start(), 30000) ||
+        !QTest::qWaitFor(
+            [&] { return f.stores.realtime.state().status == QLatin1String("connected"); })) {
         std::fprintf(stderr, "the view did not start: %s\n", qPrintable(shown.error));
         return 1;
     }

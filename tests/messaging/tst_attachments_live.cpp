@@ -17,6 +17,7 @@
 #include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveApp.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -162,6 +163,7 @@ private slots:
         QTRY_COMPARE(context.channelView()->channelId(), general);
         messaging::ComposerModel &composer = *context.composer();
         messaging::AttachmentQueue &queue = *composer.attachments();
+        QAbstractItemModelTester queueTester(&queue);
 
         // Two pictures (one large, shown only as its thumbnail) and a PDF without a known type.
         const QStringList paths{

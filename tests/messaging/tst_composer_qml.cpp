@@ -9,6 +9,7 @@
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -74,6 +75,8 @@ private slots:
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
+        QAbstractItemModelTester commandsTester(composer.commands());
+        QAbstractItemModelTester mentionsTester(composer.mentions());
         QQuickItem *text = findItem(view, u"composerText"_s);
         QVERIFY(text);
         QCOMPARE(findItem(view, u"composerText"_s)->property("enabled").toBool(), true);
@@ -140,6 +143,47 @@ private slots:
                      u"fine ¯\\_(ツ)_/¯"_s);
         QTRY_COMPARE(composer.text(), QString());
         QTRY_VERIFY(text->hasActiveFocus());
+
+        // Two bots answer to "roll": typed alone it is refused, picked from the list it runs.
+        const QString serverId = channel.serverId();
+        QList<SlashCommand> commands = f.stores.server.state().commands.value(serverId);
+        SlashCommand dice = *std::find_if(commands.begin(), commands.end(),
+                                          [](const auto &c) { return c.name == u"roll"_s; });
+        dice.id = u"dice.roll"_s;
+        dice.botDisplayName = u"Dice"_s;
+        f.stores.server.setCommands(serverId, commands + QList<SlashCommand>{dice});
+        typeText(window, u"/roll 20"_s);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(f.stores.toast.state().toasts.last().message,
+                     u"This command is registered by more than one bot. Pick a bot from the list "
+                     "and try again."_s);
+        QCOMPARE(composer.text(), u"/roll 20"_s);
+        // The caret back inside the word: the list offers both; the first (by bot name) runs.
+        text->setProperty("cursorPosition", 3);
+        QTRY_COMPARE(composer.commands()->rowCount(), 2);
+        QVERIFY(shoot(window, u"slash_two_bots"_s));
+        QTest::keyClick(&window, Qt::Key_Down);
+        QTest::keyClick(&window, Qt::Key_Up);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(composer.text(), u"/roll 20"_s);
+        QVERIFY(composer.commandResolved());
+        QCOMPARE(composer.commandBot(), u"Corvane"_s);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(
+            newestAs(f, u"bora"_s, general).value(u"content"_s).toString().endsWith(u"(d20)"_s));
+        QTRY_COMPARE(composer.text(), QString());
+        QTRY_VERIFY(text->hasActiveFocus());
+        // A command cannot answer a message.
+        f.stores.message.setReplyTarget(general, *asked);
+        typeText(window, u"/shrug"_s);
+        QTest::keyClick(&window, Qt::Key_Return); // picks from the list
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(f.stores.toast.state().toasts.last().message,
+                     u"Slash commands cannot currently be used together with attachments or "
+                     "replies."_s);
+        QCOMPARE(composer.text(), u"/shrug "_s);
+        composer.clearReply();
+        text->setProperty("text", QString());
 
         // The first link's preview goes with the message, unless the user closed it.
         typeText(window, u"Notes: https://example.com/release-notes"_s);

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 
 // A message's files: pictures as tiles that open the preview, other files as a line with a
