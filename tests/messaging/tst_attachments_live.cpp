@@ -18,6 +18,8 @@
 #include "tests/shell/support/LiveApp.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -271,6 +273,18 @@ private slots:
                     .toString()
                     .endsWith(refusal));
         QCOMPARE(newestAs(service, u"bora"_s, general).value(u"id"_s).toString(), messageId);
+
+        // A picture pasted from the clipboard joins the queue as a PNG with its thumbnail.
+        QImage pasted(300, 200, QImage::Format_RGB32);
+        pasted.fill(Qt::darkCyan);
+        QGuiApplication::clipboard()->setImage(pasted);
+        QVERIFY(queue.pasteImage());
+        QTRY_COMPARE(queue.count(), 3);
+        QCOMPARE(queue.entries().at(2).name, u"Pasted image.png"_s);
+        QTRY_VERIFY(!queue.index(2)
+                         .data(messaging::AttachmentQueue::ThumbnailRole)
+                         .value<QImage>()
+                         .isNull());
 
         // Saving the PDF: the folder the user picked holds exactly its bytes.
         messaging::AttachmentSaver &saver = *context.attachmentSaver();
