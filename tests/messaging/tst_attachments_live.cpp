@@ -237,6 +237,9 @@ private slots:
         QTRY_VERIFY((tile = findItem(view, u"attachmentTile_wide.png"_s)) != nullptr);
         QTRY_VERIFY(findItem(view, u"saveAttachment_report.PDF"_s) != nullptr);
         QTRY_VERIFY(tile->isVisible());
+        // The tiles ask the service for fresh addresses and show the pictures from them.
+        const QString wideId = attachments.at(0).toObject().value(u"id"_s).toString();
+        QTRY_VERIFY(context.attachmentSaver()->addresses().contains(wideId));
         QTest::qWait(300); // the view settles at its end
         QVERIFY(shoot(shown.window, u"message"_s));
         QTest::mouseClick(

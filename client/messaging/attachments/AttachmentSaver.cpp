@@ -11,13 +11,33 @@ namespace corvane::messaging {
 
 AttachmentSaver::AttachmentSaver(Stores &stores, api::MessageApi &messages,
                                  l10n::LocaleController &locale, AttachmentTransfers *transfers,
-                                 QObject *parent)
+                                 ImagePolicy imagePolicy, QObject *parent)
     : QObject(parent)
     , m_stores(stores)
     , m_messages(messages)
     , m_locale(locale)
     , m_transfers(transfers)
+    , m_imagePolicy(std::move(imagePolicy))
 {}
+
+void AttachmentSaver::refreshAddress(const QString &channelId, const QString &messageId,
+                                     const QString &attachmentId)
+{
+    if (attachmentId.isEmpty() || m_asked.contains(attachmentId))
+        return;
+    m_asked.insert(attachmentId);
+    async::whenFinishedOwned(m_messages.getAttachmentAccessUrl(channelId, messageId, attachmentId),
+                             this,
+                             [this, attachmentId](std::optional<api::ApiResult<QString>> address) {
+                                 if (!address || !address->ok())
+                                     return;
+                                 const QUrl url(address->value());
+                                 if (!url.isValid() || !m_imagePolicy || !m_imagePolicy(url))
+                                     return;
+                                 m_addresses.insert(attachmentId, url.toString());
+                                 emit addressesChanged();
+                             });
+}
 
 void AttachmentSaver::save(const QString &channelId, const QString &messageId,
                            const QString &attachmentId, const QString &fileName)

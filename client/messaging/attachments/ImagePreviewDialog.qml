@@ -11,6 +11,8 @@ Popup {
     // The attachment shown: a map with id, fileName, sizeText and url.
     property var attachment: ({})
     property bool saving: false
+    // Fresh addresses by attachment id, once the service gave them.
+    property var addresses: ({})
     signal saveRequested(var attachment)
 
     function show(attachment) {
@@ -93,7 +95,8 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.gapHuge
-            source: dialog.opened ? (dialog.attachment.url || "") : ""
+            source: !dialog.opened ? ""
+                    : dialog.addresses[dialog.attachment.id] || dialog.attachment.url || ""
             asynchronous: true
             fillMode: Image.PreserveAspectFit
             sourceSize.width: width

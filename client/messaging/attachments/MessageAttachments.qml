@@ -12,7 +12,10 @@ Flow {
     required property var attachments
     // The attachments being saved, by id.
     required property var saving
+    // Fresh addresses by attachment id, once the service gave them.
+    required property var addresses
     signal previewRequested(var attachment)
+    signal addressWanted(var attachment)
     signal saveRequested(var attachment)
 
     spacing: Theme.gapSmall
@@ -44,7 +47,12 @@ Flow {
                         y: 4
                         width: parent.width - 8
                         height: 146
-                        source: slot.modelData.isImage ? slot.modelData.url : ""
+                        source: !slot.modelData.isImage ? ""
+                                : list.addresses[slot.modelData.id] || slot.modelData.url
+                        Component.onCompleted: {
+                            if (slot.modelData.isImage)
+                                list.addressWanted(slot.modelData)
+                        }
                         asynchronous: true
                         fillMode: Image.PreserveAspectCrop
                         sourceSize.width: 2 * width

@@ -213,6 +213,8 @@ Rectangle {
         delegate: MessageRow {
             width: timeline.width
             saving: view.saver !== null ? view.saver.saving : []
+            addresses: view.saver !== null ? view.saver.addresses : ({})
+            onAttachmentAddressWanted: (attachment) => view.refreshAddress(attachment)
             onLinkActivated: (url, title) => view.links.request(url, title)
             onAttachmentPreviewRequested: (attachment) => preview.show(attachment)
             onAttachmentSaveRequested: (attachment) => view.save(attachment)
@@ -483,6 +485,11 @@ Rectangle {
         }
     }
 
+    function refreshAddress(attachment) {
+        if (view.saver !== null)
+            view.saver.refreshAddress(view.model.channelId, attachment.messageId, attachment.id)
+    }
+
     function save(attachment) {
         if (view.saver !== null)
             view.saver.save(view.model.channelId, attachment.messageId, attachment.id, attachment.fileName)
@@ -491,7 +498,9 @@ Rectangle {
     ImagePreviewDialog {
         id: preview
         saving: view.saver !== null && view.saver.saving.indexOf(preview.attachment.id) >= 0
+        addresses: view.saver !== null ? view.saver.addresses : ({})
         onSaveRequested: (attachment) => view.save(attachment)
+        onOpened: view.refreshAddress(preview.attachment)
     }
 
     LinkConfirmDialog {

@@ -41,10 +41,13 @@ Item {
     required property var attachments
     // The attachments being saved, by id.
     property var saving: []
+    // Fresh addresses of pictures by attachment id.
+    property var addresses: ({})
 
     signal linkActivated(string url, string title)
     signal attachmentPreviewRequested(var attachment)
     signal attachmentSaveRequested(var attachment)
+    signal attachmentAddressWanted(var attachment)
 
     objectName: "messageRow_" + row.messageId
     implicitHeight: lines.height + message.implicitHeight
@@ -313,6 +316,8 @@ Item {
                 sourceComponent: MessageAttachments {
                     attachments: row.attachments
                     saving: row.saving
+                    addresses: row.addresses
+                    onAddressWanted: (attachment) => row.attachmentAddressWanted(attachment)
                     onPreviewRequested: (attachment) => row.attachmentPreviewRequested(attachment)
                     onSaveRequested: (attachment) => row.attachmentSaveRequested(attachment)
                 }

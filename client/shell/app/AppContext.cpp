@@ -250,7 +250,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     };
     m_composer = std::make_unique<messaging::ComposerModel>(std::move(composer));
     m_attachmentSaver = std::make_unique<messaging::AttachmentSaver>(
-        *m_stores, m_catalogue->messageApi, *m_locale, m_attachmentTransfers.get());
+        *m_stores, m_catalogue->messageApi, *m_locale, m_attachmentTransfers.get(),
+        [policy = m_config.networkPolicy](const QUrl &url) { return policy->allows(url); });
     m_links = std::make_unique<messaging::LinkOpenModel>(
         *m_stores, m_config.localStorage, *m_locale,
         [this](const QString &url) { return openExternalUrl(url); });
