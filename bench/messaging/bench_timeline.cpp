@@ -90,7 +90,7 @@ Figures run(int count)
     messaging::ChannelViewModel &model = *f.context.channelView();
     messaging::TimelineModel &rows = *model.timeline();
     ShownChannelView shown;
-    if (!shown.show(f, model, QSize(900, 640)) || !finishes(f.main.start(), 30000)) {
+    if (!shown.show(f.context, QSize(900, 640)) || !finishes(f.main.start(), 30000)) {
         figures.error = shown.error;
         return figures;
     }

@@ -198,9 +198,9 @@ void registerChannelMessages(ApiRouter &router)
         const QJsonObject &in = call.body();
         const QJsonArray attachments = body::array(in, QStringLiteral("attachments"));
         const QString content = messageContent(in, !attachments.isEmpty());
-        if (attachments.size() > 10)
+        if (attachments.size() > 5)
             throw ApiError(400, QStringLiteral("messages.attachment_limit_exceeded"),
-                           QStringLiteral("At most 10 attachments per message."));
+                           QStringLiteral("At most 5 attachments per message."));
         QVariant replyTo;
         QString replyAuthorId;
         if (const auto replyId = body::optionalString(in, QStringLiteral("replyToMessageId"))) {

@@ -736,7 +736,8 @@ void registerMembers(ApiRouter &router)
             return QJsonObject{
                 {QStringLiteral("id"), QLatin1String(id)},
                 {QStringLiteral("name"), QLatin1String(name)},
-                {QStringLiteral("description"), QLatin1String(description)},
+                {QStringLiteral("description"), QString::fromUtf8(description)},
+                {QStringLiteral("botDisplayName"), QStringLiteral("Corvane")},
                 {QStringLiteral("options"),
                  QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("text")},
                                         {QStringLiteral("type"), QStringLiteral("string")},

@@ -1,10 +1,13 @@
 #pragma once
 
-// The channel view of a signed-in demo instance (LiveMain) alone in a window, with the
-// program's models, and the lookups its tests and benchmarks make in it.
+// The channel view alone in a window with the program's models, and ways to find what it
+// shows.
 
+#include "messaging/attachments/AttachmentSaver.h"
 #include "messaging/channel/ChannelViewModel.h"
-#include "tests/shell/support/LiveMain.h"
+#include "messaging/composer/ComposerModel.h"
+#include "messaging/links/LinkOpenModel.h"
+#include "shell/app/AppContext.h"
 #include "tests/shell/support/ViewLocale.h"
 
 #include <QQmlComponent>
@@ -41,6 +44,13 @@ inline QList<QQuickItem *> textsContaining(QQuickItem *from, const QString &text
     return found;
 }
 
+// Types Latin-1 text into the window's focus item, key by key.
+inline void typeText(QWindow &window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(&window, c.toLatin1());
+}
+
 // The channel view alone in a window, with the program's models. Members go in reverse:
 // the view before its window and its engine.
 struct ShownChannelView
@@ -51,18 +61,26 @@ struct ShownChannelView
     QQuickItem *view = nullptr;
     QString error;
 
-    bool show(LiveMain &f, messaging::ChannelViewModel &model, QSize size)
+    // With `composer`, the composer in its place; with `saver`, attachments can be saved.
+    bool show(shell::AppContext &context, QSize size, messaging::ComposerModel *composer = nullptr,
+              messaging::AttachmentSaver *saver = nullptr)
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
-        if (!test::useLocale(engine, f.locale)) {
+        if (!test::useLocale(engine, context.locale())) {
             error = QStringLiteral("the locale could not be set");
             return false;
         }
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Corvane/Messaging/channel/ChannelView.qml")));
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/Corvane/Messaging/channel/ChannelView.qml")));
         window.resize(size);
-        object.reset(component.createWithInitialProperties(
-            {{QStringLiteral("model"), QVariant::fromValue(&model)},
-             {QStringLiteral("links"), QVariant::fromValue(f.context.links())}}));
+        QVariantMap properties{
+            {QStringLiteral("model"), QVariant::fromValue(context.channelView())},
+            {QStringLiteral("links"), QVariant::fromValue(context.links())}};
+        if (composer)
+            properties.insert(QStringLiteral("composer"), QVariant::fromValue(composer));
+        if (saver)
+            properties.insert(QStringLiteral("saver"), QVariant::fromValue(saver));
+        object.reset(component.createWithInitialProperties(properties));
         view = qobject_cast<QQuickItem *>(object.get());
         if (!view) {
             error = component.errorString();

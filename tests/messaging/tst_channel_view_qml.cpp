@@ -5,9 +5,9 @@
 // (channel_view_*.png) for a person to look at.
 
 #include "messaging/channel/ChannelViewModel.h"
-#include "tests/messaging/ShownChannelView.h"
 #include "messaging/links/LinkOpenModel.h"
 #include "shell/app/InterfaceModules.h"
+#include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
 #include "tests/shell/support/ViewLocale.h"
@@ -117,7 +117,7 @@ private slots:
         messaging::TimelineModel &rows = *model.timeline();
 
         ShownChannelView shown;
-        QVERIFY2(shown.show(f, model, QSize(900, 640)), qPrintable(shown.error));
+        QVERIFY2(shown.show(f.context, QSize(900, 640)), qPrintable(shown.error));
         QQuickItem *view = shown.view;
         QQuickWindow &window = shown.window;
         QVERIFY(finishes(f.main.start(), 30000));
@@ -259,7 +259,7 @@ private slots:
         messaging::ChannelViewModel &model = *f.context.channelView();
         messaging::TimelineModel &rows = *model.timeline();
         ShownChannelView shown;
-        QVERIFY2(shown.show(f, model, QSize(900, 560)), qPrintable(shown.error));
+        QVERIFY2(shown.show(f.context, QSize(900, 560)), qPrintable(shown.error));
         QQuickItem *view = shown.view;
         QQuickWindow &window = shown.window;
         const int requestsBefore = int(f.service.requests().size());

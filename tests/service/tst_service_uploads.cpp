@@ -115,6 +115,74 @@ private slots:
                  400);
     }
 
+    // What an attachment's upload session and a message's files may be: 25 MiB a file, a
+    // plain file name, five files a message.
+    void attachmentLimits_data()
+    {
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        auto request = [](const QString &name, qint64 size) {
+            return QJsonObject{{QStringLiteral("fileName"), name},
+                               {QStringLiteral("contentType"), QStringLiteral("application/pdf")},
+                               {QStringLiteral("size"), size}};
+        };
+        QTest::newRow("exactly 25 MiB")
+            << request(QStringLiteral("a.pdf"), 26214400) << 200 << QString();
+        QTest::newRow("one byte more") << request(QStringLiteral("a.pdf"), 26214401) << 413
+                                       << QStringLiteral("messages.attachment_upload_invalid");
+        QTest::newRow("empty file") << request(QStringLiteral("a.pdf"), 0) << 400
+                                    << QStringLiteral("messages.request_invalid");
+        QTest::newRow("a path for a name")
+            << request(QStringLiteral("../a.pdf"), 10) << 400
+            << QStringLiteral("messages.attachment_file_name_invalid");
+        QTest::newRow("a name too long") << request(QString(201, u'n'), 10) << 400
+                                         << QStringLiteral("messages.attachment_file_name_invalid");
+        QJsonObject untyped = request(QStringLiteral("a.bin"), 10);
+        untyped.remove(QStringLiteral("contentType"));
+        QTest::newRow("no media type")
+            << untyped << 400 << QStringLiteral("messages.request_invalid");
+    }
+    void attachmentLimits()
+    {
+        QFETCH(QJsonObject, request);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        ServiceFixture fixture;
+        QVERIFY(fixture.started);
+        const QJsonObject alice = fixture.registerUser(QStringLiteral("alice"));
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("S")}}, tokenOf(alice))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const QString channelId =
+            fixture.service->database()
+                .scalar(
+                    QStringLiteral("SELECT id FROM channels WHERE server_id = ? AND type = 'text'"),
+                    {serverId})
+                .toString();
+        const Reply session = fixture.call(
+            "POST",
+            QStringLiteral("/channels/%1/messages/attachments/upload-session").arg(channelId),
+            request, tokenOf(alice));
+        QCOMPARE(session.status, status);
+        QCOMPARE(session.code(), code);
+
+        // Six files are one too many, refused before any of them is looked at.
+        QJsonArray six;
+        for (int i = 0; i < 6; ++i)
+            six.append(QJsonObject{{QStringLiteral("objectKey"), QStringLiteral("k%1").arg(i)},
+                                   {QStringLiteral("fileName"), QStringLiteral("f%1").arg(i)}});
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/channels/%1/messages").arg(channelId),
+                           QJsonObject{{QStringLiteral("attachments"), six}}, tokenOf(alice))
+                     .code(),
+                 QStringLiteral("messages.attachment_limit_exceeded"));
+    }
+
     void avatarAndServerIcon()
     {
         ServiceFixture fixture;

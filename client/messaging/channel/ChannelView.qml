@@ -13,6 +13,10 @@ Rectangle {
 
     required property ChannelViewModel model
     required property LinkOpenModel links
+    // What the user writes here; none leaves the composer's place empty.
+    property ComposerModel composer: null
+    // Saves attachments where the user picks; none leaves them without a save button's effect.
+    property AttachmentSaver saver: null
     // The composer goes here.
     property alias composerSlot: composerSlot
     // Near the top or the bottom: the thresholds of loading older messages and of reading.
@@ -208,7 +212,12 @@ Rectangle {
 
         delegate: MessageRow {
             width: timeline.width
+            saving: view.saver !== null ? view.saver.saving : []
+            addresses: view.saver !== null ? view.saver.addresses : ({})
+            onAttachmentAddressWanted: (attachment) => view.refreshAddress(attachment)
             onLinkActivated: (url, title) => view.links.request(url, title)
+            onAttachmentPreviewRequested: (attachment) => preview.show(attachment)
+            onAttachmentSaveRequested: (attachment) => view.save(attachment)
         }
 
         readonly property real distanceToEnd: originY + contentHeight - contentY - height
@@ -420,6 +429,17 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.gap
         height: childrenRect.height
+
+        // One composer, or none without its model (Qt 6.4 refuses a bound component in a
+        // Loader).
+        Repeater {
+            model: view.composer !== null ? 1 : 0
+            delegate: Composer {
+                width: composerSlot.width
+                model: view.composer
+                onLinkActivated: (url, title) => view.links.request(url, title)
+            }
+        }
     }
 
     // Files dragged over the channel: they would be attached to the message here.
@@ -429,7 +449,12 @@ Rectangle {
         property bool carryingFiles: false
         onEntered: (drag) => { drop.carryingFiles = drag.hasUrls }
         onExited: drop.carryingFiles = false
-        onDropped: (drag) => { drop.carryingFiles = false; drag.accept(Qt.CopyAction) }
+        onDropped: (drag) => {
+            drop.carryingFiles = false
+            drag.accept(Qt.CopyAction)
+            if (view.composer !== null)
+                view.composer.attachments.addUrls(drag.urls)
+        }
     }
     Rectangle {
         objectName: "dropOverlay"
@@ -458,6 +483,24 @@ Rectangle {
                 font.pixelSize: Theme.fontSize
             }
         }
+    }
+
+    function refreshAddress(attachment) {
+        if (view.saver !== null)
+            view.saver.refreshAddress(view.model.channelId, attachment.messageId, attachment.id)
+    }
+
+    function save(attachment) {
+        if (view.saver !== null)
+            view.saver.save(view.model.channelId, attachment.messageId, attachment.id, attachment.fileName)
+    }
+
+    ImagePreviewDialog {
+        id: preview
+        saving: view.saver !== null && view.saver.saving.indexOf(preview.attachment.id) >= 0
+        addresses: view.saver !== null ? view.saver.addresses : ({})
+        onSaveRequested: (attachment) => view.save(attachment)
+        onOpened: view.refreshAddress(preview.attachment)
     }
 
     LinkConfirmDialog {

@@ -3,7 +3,7 @@
 #include "api/MessageApi.h"
 #include "async/Async.h"
 #include "l10n/LocaleController.h"
-#include "permissions/RoleRanking.h"
+#include "messaging/content/ServerMentionNames.h"
 #include "stores/Stores.h"
 
 namespace corvane::messaging {
@@ -326,32 +326,9 @@ void ChannelViewModel::syncUnreadPoint()
 
 void ChannelViewModel::syncMentionNames()
 {
-    if (!m_channel)
-        return;
-    const Stores &s = *m_o.stores;
-    const ServerState &servers = s.server.state();
-    const QString serverId = m_channel->serverId;
-    const QList<Role> roles = servers.roles.value(serverId);
-    const QString language = m_o.locale->language();
-    MentionNames names;
-    names.memberFallback = m_o.locale->t(QStringLiteral("mentions.labelFallback"));
-    names.roleFallback = m_o.locale->t(QStringLiteral("mentions.roleFallback"));
-    if (const auto &user = s.auth.state().user)
-        names.ownUserId = user->id;
-    for (const Role &role : roles) {
-        names.roles.insert(role.id, {role.name, role.colorHex.value_or(QString())});
-        if (role.isSystemDefault)
-            names.everyoneRoleId = role.id;
-    }
-    for (const ServerMember &member : servers.members.value(serverId)) {
-        names.members.insert(
-            member.userId,
-            {permissions::getMemberDisplayName(member),
-             permissions::getMemberRoleColor(member, roles, language).value_or(QString())});
-        if (member.userId == names.ownUserId)
-            names.ownRoleIds = QSet<QString>(member.roleIds.begin(), member.roleIds.end());
-    }
-    m_timeline->setMentionNames(names);
+    if (m_channel)
+        m_timeline->setMentionNames(
+            serverMentionNames(*m_o.stores, m_channel->serverId, *m_o.locale));
 }
 
 QString ChannelViewModel::newestLoadedId() const

@@ -77,6 +77,7 @@ public:
     void setShown(bool shown);
     QString channelId() const { return m_channelId; }
     QString channelName() const { return m_channel ? m_channel->name : QString(); }
+    QString serverId() const { return m_channel ? m_channel->serverId : QString(); }
     QString subtitle() const;
     int memberCount() const;
     TimelineModel *timeline() const { return m_timeline; }

@@ -17,7 +17,7 @@ QHash<int, QByteArray> MentionSuggestionModel::roleNames() const
             {LabelRole, "label"},         {SecondaryLabelRole, "secondaryLabel"},
             {AvatarUrlRole, "avatarUrl"}, {ColorHexRole, "colorHex"},
             {StatusRole, "status"},       {SectionRole, "section"},
-            {ActiveRole, "active"}};
+            {ActiveRole, "active"},       {SectionStartRole, "sectionStart"}};
 }
 
 QVariant MentionSuggestionModel::data(const QModelIndex &index, int role) const
@@ -46,6 +46,8 @@ QVariant MentionSuggestionModel::data(const QModelIndex &index, int role) const
                                                   : QStringLiteral("roles");
     case ActiveRole:
         return index.row() == m_active;
+    case SectionStartRole:
+        return index.row() == 0 || m_items.at(index.row() - 1).type != item.type;
     default:
         return {};
     }

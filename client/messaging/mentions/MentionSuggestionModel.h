@@ -30,6 +30,7 @@ public:
         StatusRole,
         SectionRole, // "users" or "roles"
         ActiveRole,
+        SectionStartRole, // the first entry of its section: its title goes above it
     };
 
     explicit MentionSuggestionModel(QObject *parent = nullptr);

@@ -38,8 +38,16 @@ Item {
     required property string previewDescription
     required property string previewUrl
     required property string previewImage
+    required property var attachments
+    // The attachments being saved, by id.
+    property var saving: []
+    // Fresh addresses of pictures by attachment id.
+    property var addresses: ({})
 
     signal linkActivated(string url, string title)
+    signal attachmentPreviewRequested(var attachment)
+    signal attachmentSaveRequested(var attachment)
+    signal attachmentAddressWanted(var attachment)
 
     objectName: "messageRow_" + row.messageId
     implicitHeight: lines.height + message.implicitHeight
@@ -300,6 +308,19 @@ Item {
                 text: row.text
                 runs: row.runs
                 onLinkActivated: (url, title) => row.linkActivated(url, title)
+            }
+
+            Loader {
+                active: !row.deleted && row.attachments.length > 0
+                width: content.width
+                sourceComponent: MessageAttachments {
+                    attachments: row.attachments
+                    saving: row.saving
+                    addresses: row.addresses
+                    onAddressWanted: (attachment) => row.attachmentAddressWanted(attachment)
+                    onPreviewRequested: (attachment) => row.attachmentPreviewRequested(attachment)
+                    onSaveRequested: (attachment) => row.attachmentSaveRequested(attachment)
+                }
             }
 
             Loader {

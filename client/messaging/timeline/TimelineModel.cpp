@@ -1,6 +1,7 @@
 #include "messaging/timeline/TimelineModel.h"
 
 #include "l10n/Formatting.h"
+#include "messaging/attachments/AttachmentRules.h"
 #include "messaging/content/Links.h"
 #include "models/KeyedRowSync.h"
 
@@ -68,6 +69,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {PreviewUrlRole, "previewUrl"},
         {PreviewImageRole, "previewImage"},
         {AttachmentCountRole, "attachmentCount"},
+        {AttachmentsRole, "attachments"},
     };
 }
 
@@ -173,6 +175,25 @@ QVariant TimelineModel::value(const Row &row, int role) const
     }
     case AttachmentCountRole:
         return int(m.attachments.size());
+    case AttachmentsRole: {
+        QVariantList attachments;
+        if (m.isDeleted)
+            return attachments;
+        for (const MessageAttachment &attachment : m.attachments) {
+            const QUrl url(attachment.url);
+            attachments.append(QVariantMap{
+                {QStringLiteral("id"), attachment.id},
+                {QStringLiteral("messageId"), m.id},
+                {QStringLiteral("fileName"), withoutDirectionalControls(attachment.fileName)},
+                {QStringLiteral("sizeText"), formatFileSize(attachment.sizeBytes)},
+                {QStringLiteral("badge"), fileBadge(attachment.fileName)},
+                {QStringLiteral("isImage"), attachment.isImage},
+                {QStringLiteral("url"), m_imagePolicy && url.isValid() && m_imagePolicy(url)
+                                            ? url.toString()
+                                            : QString()}});
+        }
+        return attachments;
+    }
     default:
         return {};
     }

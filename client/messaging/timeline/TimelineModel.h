@@ -65,6 +65,7 @@ public:
         PreviewUrlRole,
         PreviewImageRole, // empty unless the network policy lets the image be fetched
         AttachmentCountRole,
+        AttachmentsRole, // id, fileName, sizeText, isImage, url (empty unless it may be fetched)
     };
     Q_ENUM(Role)
 

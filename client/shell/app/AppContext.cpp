@@ -18,6 +18,7 @@
 #include "session/SessionAuthPersistence.h"
 #include "session/StoredSession.h"
 #include "shell/app/CatalogueSnapshotApi.h"
+#include "shell/app/HostAttachmentTransfers.h"
 #include "shell/app/HostChannel.h"
 #include "shell/app/HostLanguageSync.h"
 #include "shell/app/ServerSnapshotLoader.h"
@@ -272,6 +273,24 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         return policy->allows(url);
     };
     m_channelView = std::make_unique<messaging::ChannelViewModel>(std::move(channel));
+    m_attachmentTransfers = std::make_unique<HostAttachmentTransfers>(m_config.host);
+    messaging::ComposerModel::Options composer;
+    composer.transfers = m_attachmentTransfers.get();
+    composer.stores = m_stores.get();
+    composer.messages = &m_catalogue->messageApi;
+    composer.previews = &m_catalogue->linkPreviewApi;
+    composer.locale = m_locale.get();
+    composer.channel = m_channelView.get();
+    composer.sendTyping = [realtime = m_realtime.get()](const QString &channelId) {
+        realtime->sendTyping(channelId);
+    };
+    composer.imagePolicy = [policy = m_config.networkPolicy](const QUrl &url) {
+        return policy->allows(url);
+    };
+    m_composer = std::make_unique<messaging::ComposerModel>(std::move(composer));
+    m_attachmentSaver = std::make_unique<messaging::AttachmentSaver>(
+        *m_stores, m_catalogue->messageApi, *m_locale, m_attachmentTransfers.get(),
+        [policy = m_config.networkPolicy](const QUrl &url) { return policy->allows(url); });
     m_links = std::make_unique<messaging::LinkOpenModel>(
         *m_stores, m_config.localStorage, *m_locale,
         [this](const QString &url) { return openExternalUrl(url); });

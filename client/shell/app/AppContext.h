@@ -1,7 +1,9 @@
 #pragma once
 
 #include "l10n/LocaleController.h"
+#include "messaging/attachments/AttachmentSaver.h"
 #include "messaging/channel/ChannelViewModel.h"
+#include "messaging/composer/ComposerModel.h"
 #include "messaging/links/LinkOpenModel.h"
 #include "realtime/ConnectionBanner.h"
 #include "servers/channels/ChannelTreePanel.h"
@@ -136,6 +138,8 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::shell::UserPanelModel *userPanel READ userPanel CONSTANT)
     Q_PROPERTY(corvane::messaging::ChannelViewModel *channelView READ channelView CONSTANT)
     Q_PROPERTY(corvane::messaging::LinkOpenModel *links READ links CONSTANT)
+    Q_PROPERTY(corvane::messaging::ComposerModel *composer READ composer CONSTANT)
+    Q_PROPERTY(corvane::messaging::AttachmentSaver *attachmentSaver READ attachmentSaver CONSTANT)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
 
 public:
@@ -183,6 +187,8 @@ public:
     NotificationCentreModel *notificationCentre() const { return m_notificationCentre.get(); }
     messaging::ChannelViewModel *channelView() const { return m_channelView.get(); }
     messaging::LinkOpenModel *links() const { return m_links.get(); }
+    messaging::ComposerModel *composer() const { return m_composer.get(); }
+    messaging::AttachmentSaver *attachmentSaver() const { return m_attachmentSaver.get(); }
 
     bool isSignedIn() const;
 
@@ -237,6 +243,9 @@ private:
     std::unique_ptr<UserPanelModel> m_userPanel;
     std::unique_ptr<messaging::ChannelViewModel> m_channelView;
     std::unique_ptr<messaging::LinkOpenModel> m_links;
+    std::unique_ptr<messaging::AttachmentTransfers> m_attachmentTransfers;
+    std::unique_ptr<messaging::ComposerModel> m_composer;
+    std::unique_ptr<messaging::AttachmentSaver> m_attachmentSaver;
     std::unique_ptr<NotificationCentreModel> m_notificationCentre;
 };
 

@@ -36,6 +36,9 @@ Rectangle {
     // The open text channel and the way out for its links.
     property ChannelViewModel channelView
     property LinkOpenModel links
+    // What the user writes in the open text channel.
+    property ComposerModel composer
+    property AttachmentSaver attachmentSaver
 
     readonly property var grid: view.model.columnsFor(view.width)
     readonly property int columns: view.grid.columns
@@ -280,6 +283,8 @@ Rectangle {
                     sourceComponent: ChannelView {
                         model: view.channelView
                         links: view.links
+                        composer: view.composer
+                        saver: view.attachmentSaver
                     }
                 }
                 // Where the voice views will be: the open channel's header over a quiet welcome.

@@ -67,6 +67,8 @@ Rectangle {
                     voicePanel: root.app.voicePanel
                     voiceDevices: root.app.voiceDevices
                     channelView: root.app.channelView
+                    composer: root.app.composer
+                    attachmentSaver: root.app.attachmentSaver
                     links: root.app.links
                     notificationLauncher: Component {
                         NotificationLauncher {

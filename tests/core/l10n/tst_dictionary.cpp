@@ -22,6 +22,7 @@ static const QSet<QString> kSameInBothLanguages = {
     QStringLiteral("serverSettings.roles.defaultChip"),
     QStringLiteral("userPanel.connection.hubWaiting"),
     QStringLiteral("userPanel.connection.hubLatency"),
+    QStringLiteral("composer.gifButton"),
 };
 
 class TestDictionary : public QObject
@@ -40,7 +41,7 @@ private slots:
             if (!line.trimmed().isEmpty())
                 m_keys.append(QString::fromUtf8(line.trimmed()));
         }
-        QCOMPARE(m_keys.size(), 1399);
+        QCOMPARE(m_keys.size(), 1409);
         QCOMPARE(QSet<QString>(m_keys.begin(), m_keys.end()).size(), m_keys.size());
     }
 

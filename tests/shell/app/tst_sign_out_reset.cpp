@@ -105,8 +105,16 @@ private slots:
         f.stores.settings.setMemberLocallyMuted(studio, f.service.userId(QStringLiteral("cem")),
                                                 true);
         f.context.presence().setPresence(QStringLiteral("dnd"));
+        // Something ada wrote and did not send, in the channel open in cem's server.
+        messaging::ChannelViewModel &channel = *f.context.channelView();
+        messaging::ComposerModel &composer = *f.context.composer();
+        channel.setShown(true);
+        QTRY_VERIFY(!channel.channelId().isEmpty());
+        const QString cornerChannel = channel.channelId();
+        composer.edit(QStringLiteral("a draft only ada may read"), 25);
 
         QVERIFY(finishes(f.context.signOut()));
+        QCOMPARE(composer.text(), QString());
 
         MemoryStorage emptyStorage;
         const Stores fresh(nullptr, &emptyStorage);
@@ -119,6 +127,8 @@ private slots:
         QVERIFY(f.startAs(QStringLiteral("bora")));
         QVERIFY(finishes(root.openInvite(invite)));
         QCOMPARE(f.stores.server.state().activeServerId, std::optional(corner));
+        QTRY_COMPARE(channel.channelId(), cornerChannel);
+        QCOMPARE(composer.text(), QString());
         QCOMPARE(toastsOf(f.stores, QStringLiteral("success")),
                  QStringList{f.locale.t(QStringLiteral("app.invite.accepted"))});
         QCOMPARE(f.stores.unread.state().counts.value(design), 0);
