@@ -148,7 +148,8 @@ Figures run(int count)
         shown.window.requestUpdate();
     });
     shown.window.requestUpdate();
-    QTest::qWaitFor([&] { return steps > 600; }, 120000);
+    if (!QTest::qWaitFor([&] { return steps > 600; }, 120000))
+        figures.error = QStringLiteral("the fling stopped after %1 frames").arg(steps);
     figures.rssKiB = residentKiB();
     return figures;
 }

@@ -186,10 +186,10 @@ QStringList demoServerIds(ApiContext &ctx)
 bool seedChannelHistory(ApiContext &ctx, const QString &channelId, int count)
 {
     QStringList authors;
-    QSqlQuery members = ctx.db.exec(
-        QStringLiteral("SELECT m.user_id FROM members m JOIN channels c ON "
-                       "c.server_id = m.server_id WHERE c.id = ? ORDER BY m.user_id"),
-        {channelId});
+    QSqlQuery members =
+        ctx.db.exec(QStringLiteral("SELECT m.user_id FROM members m JOIN channels c ON "
+                                   "c.server_id = m.server_id WHERE c.id = ? ORDER BY m.user_id"),
+                    {channelId});
     while (members.next())
         authors.append(members.value(0).toString());
     if (authors.isEmpty())
@@ -205,8 +205,8 @@ bool seedChannelHistory(ApiContext &ctx, const QString &channelId, int count)
                 : QStringLiteral("Message %1 of a long day in a busy channel.").arg(i + 1);
         ctx.db.exec(QStringLiteral("INSERT INTO messages (id, channel_id, author_id, content, "
                                    "created_at) VALUES (?, ?, ?, ?, ?)"),
-                    {ApiContext::newId(), channelId, authors.at((i / 3) % authors.size()),
-                     content, end.addSecs(qint64(i - count + 1) * 4).toString(Qt::ISODateWithMs)});
+                    {ApiContext::newId(), channelId, authors.at((i / 3) % authors.size()), content,
+                     end.addSecs(qint64(i - count + 1) * 4).toString(Qt::ISODateWithMs)});
     }
     transaction.commit();
     return true;

@@ -16,6 +16,7 @@
 #include "tests/core/live/LiveService.h"
 #include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveApp.h"
+#include "tests/shell/support/Settled.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -67,10 +68,8 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 
 bool shoot(QQuickWindow &window, const QString &name)
 {
-    QTest::qWait(200); // past the hover transitions
-    const QImage image = window.grabWindow();
-    return !image.isNull() && image.save(QCoreApplication::applicationDirPath() +
-                                         QStringLiteral("/attachments_%1.png").arg(name));
+    return saveSettled(window, QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/attachments_%1.png").arg(name));
 }
 
 QString writePicture(const QString &path, QSize size, const char *format)
@@ -240,7 +239,6 @@ private slots:
         // The tiles ask the service for fresh addresses and show the pictures from them.
         const QString wideId = attachments.at(0).toObject().value(u"id"_s).toString();
         QTRY_VERIFY(context.attachmentSaver()->addresses().contains(wideId));
-        QTest::qWait(300); // the view settles at its end
         QVERIFY(shoot(shown.window, u"message"_s));
         QTest::mouseClick(
             &shown.window, Qt::LeftButton, {},

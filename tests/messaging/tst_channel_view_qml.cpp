@@ -10,6 +10,7 @@
 #include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
+#include "tests/shell/support/Settled.h"
 #include "tests/shell/support/ViewLocale.h"
 
 #include <QQmlComponent>
@@ -34,10 +35,8 @@ private:
 
     static bool shoot(QQuickWindow &window, const QString &name)
     {
-        QTest::qWait(350); // past the row colour transitions
-        const QImage image = window.grabWindow();
-        return !image.isNull() && image.save(QCoreApplication::applicationDirPath() +
-                                             QStringLiteral("/channel_view_%1.png").arg(name));
+        return saveSettled(window, QCoreApplication::applicationDirPath() +
+                                       QStringLiteral("/channel_view_%1.png").arg(name));
     }
 
     // bora's token, and the messages bora posts with it.
@@ -156,7 +155,7 @@ private slots:
             const qreal topY = top->mapToScene({0, 0}).y();
             QTRY_VERIFY(rows.count() > before);
             QTRY_VERIFY(!model.loading());
-            QTest::qWait(50); // one frame: the rows laid out
+            QVERIFY(settled(shown.window)); // the new rows laid out and drawn
             QQuickItem *same = findItem(view, u"messageRow_"_s + topId);
             QVERIFY2(same, "the row that was on top scrolled away");
             QVERIFY2(

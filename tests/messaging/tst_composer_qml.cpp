@@ -8,6 +8,7 @@
 #include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
+#include "tests/shell/support/Settled.h"
 
 #include <QAbstractItemModelTester>
 #include <QQuickWindow>
@@ -28,10 +29,8 @@ private:
 
     static bool shoot(QQuickWindow &window, const QString &name)
     {
-        QTest::qWait(200); // past the hover and focus transitions
-        const QImage image = window.grabWindow();
-        return !image.isNull() && image.save(QCoreApplication::applicationDirPath() +
-                                             QStringLiteral("/composer_%1.png").arg(name));
+        return saveSettled(window, QCoreApplication::applicationDirPath() +
+                                       QStringLiteral("/composer_%1.png").arg(name));
     }
 
     // The newest message of a channel as another member reads it over REST.

@@ -7,6 +7,7 @@
 #include "shell/notifications/NotificationCentreModel.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
+#include "tests/shell/support/Settled.h"
 #include "tests/shell/support/ViewLocale.h"
 
 #include <QQmlComponent>
@@ -113,9 +114,7 @@ private:
 
     bool shoot(QQuickWindow &window, const QString &name)
     {
-        QTest::qWait(300); // past the buttons' colour transitions
-        const QImage image = window.grabWindow();
-        return !image.isNull() && image.save(shotPath(name));
+        return saveSettled(window, shotPath(name));
     }
 
     // The main view in a window of its own, with the models of a signed-in demo user.

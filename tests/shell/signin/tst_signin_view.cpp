@@ -1,6 +1,7 @@
 #include "shell/app/InterfaceModules.h"
 #include "tests/core/live/LiveService.h"
 #include "tests/shell/signin/SignInClient.h"
+#include "tests/shell/support/Settled.h"
 #include "tests/shell/support/ViewLocale.h"
 
 #include <QDir>
@@ -55,10 +56,9 @@ private:
     }
     void shoot(const QString &name)
     {
-        QTest::qWait(50); // let the software renderer catch up with the last change
         const QString path = QStringLiteral(CORVANE_SIGNIN_SHOTS) + u"/"_s + name + u".png"_s;
         QVERIFY(QDir().mkpath(QStringLiteral(CORVANE_SIGNIN_SHOTS)));
-        QVERIFY2(m_view->grabWindow().save(path), qPrintable(path));
+        QVERIFY2(corvane::test::saveSettled(*m_view, path), qPrintable(path));
         qInfo("screenshot: %s", qPrintable(path));
     }
 
