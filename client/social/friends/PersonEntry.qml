@@ -119,6 +119,8 @@ Rectangle {
                 model: entry.actions
                 QuietButton {
                     required property var modelData
+                    // Sized to its text, so a request's two buttons share one line.
+                    implicitWidth: Math.max(72, implicitContentWidth + leftPadding + rightPadding)
                     objectName: "action_" + modelData.name
                     text: Tr.t(modelData.labelKey)
                     enabled: !modelData.busy
