@@ -34,11 +34,11 @@ class FriendsPanelModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The friends panel belongs to the main view")
-    Q_PROPERTY(PersonListModel *friends READ friends CONSTANT)
-    Q_PROPERTY(PersonListModel *incoming READ incoming CONSTANT)
-    Q_PROPERTY(PersonListModel *outgoing READ outgoing CONSTANT)
-    Q_PROPERTY(PersonListModel *blocked READ blocked CONSTANT)
-    Q_PROPERTY(PersonListModel *searchResults READ searchResults CONSTANT)
+    Q_PROPERTY(corvane::social::PersonListModel *friends READ friends CONSTANT)
+    Q_PROPERTY(corvane::social::PersonListModel *incoming READ incoming CONSTANT)
+    Q_PROPERTY(corvane::social::PersonListModel *outgoing READ outgoing CONSTANT)
+    Q_PROPERTY(corvane::social::PersonListModel *blocked READ blocked CONSTANT)
+    Q_PROPERTY(corvane::social::PersonListModel *searchResults READ searchResults CONSTANT)
     Q_PROPERTY(bool overviewLoaded READ overviewLoaded NOTIFY changed)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     // The line shown instead of results: too short, searching, nothing found; empty otherwise.
