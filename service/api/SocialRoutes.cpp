@@ -87,6 +87,33 @@ QJsonObject friendsOverview(ApiContext &ctx, const QString &me)
             {QStringLiteral("blockedByUsers"), blockedBy}};
 }
 
+struct Relationship
+{
+    QString state;
+    QString friendshipId; // a pending request's, for "incoming" and "outgoing"
+};
+
+// How `other` stands to `me`, as a search result shows it. A block either way reads as
+// "blocked": a request to such a user is refused anyway. Rejected requests are deleted, so
+// "rejected" never comes back from here and such users read as "none".
+Relationship relationshipOf(ApiContext &ctx, const QString &me, const QString &other)
+{
+    if (isBlockedEitherWay(ctx, me, other))
+        return {QStringLiteral("blocked"), {}};
+    const auto row =
+        ctx.db.one(QStringLiteral("SELECT id, status, requester_id FROM friendships WHERE "
+                                  "(requester_id = ? AND addressee_id = ?) "
+                                  "OR (requester_id = ? AND addressee_id = ?)"),
+                   {me, other, other, me});
+    if (!row)
+        return {QStringLiteral("none"), {}};
+    if (row->value(1).toString() == QStringLiteral("accepted"))
+        return {QStringLiteral("friends"), {}};
+    return {row->value(2).toString() == me ? QStringLiteral("outgoing")
+                                           : QStringLiteral("incoming"),
+            row->value(0).toString()};
+}
+
 QSqlRecord requireRequest(ApiCall &call, bool addressee)
 {
     const auto row = call.ctx.db.one(
@@ -213,8 +240,15 @@ void registerFriends(ApiRouter &router)
                                            "?) > 0 OR instr(lower(display_name), ?) > 0) "
                                            "ORDER BY username LIMIT 20"),
                             {call.userId, query, query});
-        for (const QSqlRecord &row : rows)
-            result.append(records::userSummary(row));
+        for (const QSqlRecord &row : rows) {
+            QJsonObject entry = records::userSummary(row);
+            const Relationship relation =
+                relationshipOf(call.ctx, call.userId, row.value(QStringLiteral("id")).toString());
+            entry.insert(QStringLiteral("relationshipState"), relation.state);
+            if (!relation.friendshipId.isEmpty())
+                entry.insert(QStringLiteral("friendshipId"), relation.friendshipId);
+            result.append(entry);
+        }
         return ok(result);
     });
     router.post(QStringLiteral("/friends/requests"), [](ApiCall &call) {

@@ -3,6 +3,7 @@
 
 using namespace corvane::service;
 using namespace corvane::service::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -87,6 +88,110 @@ private slots:
             QJsonObject{{QStringLiteral("content"), QStringLiteral("hi")}}, tokenOf(ann));
         QCOMPARE(blocked.status, 403);
         QCOMPARE(blocked.code(), QStringLiteral("messages.direct_message_blocked"));
+        // Nor may the blocked one ask to be friends again, or put the blocker in a group.
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/friends/requests"),
+                           QJsonObject{{QStringLiteral("targetUserId"), idOf(ben)}}, tokenOf(ann))
+                     .status,
+                 403);
+        const Reply group = fixture.call(
+            "POST", QStringLiteral("/conversations/group"),
+            QJsonObject{{QStringLiteral("memberUserIds"), QJsonArray{idOf(ben)}}}, tokenOf(ann));
+        QCOMPARE(group.status, 403);
+        QCOMPARE(group.code(), QStringLiteral("messages.direct_message_blocked"));
+    }
+
+    // Each step is "<who> <what>": who is ann or ben, what is request, accept, reject,
+    // withdraw, block or unblock (of the other one).
+    void searchTellsTheRelationship_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("annSees");
+        QTest::addColumn<QString>("benSees");
+        QTest::newRow("strangers") << QStringList{} << u"none"_s << u"none"_s;
+        QTest::newRow("request sent")
+            << QStringList{u"ann request"_s} << u"outgoing"_s << u"incoming"_s;
+        QTest::newRow("accepted") << QStringList{u"ann request"_s, u"ben accept"_s} << u"friends"_s
+                                  << u"friends"_s;
+        QTest::newRow("crossing requests befriend")
+            << QStringList{u"ann request"_s, u"ben request"_s} << u"friends"_s << u"friends"_s;
+        QTest::newRow("rejected") << QStringList{u"ann request"_s, u"ben reject"_s} << u"none"_s
+                                  << u"none"_s;
+        QTest::newRow("withdrawn")
+            << QStringList{u"ann request"_s, u"ann withdraw"_s} << u"none"_s << u"none"_s;
+        QTest::newRow("blocking ends a friendship")
+            << QStringList{u"ann request"_s, u"ben accept"_s, u"ben block"_s} << u"blocked"_s
+            << u"blocked"_s;
+        QTest::newRow("unblocked")
+            << QStringList{u"ben block"_s, u"ben unblock"_s} << u"none"_s << u"none"_s;
+    }
+
+    void searchTellsTheRelationship()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, annSees);
+        QFETCH(QString, benSees);
+        ServiceFixture fixture;
+        const QHash<QString, QJsonObject> users{
+            {QStringLiteral("ann"), fixture.registerUser(QStringLiteral("ann"))},
+            {QStringLiteral("ben"), fixture.registerUser(QStringLiteral("ben"))}};
+        auto pendingId = [&] {
+            return fixture
+                .call("GET", QStringLiteral("/friends"), QByteArray(),
+                      tokenOf(users[QStringLiteral("ann")]))
+                .object()
+                .value(QStringLiteral("outgoingRequests"))
+                .toArray()
+                .first()
+                .toObject()
+                .value(QStringLiteral("friendshipId"))
+                .toString();
+        };
+        for (const QString &step : steps) {
+            const QString who = step.section(u' ', 0, 0);
+            const QString what = step.section(u' ', 1, 1);
+            const QString token = tokenOf(users[who]);
+            const QString other = idOf(users[who == QStringLiteral("ann") ? QStringLiteral("ben")
+                                                                          : QStringLiteral("ann")]);
+            const QJsonObject target{{QStringLiteral("targetUserId"), other}};
+            Reply reply;
+            if (what == QStringLiteral("request"))
+                reply = fixture.call("POST", QStringLiteral("/friends/requests"), target, token);
+            else if (what == QStringLiteral("accept") || what == QStringLiteral("reject"))
+                reply = fixture.call(
+                    "POST", QStringLiteral("/friends/requests/%1/%2").arg(pendingId(), what),
+                    QByteArray(), token);
+            else if (what == QStringLiteral("withdraw"))
+                reply =
+                    fixture.call("DELETE", QStringLiteral("/friends/requests/%1").arg(pendingId()),
+                                 QByteArray(), token);
+            else if (what == QStringLiteral("block"))
+                reply = fixture.call("POST", QStringLiteral("/friends/blocks"), target, token);
+            else
+                reply = fixture.call("DELETE", QStringLiteral("/friends/blocks/%1").arg(other),
+                                     QByteArray(), token);
+            QVERIFY2(reply.status == 204, qPrintable(step));
+        }
+
+        auto seen = [&](const QString &who, const QString &query) {
+            const QJsonArray found =
+                fixture
+                    .call("GET", QStringLiteral("/friends/search?q=%1").arg(query), QByteArray(),
+                          tokenOf(users[who]))
+                    .array();
+            return found.size() == 1 ? found.first().toObject() : QJsonObject();
+        };
+        const QJsonObject ofBen = seen(QStringLiteral("ann"), QStringLiteral("ben"));
+        const QJsonObject ofAnn = seen(QStringLiteral("ben"), QStringLiteral("ann"));
+        QCOMPARE(ofBen.value(QStringLiteral("relationshipState")).toString(), annSees);
+        QCOMPARE(ofAnn.value(QStringLiteral("relationshipState")).toString(), benSees);
+        // Only a pending request names its friendship, the same one on both sides.
+        const bool pending = annSees == QStringLiteral("outgoing");
+        QCOMPARE(ofBen.contains(QStringLiteral("friendshipId")), pending);
+        if (pending)
+            QCOMPARE(ofBen.value(QStringLiteral("friendshipId")).toString(), pendingId());
+        QCOMPARE(ofAnn.value(QStringLiteral("friendshipId")),
+                 ofBen.value(QStringLiteral("friendshipId")));
     }
 
     void conversationsCarryMessagesToMembersOnly()

@@ -253,6 +253,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
             m_serverSettings.get(), &servers::ServerSettingsModel::show);
     connect(m_channelTree.get(), &servers::ChannelTreePanel::removalRequested,
             m_serverRemoval.get(), &servers::ServerRemovalModel::show);
+    m_friendsPanel = std::make_unique<social::FriendsPanelModel>(*m_stores, *m_catalogue, *m_locale,
+                                                                 m_navigator.get());
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));

@@ -22,6 +22,7 @@
 #include "shell/settings/SettingsDialogModel.h"
 #include "shell/settings/VoiceSettingsModel.h"
 #include "shell/signin/SignInViewModel.h"
+#include "social/friends/FriendsPanelModel.h"
 #include "voice/panel/VoicePanelModel.h"
 #include "voice/settings/VoiceDeviceSettingsModel.h"
 
@@ -127,6 +128,7 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::servers::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
     Q_PROPERTY(corvane::servers::ServerSettingsModel *serverSettings READ serverSettings CONSTANT)
     Q_PROPERTY(corvane::servers::ChannelTreePanel *channelTree READ channelTree CONSTANT)
+    Q_PROPERTY(corvane::social::FriendsPanelModel *friendsPanel READ friendsPanel CONSTANT)
     Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
     Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
     Q_PROPERTY(
@@ -177,6 +179,7 @@ public:
     servers::ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
     servers::ServerSettingsModel *serverSettings() const { return m_serverSettings.get(); }
     servers::ChannelTreePanel *channelTree() const { return m_channelTree.get(); }
+    social::FriendsPanelModel *friendsPanel() const { return m_friendsPanel.get(); }
     SettingsDialogModel *settings() const { return m_settings.get(); }
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
@@ -236,6 +239,7 @@ private:
     std::unique_ptr<servers::ServerRemovalModel> m_serverRemoval;
     std::unique_ptr<servers::ServerSettingsModel> m_serverSettings;
     std::unique_ptr<servers::ChannelTreePanel> m_channelTree;
+    std::unique_ptr<social::FriendsPanelModel> m_friendsPanel;
     std::unique_ptr<SettingsDialogModel> m_settings;
     std::unique_ptr<ProfileSettingsModel> m_profileSettings;
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;

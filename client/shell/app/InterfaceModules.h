@@ -8,4 +8,5 @@
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ServersPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MessagingPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SocialPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShellPlugin)

@@ -5,6 +5,7 @@ import Corvane.Ui
 import Corvane.Servers
 import Corvane.Messaging
 import Corvane.Voice
+import Corvane.Social
 import Corvane.Shell
 
 // What a signed-in user sees: the page's three columns (server or friends workspace) and,
@@ -25,6 +26,8 @@ Rectangle {
     property ServerSettingsModel serverSettings
     // The active server's channel panel.
     property ChannelTreePanel channelTree
+    // The friends workspace's side panel: search, requests and friends.
+    property FriendsPanelModel friendsPanel
     // The user settings and its tab models.
     property SettingsDialogModel settings
     property ProfileSettingsModel profileSettings
@@ -437,10 +440,12 @@ Rectangle {
                                       : view.columns === 1 ? 260 : -1
                 Layout.minimumHeight: view.columns === 2 ? view.grid.rightRowHeight : 0
 
-                PanelPlaceholder {
+                Loader {
                     anchors.fill: parent
-                    visible: view.friends
-                    kicker: Tr.t("social.friendsSidebar.kicker")
+                    active: view.friends && view.friendsPanel !== null
+                    sourceComponent: FriendsPanel {
+                        model: view.friendsPanel
+                    }
                 }
                 PanelPlaceholder {
                     anchors.fill: parent

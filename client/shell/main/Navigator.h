@@ -7,6 +7,7 @@
 #include "records/UserRecords.h"
 #include "servers/ServerNavigation.h"
 #include "shell/main/VoiceControl.h"
+#include "social/SocialNavigation.h"
 #include "stores/Store.h"
 
 #include <QFuture>
@@ -34,7 +35,7 @@ class ServerSnapshotLoader;
 // The navigation actions every panel calls: which server, channel, conversation or contact
 // is shown. Navigation is store state; this only runs the steps that change it and the loads
 // that go with them. Futures finish once the loads are in (they never fail).
-class Navigator : public QObject, public servers::ServerNavigation
+class Navigator : public QObject, public servers::ServerNavigation, public social::SocialNavigation
 {
     Q_OBJECT
     QML_ELEMENT
@@ -55,7 +56,7 @@ public:
     // `user`: userId, username, displayName, avatarUrl, status and optionally
     // directConversationId.
     Q_INVOKABLE void openDirectMessage(const QVariantMap &user);
-    void openDirectMessage(const DirectContact &user);
+    void openDirectMessage(const DirectContact &user) override;
     // A user as the views pass it (the fields above) as a contact.
     static DirectContact contactFrom(const QVariantMap &user);
     Q_INVOKABLE void selectConversation(const QString &conversationId);

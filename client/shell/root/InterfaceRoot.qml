@@ -60,6 +60,7 @@ Rectangle {
                     serverRemoval: root.app.serverRemoval
                     serverSettings: root.app.serverSettings
                     channelTree: root.app.channelTree
+                    friendsPanel: root.app.friendsPanel
                     settings: root.app.settings
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences

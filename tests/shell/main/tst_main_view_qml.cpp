@@ -155,6 +155,7 @@ private:
                  {QStringLiteral("createOrJoin"), QVariant::fromValue(f.context.createOrJoin())},
                  {QStringLiteral("serverRemoval"), QVariant::fromValue(f.context.serverRemoval())},
                  {QStringLiteral("channelTree"), QVariant::fromValue(f.context.channelTree())},
+                 {QStringLiteral("friendsPanel"), QVariant::fromValue(f.context.friendsPanel())},
                  {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
             view = qobject_cast<QQuickItem *>(object.get());
             if (!view)
@@ -332,6 +333,35 @@ private slots:
         QTRY_VERIFY(shown(view, QStringLiteral("emptyWorkspaceCard")));
         QVERIFY(!shown(view, QStringLiteral("channelTree")));
         QVERIFY(shoot(window, QStringLiteral("empty")));
+    }
+
+    // ada has a request from deniz waiting and does not know eli yet.
+    void friendsPanelFindsAPersonAndAsks()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs());
+        LoadedView loaded(f);
+        QVERIFY2(loaded.errors.isEmpty(), qPrintable(loaded.errors));
+        QVERIFY(loaded.shown());
+        QQuickWindow &window = loaded.window;
+        QQuickItem *view = loaded.view;
+        window.resize(1440, 900);
+        f.navigator.selectHome();
+        QTRY_VERIFY(shown(view, QStringLiteral("friendsPanel")));
+        QTRY_VERIFY(shown(view, QStringLiteral("incomingRequests")));
+        QVERIFY(!shown(view, QStringLiteral("outgoingRequests")));
+
+        auto *field = findItem(view, QStringLiteral("userSearchField"));
+        QVERIFY(field);
+        auto *input = field->property("input").value<QQuickItem *>();
+        QVERIFY(input);
+        input->forceActiveFocus();
+        type(window, QStringLiteral("eli"));
+        QTRY_VERIFY(shown(view, QStringLiteral("action_send")));
+        QVERIFY(click(window, QStringLiteral("action_send")));
+        QTRY_VERIFY(shown(view, QStringLiteral("outgoingRequests")));
+        QTRY_VERIFY(shown(view, QStringLiteral("action_withdraw")));
+        QVERIFY(shoot(window, QStringLiteral("friends_panel")));
     }
 
     void addsAndLeavesServersThroughTheDialogs()

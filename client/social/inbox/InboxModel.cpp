@@ -1,0 +1,108 @@
+#include "social/inbox/InboxModel.h"
+
+#include "l10n/LocaleController.h"
+#include "models/KeyedRowSync.h"
+#include "stores/Stores.h"
+
+namespace corvane::social {
+
+InboxModel::InboxModel(Stores &stores, l10n::LocaleController &locale, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_stores(stores)
+    , m_locale(locale)
+{
+    m_conversations = m_stores.conversation.subscribe(
+        [this](const ConversationState &next, const ConversationState &previous) {
+            if (next.summaries != previous.summaries)
+                rebuild();
+        });
+    // The titles name the other person, which needs to know who is signed in.
+    m_auth = m_stores.auth.subscribe([this](const AuthState &next, const AuthState &previous) {
+        if (next.user != previous.user)
+            rebuild();
+    });
+    connect(&m_locale, &l10n::LocaleController::languageChanged, this, &InboxModel::rebuild);
+    rebuild();
+}
+
+int InboxModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant InboxModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    return valueOf(m_rows.at(index.row()), role);
+}
+
+QVariant InboxModel::valueOf(const InboxRow &row, int role)
+{
+    switch (role) {
+    case IdRole:
+        return row.id;
+    case TypeRole:
+        return row.type;
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.title;
+    case MarkRole:
+        return row.mark;
+    case TimeRole:
+        return row.time;
+    case ExcerptRole:
+        return row.excerpt;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> InboxModel::roleNames() const
+{
+    return {{IdRole, "conversationId"}, {TypeRole, "type"}, {TitleRole, "title"},
+            {MarkRole, "mark"},         {TimeRole, "time"}, {ExcerptRole, "excerpt"}};
+}
+
+void InboxModel::setFilter(const QString &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    rebuild();
+}
+
+void InboxModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    rebuild();
+}
+
+void InboxModel::rebuild()
+{
+    InboxContext context;
+    context.me = m_stores.auth.state().user ? m_stores.auth.state().user->id : QString();
+    context.text = [this](const QString &key) {
+        return m_locale.t(key);
+    };
+    context.formatTime = [this](const QString &time) {
+        return m_locale.formatDateTime(time);
+    };
+    context.toLower = [this](const QString &text) {
+        return m_locale.toLower(text);
+    };
+    const QList<Conversation> ordered = newestFirst(m_stores.conversation.state().summaries);
+    QList<InboxRow> rows;
+    for (const Conversation &conversation : ordered)
+        rows.append(inboxRow(conversation, context));
+    m_total = int(rows.size());
+    models::KeyedRowSync::apply(
+        *this, m_rows, filterRows(rows, m_filter, m_query, context),
+        [](const InboxRow &row) { return row.id; },
+        [](const InboxRow &row, int role) { return valueOf(row, role); });
+    emit changed();
+}
+
+} // namespace corvane::social
