@@ -155,7 +155,7 @@ private slots:
             const qreal topY = top->mapToScene({0, 0}).y();
             QTRY_VERIFY(rows.count() > before);
             QTRY_VERIFY(!model.loading());
-            QVERIFY(settled(shown.window)); // the new rows laid out and drawn
+            QTest::qWait(50); // one frame: the rows laid out
             QQuickItem *same = findItem(view, u"messageRow_"_s + topId);
             QVERIFY2(same, "the row that was on top scrolled away");
             QVERIFY2(

@@ -1,17 +1,18 @@
 #pragma once
 
 // Waiting for a window of the views to stand still: no animation running (transitions and
-// behaviours included), no list moving, and a frame drawn after the last change. Screenshots
-// and position checks read the window then, instead of after a guessed pause.
+// behaviours included; endless ones aside) and no list moving. Screenshots are taken then,
+// instead of after a guessed pause (grabbing the window draws a fresh frame).
 
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace corvane::test {
 
 namespace detail {
+
+constexpr int kEndless = -2; // Animation.Infinite
 
 inline bool moves(QQuickItem *item)
 {
@@ -19,7 +20,9 @@ inline bool moves(QQuickItem *item)
         return true;
     const QList<QObject *> owned = item->findChildren<QObject *>();
     for (QObject *object : owned) {
-        if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool())
+        // An endless animation (a spinner) never stops; the window stands still around it.
+        if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool() &&
+            object->property("loops").toInt() != kEndless)
             return true;
     }
     const QList<QQuickItem *> children = item->childItems();
@@ -34,11 +37,7 @@ inline bool moves(QQuickItem *item)
 
 inline bool settled(QQuickWindow &window, int timeoutMs = 5000)
 {
-    if (!QTest::qWaitFor([&] { return !detail::moves(window.contentItem()); }, timeoutMs))
-        return false;
-    QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
-    window.requestUpdate();
-    return drawn.wait(timeoutMs);
+    return QTest::qWaitFor([&] { return !detail::moves(window.contentItem()); }, timeoutMs);
 }
 
 // The window as it stands once settled, saved to `path`.
