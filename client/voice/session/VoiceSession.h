@@ -15,7 +15,7 @@
 
 namespace corvane {
 class SessionStorage;
-class Stores;
+struct Stores;
 namespace api {
 struct Catalogue;
 }
