@@ -98,6 +98,9 @@ Popup {
             source: !dialog.opened ? ""
                     : dialog.addresses[dialog.attachment.id] || dialog.attachment.url || ""
             asynchronous: true
+            // Each address is signed and short-lived: a cached picture would never be asked for
+            // again, and the cache would hold it to the end of the process.
+            cache: false
             fillMode: Image.PreserveAspectFit
             sourceSize.width: width
             sourceSize.height: height

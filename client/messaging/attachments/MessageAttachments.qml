@@ -54,6 +54,9 @@ Flow {
                                 list.addressWanted(slot.modelData)
                         }
                         asynchronous: true
+                        // Each address is signed and short-lived: a cached picture would never be asked for
+                        // again, and the cache would hold it to the end of the process.
+                        cache: false
                         fillMode: Image.PreserveAspectCrop
                         sourceSize.width: 2 * width
                         sourceSize.height: 2 * height
