@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 #include <optional>
@@ -155,7 +156,9 @@ private slots:
             const qreal topY = top->mapToScene({0, 0}).y();
             QTRY_VERIFY(rows.count() > before);
             QTRY_VERIFY(!model.loading());
-            QTest::qWait(50); // one frame: the rows laid out
+            // The anchor placed again, and the rows laid out where it put them.
+            QTRY_VERIFY(!list->property("restoringAnchor").toBool());
+            QVERIFY(QQuickTest::qWaitForPolish(list));
             QQuickItem *same = findItem(view, u"messageRow_"_s + topId);
             QVERIFY2(same, "the row that was on top scrolled away");
             QVERIFY2(

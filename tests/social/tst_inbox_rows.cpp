@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "id@updatedAt[/lastMessageAt]" with times as minutes past noon; no time: empty.
-Conversation conversation(const QString &spec)
+Conversation conversation(const QString &described)
 {
     const auto at = [](const QString &minutes) {
         return minutes.isEmpty() ? QString()
@@ -21,8 +21,8 @@ Conversation conversation(const QString &spec)
                                        .toString(Qt::ISODateWithMs);
     };
     Conversation c;
-    c.id = spec.section(u'@', 0, 0);
-    const QString times = spec.section(u'@', 1);
+    c.id = described.section(u'@', 0, 0);
+    const QString times = described.section(u'@', 1);
     c.updatedAt = at(times.section(u'/', 0, 0));
     if (times.contains(u'/'))
         c.lastMessageAt = at(times.section(u'/', 1));
@@ -68,8 +68,8 @@ private slots:
         QFETCH(QStringList, conversations);
         QFETCH(QStringList, order);
         QHash<QString, Conversation> all;
-        for (const QString &spec : conversations) {
-            const Conversation c = conversation(spec);
+        for (const QString &described : conversations) {
+            const Conversation c = conversation(described);
             all.insert(c.id, c);
         }
         QStringList ids;

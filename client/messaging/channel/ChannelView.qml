@@ -230,6 +230,8 @@ Rectangle {
         // jump's target); until then being at the top means nothing.
         property bool settled: false
         property real anchorOffset: 0
+        // The anchor is placed a second time once the inserted rows have their heights.
+        readonly property bool restoringAnchor: anchorAgain.running
 
         function report() {
             view.model.setViewport(timeline.distanceToEnd < view.bottomThreshold)
