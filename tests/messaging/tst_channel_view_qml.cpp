@@ -316,6 +316,24 @@ private slots:
         opener.request(u"file:///etc/passwd"_s);
         QVERIFY(!opener.pending());
         QCOMPARE(f.app.host.callsOf(u"open_external_url"_s).size(), 2);
+
+        // A message the hub brings while the channel's newest page is on its way stays, below
+        // the page.
+        const QString design = f.service.channelId(u"design"_s);
+        f.service.holdAnswers(u"/api/channels/%1/messages"_s.arg(design), "GET");
+        f.navigator.selectChannel(design);
+        QTRY_COMPARE(f.service.heldAnswers(), 1);
+        QTRY_VERIFY(
+            f.service.hubGroupsOf(f.service.userId(u"ada"_s)).contains(u"channel:"_s + design));
+        const QString meanwhile =
+            Poster{f, design, bora.token}.post(u"Posted while the page loads"_s);
+        QVERIFY(!meanwhile.isEmpty());
+        QTRY_VERIFY(f.stores.message.state().messages.value(design).contains(meanwhile));
+        f.service.releaseHeldAnswers();
+        QTRY_VERIFY(!f.stores.message.state().loading.value(design, true));
+        QCOMPARE(model.channelId(), design);
+        QVERIFY(rows.count() > 1);
+        QCOMPARE(rows.messageIdAt(rows.count() - 1), meanwhile);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <optional>
 
@@ -91,9 +92,12 @@ private slots:
                 .toString();
         QVERIFY(!question.isEmpty());
         QTRY_COMPARE(channel.timeline()->messageIdAt(channel.timeline()->count() - 1), question);
-        const auto asked = f.stores.message.state().messages.value(general).find(question);
-        QVERIFY(asked);
-        f.stores.message.setReplyTarget(general, *asked);
+        // A copy: the store's lists are replaced as messages arrive.
+        const auto loaded = f.stores.message.state().messages.value(general);
+        const Message *found = loaded.find(question);
+        QVERIFY(found);
+        const Message asked = *found;
+        f.stores.message.setReplyTarget(general, asked);
         QTRY_VERIFY(findItem(view, u"replyBar"_s)->isVisible());
         QCOMPARE(findItem(view, u"replyAuthor"_s)->property("text").toString(), u"Bora Kaya"_s);
         QCOMPARE(findItem(view, u"replyPreview"_s)->property("text").toString(),
@@ -173,7 +177,7 @@ private slots:
         QTRY_COMPARE(composer.text(), QString());
         QTRY_VERIFY(text->hasActiveFocus());
         // A command cannot answer a message.
-        f.stores.message.setReplyTarget(general, *asked);
+        f.stores.message.setReplyTarget(general, asked);
         typeText(window, u"/shrug"_s);
         QTest::keyClick(&window, Qt::Key_Return); // picks from the list
         QTest::keyClick(&window, Qt::Key_Return);
@@ -198,6 +202,9 @@ private slots:
         QTRY_VERIFY(text->hasActiveFocus());
         typeText(window, u"Also https://example.com/roadmap"_s);
         QTRY_COMPARE(composer.previewTitle(), u"roadmap"_s);
+        // The card's column places it on its next polish; until then the button is not where it
+        // will be.
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
         QQuickItem *dismiss = findItem(view, u"dismissPreview"_s);
         QTest::mouseClick(
             &window, Qt::LeftButton, {},
@@ -211,7 +218,7 @@ private slots:
         QTRY_VERIFY(text->hasActiveFocus());
 
         // A send the service refuses: the text and the reply stay, the toast says why.
-        f.stores.message.setReplyTarget(general, *asked);
+        f.stores.message.setReplyTarget(general, asked);
         const QString tooLong = QString(4001, u'x');
         text->setProperty("text", tooLong);
         QCOMPARE(composer.text(), tooLong);

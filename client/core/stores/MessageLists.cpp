@@ -2,6 +2,8 @@
 
 #include "stores/Store.h"
 
+#include <QSet>
+
 namespace corvane::messageLists {
 
 bool append(MessageLists &lists, const QString &key, const Message &message)
@@ -12,6 +14,21 @@ bool append(MessageLists &lists, const QString &key, const Message &message)
     KeyedList<Message> &list = lists[key];
     list = list.appended(message);
     return true;
+}
+
+QList<Message> pageWithArrivals(const QList<Message> &page, const KeyedList<Message> &before,
+                                const KeyedList<Message> &now)
+{
+    QList<Message> merged = page;
+    QSet<QString> paged;
+    for (const Message &message : page)
+        paged.insert(message.id);
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const Message &message = now.at(i);
+        if (!before.contains(message.id) && !paged.contains(message.id))
+            merged.append(message);
+    }
+    return merged;
 }
 
 bool prepend(MessageLists &lists, const QString &key, const QList<Message> &older)

@@ -16,6 +16,10 @@ namespace messageLists {
 bool append(MessageLists &lists, const QString &key, const Message &message);
 // Puts the older messages not yet present before the loaded ones.
 bool prepend(MessageLists &lists, const QString &key, const QList<Message> &older);
+// The newest page as the service answered it, followed by the messages that reached the
+// list live while the page was on its way (in `now` but neither in `before` nor in the page).
+QList<Message> pageWithArrivals(const QList<Message> &page, const KeyedList<Message> &before,
+                                const KeyedList<Message> &now);
 bool replace(MessageLists &lists, const QString &key, const Message &message);
 bool remove(MessageLists &lists, const QString &key, const QString &messageId);
 bool setReactions(MessageLists &lists, const QString &key, const QString &messageId,

@@ -198,9 +198,12 @@ void ChannelViewModel::load()
 
 void ChannelViewModel::loadNewest(quint64 run, const QString &channelId, bool jump)
 {
+    // Messages the hub delivers while the page is on its way are newer than the page.
+    const KeyedList<Message> before = m_o.stores->message.state().messages.value(channelId);
     async::whenFinishedOwned(
         m_o.messages->getMessages(channelId, std::nullopt, kPageSize), this,
-        [this, run, channelId, jump](std::optional<api::ApiResult<api::MessagePage>> answer) {
+        [this, run, channelId, jump,
+         before](std::optional<api::ApiResult<api::MessagePage>> answer) {
             if (run != m_loadRun) {
                 dropStaleLoad(channelId);
                 return;
@@ -209,7 +212,11 @@ void ChannelViewModel::loadNewest(quint64 run, const QString &channelId, bool ju
                 const api::MessagePage &page = answer->value();
                 const bool wasEmpty = m_timeline->count() == 0;
                 m_o.stores->message.setMessages(
-                    channelId, page.messages, page.hasMore,
+                    channelId,
+                    messageLists::pageWithArrivals(
+                        page.messages, before,
+                        m_o.stores->message.state().messages.value(channelId)),
+                    page.hasMore,
                     page.oldestId.value_or(page.messages.isEmpty() ? QString()
                                                                    : page.messages.first().id));
                 m_contextWindow = false;

@@ -85,7 +85,11 @@ bool LiveService::startService(quint16 port)
                 return;
             }
         }
-        if (std::any_of(m_holdAnswerPrefixes.cbegin(), m_holdAnswerPrefixes.cend(), matches))
+        const auto held = [&](const AnswerHold &hold) {
+            return matches(hold.pathPrefix) &&
+                   (hold.method.isEmpty() || hold.method == request.method);
+        };
+        if (std::any_of(m_holdAnswers.cbegin(), m_holdAnswers.cend(), held))
             m_heldAnswers.append([send, answer] { send(answer); });
         else
             send(std::move(answer));
@@ -107,7 +111,7 @@ void LiveService::releaseHeldRequests()
 
 void LiveService::releaseHeldAnswers()
 {
-    m_holdAnswerPrefixes.clear();
+    m_holdAnswers.clear();
     const QList<std::function<void()>> held = std::exchange(m_heldAnswers, {});
     for (const std::function<void()> &send : held)
         send();

@@ -97,7 +97,11 @@ public:
     void releaseHeldRequests();
     // Handles requests whose path starts with `pathPrefix` at once but holds their answers
     // back until releaseHeldAnswers(): an answer made now reaches the client after later ones.
-    void holdAnswers(const QString &pathPrefix) { m_holdAnswerPrefixes.append(pathPrefix); }
+    // With a method ("GET"), only requests of that method.
+    void holdAnswers(const QString &pathPrefix, const QByteArray &method = {})
+    {
+        m_holdAnswers.append({pathPrefix, method});
+    }
     qsizetype heldAnswers() const { return m_heldAnswers.size(); }
     void releaseHeldAnswers();
 
@@ -129,7 +133,12 @@ private:
     QList<Request> m_requests;
     QStringList m_holdPrefixes;
     QList<std::function<void()>> m_held;
-    QStringList m_holdAnswerPrefixes;
+    struct AnswerHold
+    {
+        QString pathPrefix;
+        QByteArray method; // empty: any
+    };
+    QList<AnswerHold> m_holdAnswers;
     QList<std::function<void()>> m_heldAnswers;
     QHash<QString, int> m_failing;
     QString m_error;
