@@ -5,9 +5,9 @@
 // flinging the view under the software renderer. The demo's own channel (240 messages) comes
 // first, for comparison.
 //
-// The service runs in this process (as in the tests), so the memory figure holds its database
-// too: it is an upper bound of the client's own, and the figure before signing in is printed
-// beside it.
+// The service runs in a child process (this program again, with --serve), so the memory
+// figures are the client's alone. Frames are timed from the scroll step to the frame on screen,
+// without the offscreen platform's 5 ms pause before each update.
 //
 //   bench_timeline [MESSAGES]   (default 50000)
 
@@ -20,9 +20,13 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -67,30 +71,85 @@ struct Figures
     QString error;
 };
 
+// The child: the service with the demo data and `count` messages in "general"; prints
+// "ready <port>" once it listens, and ends when its input closes (the parent is gone).
+int serve(int count)
+{
+    LiveService service;
+    const QString general = service.channelId(QStringLiteral("general"));
+    if (!service.isRunning() || general.isEmpty() ||
+        (count > kDemoChannelMessages &&
+         !service.addChannelHistory(general, count - kDemoChannelMessages))) {
+        std::printf("failed\n");
+        return 1;
+    }
+    std::printf("ready %u\n", unsigned(service.port()));
+    std::fflush(stdout);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char byte = 0;
+        if (::read(0, &byte, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
+// The service in a child process, stopped with this object.
+struct ChildService
+{
+    QProcess process;
+    quint16 port = 0;
+
+    bool start(int count)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--serve"), QString::number(count)});
+        if (!process.waitForStarted())
+            return false;
+        while (process.waitForReadyRead(300000)) {
+            while (process.canReadLine()) {
+                const QByteArray line = process.readLine().trimmed();
+                if (line.startsWith("ready "))
+                    port = quint16(line.mid(6).toUInt());
+                if (port != 0 || line == "failed")
+                    return port != 0;
+            }
+        }
+        return false;
+    }
+    ~ChildService()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+};
+
 // Pages through the whole channel and flings the view; `count` messages in "general".
 Figures run(int count)
 {
     Figures figures;
-    LiveMain f;
-    const QString general = f.service.channelId(QStringLiteral("general"));
-    if (!f.service.isRunning() || general.isEmpty()) {
+    ChildService service;
+    if (!service.start(count)) {
         figures.error = QStringLiteral("the service did not start");
         return figures;
     }
-    if (count > kDemoChannelMessages &&
-        !f.service.addChannelHistory(general, count - kDemoChannelMessages)) {
-        figures.error = QStringLiteral("the channel's history could not be added");
-        return figures;
-    }
+    const QUrl origin(QStringLiteral("http://127.0.0.1:%1").arg(service.port));
+    RecordingVoice voice;
+    LiveApp app{ServiceEndpoints{origin, origin}, false};
+    app.voice = &voice;
+    app.build();
+    shell::AppContext &context = *app.context;
     figures.rssBeforeKiB = residentKiB();
-    if (!f.signIn(QStringLiteral("ada"))) {
+    if (!app.signIn(QStringLiteral("ada"))) {
         figures.error = QStringLiteral("ada could not sign in");
         return figures;
     }
-    messaging::ChannelViewModel &model = *f.context.channelView();
+    messaging::ChannelViewModel &model = *context.channelView();
     messaging::TimelineModel &rows = *model.timeline();
     ShownChannelView shown;
-    if (!shown.show(f.context, QSize(900, 640)) || !finishes(f.main.start(), 30000)) {
+    if (!shown.show(context, QSize(900, 640)) || !finishes(context.mainView()->start(), 30000)) {
         figures.error = shown.error;
         return figures;
     }
@@ -105,7 +164,7 @@ Figures run(int count)
     clock.start();
     qint64 answeredNs = -1;
     qint64 askedNs = -1;
-    QObject::connect(&f.context.network(), &QNetworkAccessManager::finished, &model,
+    QObject::connect(&context.network(), &QNetworkAccessManager::finished, &model,
                      [&](QNetworkReply *reply) {
                          if (reply->url().path().endsWith(QStringLiteral("/messages")))
                              answeredNs = clock.nsecsElapsed();
@@ -172,8 +231,8 @@ void report(const char *name, int count, const Figures &f)
                 static_cast<long long>(f.frameMs.size()), percentile(f.frameMs, 0.5),
                 percentile(f.frameMs, 0.95),
                 f.frameMs.isEmpty() ? 0.0 : 100.0 * double(within) / double(f.frameMs.size()));
-    std::printf("%s: resident memory %.1f MB with everything loaded (service in this process; "
-                "%.1f MB before signing in)\n",
+    std::printf("%s: resident memory %.1f MB with everything loaded (%.1f MB before signing "
+                "in; the service runs in another process)\n",
                 name, double(f.rssKiB) / 1024.0, double(f.rssBeforeKiB) / 1024.0);
 }
 
@@ -181,7 +240,13 @@ void report(const char *name, int count, const Figures &f)
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--serve") == 0) {
+        QCoreApplication app(argc, argv);
+        return serve(std::atoi(argv[2]));
+    }
     qputenv("QT_QUICK_BACKEND", "software");
+    // The offscreen platform waits 5 ms before every requested update: idle time, not work.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
