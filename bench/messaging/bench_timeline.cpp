@@ -9,7 +9,7 @@
 // figures are the client's alone. Frames are timed from the scroll step to the frame on screen,
 // without the offscreen platform's 5 ms pause before each update.
 //
-//   bench_timeline [MESSAGES]   (default 50000)
+//   bench_timeline [MESSAGES]   (default 50000; each channel in a process of its own)
 
 #include "messaging/channel/ChannelViewModel.h"
 #include "tests/messaging/ShownChannelView.h"
@@ -236,13 +236,32 @@ void report(const char *name, int count, const Figures &f)
                 name, double(f.rssKiB) / 1024.0, double(f.rssBeforeKiB) / 1024.0);
 }
 
+// Each channel is measured in a process of its own, so neither inherits the other's memory.
+int measureApart(int count)
+{
+    QProcess measure;
+    measure.setProcessChannelMode(QProcess::ForwardedChannels);
+    measure.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--measure"), QString::number(count)});
+    return measure.waitForFinished(-1) ? measure.exitCode() : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && std::strcmp(argv[1], "--serve") == 0) {
+    const auto mode = [&](const char *name) {
+        return argc > 2 && std::strcmp(argv[1], name) == 0;
+    };
+    if (mode("--serve")) {
         QCoreApplication app(argc, argv);
         return serve(std::atoi(argv[2]));
+    }
+    if (!mode("--measure")) {
+        QCoreApplication app(argc, argv);
+        const int count = argc > 1 ? std::max(kDemoChannelMessages, std::atoi(argv[1])) : 50000;
+        const int demo = measureApart(kDemoChannelMessages);
+        return measureApart(count) | demo;
     }
     qputenv("QT_QUICK_BACKEND", "software");
     // The offscreen platform waits 5 ms before every requested update: idle time, not work.
@@ -250,9 +269,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(kDemoChannelMessages, std::atoi(argv[1])) : 50000;
-    report("demo channel", kDemoChannelMessages, run(kDemoChannelMessages));
+    const int count = std::max(kDemoChannelMessages, std::atoi(argv[2]));
+    const Figures figures = run(count);
+    report(count == kDemoChannelMessages ? "demo channel" : "busy channel", count, figures);
     std::fflush(stdout);
-    report("busy channel", count, run(count));
-    return 0;
+    return figures.error.isEmpty() ? 0 : 1;
 }

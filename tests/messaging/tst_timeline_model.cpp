@@ -187,6 +187,75 @@ private slots:
         QCOMPARE(resets.size(), 0);
     }
 
+    // A page put above works its marks out only near the seam; the rows below must end up as
+    // a model given the whole list at once draws them.
+    void pagesAboveMarkLikeAWholeList_data()
+    {
+        QTest::addColumn<QStringList>("older");
+        QTest::addColumn<QStringList>("newest");
+        QTest::addColumn<QString>("firstUnreadId");
+        QTest::addColumn<qint64>("firstUnreadAt"); // -1: none
+        QTest::addColumn<QString>("highlighted");
+        const QString day = QString::number(kDay);
+        QTest::newRow("divider and highlight well below the page")
+            << QStringList{u"a@0"_s, u"a@1000"_s}
+            << QStringList{u"b@2000"_s, u"b@2100"_s, u"b@2200"_s,
+                           u"c@3000"_s, u"c@4000"_s, u"d@5000"_s}
+            << QString() << qint64(2500) << u"m6"_s;
+        QTest::newRow("the page continues the first group and its day")
+            << QStringList{u"b@0"_s, u"b@10"_s} << QStringList{u"b@20"_s, u"b@30"_s, u"c@40"_s}
+            << QString() << qint64(-1) << QString();
+        QTest::newRow("a day line moves to the page")
+            << QStringList{u"a@-"_s + day, u"b@0"_s} << QStringList{u"b@10"_s, u"c@20"_s, u"c@30"_s}
+            << QString() << qint64(-1) << u"m3"_s;
+        QTest::newRow("the page holds the first unread message")
+            << QStringList{u"a@0"_s, u"b@1000"_s}
+            << QStringList{u"b@2000"_s, u"c@3000"_s, u"c@4000"_s} << u"m1"_s << qint64(1000)
+            << QString();
+        // Own messages are never new, so the divider sat lower until the page brought the
+        // first unread one.
+        QTest::newRow("the page takes the divider from a row far below")
+            << QStringList{u"a@0"_s, u"b@1000"_s}
+            << QStringList{kMe + u"@2000"_s, kMe + u"@2100"_s, kMe + u"@2200"_s, u"c@3000"_s}
+            << u"m1"_s << qint64(1000) << QString();
+        QTest::newRow("rows without a time at the seam")
+            << QStringList{u"a@0"_s, u"a@?"_s} << QStringList{u"a@?"_s, u"b@3000"_s, u"b@4000"_s}
+            << QString() << qint64(3500) << u"m0"_s;
+    }
+
+    void pagesAboveMarkLikeAWholeList()
+    {
+        QFETCH(QStringList, older);
+        QFETCH(QStringList, newest);
+        QFETCH(QString, firstUnreadId);
+        QFETCH(qint64, firstUnreadAt);
+        QFETCH(QString, highlighted);
+        const qint64 noon =
+            QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch();
+        UnreadPoint point;
+        point.ownUserId = kMe;
+        point.firstUnreadMessageId = firstUnreadId;
+        if (firstUnreadAt >= 0)
+            point.firstUnreadAtMs = noon + firstUnreadAt;
+        const KeyedList<Message> whole = messages(older + newest);
+        const KeyedList<Message> tail =
+            KeyedList<Message>::fromList(whole.toList().mid(older.size()));
+
+        TimelineModel paged;
+        paged.setUnreadPoint(point);
+        paged.setHighlighted(highlighted);
+        paged.setMessages(tail);
+        paged.setMessages(tail.prepended(whole.toList().mid(0, older.size())));
+        TimelineModel fresh;
+        fresh.setUnreadPoint(point);
+        fresh.setHighlighted(highlighted);
+        fresh.setMessages(whole);
+
+        QCOMPARE(picture(paged), picture(fresh));
+        QCOMPARE(paged.unreadDividerRow(), fresh.unreadDividerRow());
+        QCOMPARE(paged.highlightedRow(), fresh.highlightedRow());
+    }
+
     void highlightFollowsTheId()
     {
         TimelineModel model;

@@ -43,6 +43,7 @@ std::optional<MessagePage> parseMessagePage(const QJsonValue &value, QString &pr
     ObjectReader json(value, "MessagePage");
     MessagePage page;
     page.messages = json.requiredList<Message>("messages");
+    shareRepeatedText(page.messages);
     page.hasMore = json.boolean("hasMore", false);
     page.oldestId = json.nullableId("oldestId");
     return finish(json, std::move(page), problem);
@@ -53,6 +54,7 @@ std::optional<MessageContext> parseMessageContext(const QJsonValue &value, QStri
     ObjectReader json(value, "MessageContext");
     MessageContext context;
     context.messages = json.requiredList<Message>("messages");
+    shareRepeatedText(context.messages);
     context.hasOlder = json.boolean("hasOlder", false);
     context.messageId = json.id("messageId");
     return finish(json, std::move(context), problem);

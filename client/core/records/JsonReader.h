@@ -178,8 +178,9 @@ inline QJsonValue nullable(const std::optional<int> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-template<class T>
-QJsonValue nullableRecord(const std::optional<T> &value)
+// Any optional-like holder of a record (std::optional, SharedOptional).
+template<class Optional>
+QJsonValue nullableRecord(const Optional &value)
 {
     return value ? QJsonValue(value->toJson()) : QJsonValue(QJsonValue::Null);
 }

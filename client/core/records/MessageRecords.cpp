@@ -2,6 +2,8 @@
 
 #include "records/JsonReader.h"
 
+#include <QSet>
+
 namespace corvane {
 
 using json::ObjectReader;
@@ -152,6 +154,29 @@ QJsonObject Message::toJson() const
     if (!conversationId.isEmpty())
         object.insert(QStringLiteral("conversationId"), conversationId);
     return object;
+}
+
+void shareRepeatedText(QList<Message> &messages)
+{
+    QSet<QString> seen;
+    const auto share = [&](QString &text) {
+        if (text.isEmpty())
+            return;
+        const auto found = seen.constFind(text);
+        if (found == seen.cend())
+            seen.insert(text);
+        else
+            text = *found;
+    };
+    for (Message &message : messages) {
+        share(message.channelId);
+        share(message.conversationId);
+        share(message.authorId);
+        share(message.authorUsername);
+        share(message.authorDisplayName);
+        if (message.authorAvatarUrl)
+            share(*message.authorAvatarUrl);
+    }
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/ServerRecords.h"
+#include "records/SharedOptional.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -89,15 +90,20 @@ struct Message
     std::optional<QString> editedAt;
     bool isDeleted = false;
     std::optional<QString> pinnedAt;
-    std::optional<MessageReply> replyTo;
+    // The rare, large parts on the heap: a long timeline holds many messages.
+    SharedOptional<MessageReply> replyTo;
     QList<MessageAttachment> attachments;
     QList<MessageReaction> reactions;
-    std::optional<LinkPreview> linkPreview;
+    SharedOptional<LinkPreview> linkPreview;
 
     static std::optional<Message> fromJson(const QJsonValue &value, QString *error = nullptr);
     QJsonObject toJson() const;
     friend bool operator==(const Message &, const Message &) = default;
 };
+
+// Makes the texts that repeat across a page of messages (the channel, the authors) one shared
+// copy each instead of one per message, as the page is parsed: a long timeline keeps them.
+void shareRepeatedText(QList<Message> &messages);
 
 // A change of a message author's profile as messages carry it; absent members keep the old
 // value.

@@ -2,11 +2,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
-#include <atomic>
+#include <algorithm>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace corvane {
@@ -20,13 +22,16 @@ struct ListKey;
 //
 // A store keeps its previous state alive while listeners run, so a plain implicitly shared
 // list would be copied whole by every action that touches it. Here the elements sit in
-// chunks of `ChunkSize` held by shared pointers, and a list value is a view of a prefix of
-// its chunks: appending to the newest view writes into the free room of the shared last
-// chunk, which older views do not see, so an append costs O(1) whatever the length.
-// Replacing one element copies one chunk and the chunk table; inserting elsewhere rebuilds.
-// Elements never move once written, so references stay valid while a list value lives.
+// chunks of `ChunkSize` held by shared pointers, each element at a fixed position on one line
+// of positions, and a list value is a view of a stretch of that line. Growing a view at either
+// end writes into free room next to it that no other view sees, so appending an element or
+// putting a page before the list costs what is added, whatever the length. Replacing one
+// element copies one chunk and the chunk table; inserting elsewhere rebuilds. Elements never
+// move once written, so references stay valid while a list value lives.
 //
-// An index from key to first position is shared the same way and makes lookups by key O(1).
+// An index from key to position is shared the same way and makes lookups by key O(1). Its
+// entries are never changed once written: a view grows in place only with keys the index does
+// not hold yet (or, at the end, holds for an element of the view), and rebuilds otherwise.
 // Everything runs on the interface thread; the sharing is not safe across threads.
 template<class T>
 class KeyedList
@@ -49,7 +54,7 @@ public:
     const T &at(qsizetype i) const
     {
         Q_ASSERT(i >= 0 && i < m_size);
-        return m_data->chunks[std::size_t(i / ChunkSize)]->items[std::size_t(i % ChunkSize)];
+        return m_data->element(m_start + i);
     }
     const T &operator[](qsizetype i) const { return at(i); }
     const T &first() const { return at(0); }
@@ -60,10 +65,10 @@ public:
         if (!m_data)
             return -1;
         const auto it = m_data->index->positions.constFind(key);
-        if (it == m_data->index->positions.cend() || *it >= m_size ||
-            ListKey<T>::of(at(*it)) != key)
+        if (it == m_data->index->positions.cend() || !covers(*it) ||
+            ListKey<T>::of(m_data->element(*it)) != key)
             return -1;
-        return *it;
+        return *it - m_start;
     }
     bool contains(const QString &key) const { return indexOf(key) >= 0; }
     const T *find(const QString &key) const
@@ -75,9 +80,10 @@ public:
     KeyedList appended(T item) const
     {
         KeyedList next = *this;
-        if (!ownsEnd())
+        if (!next.appendInPlace(item)) {
             next = copied();
-        next.appendInPlace(std::move(item));
+            next.appendInPlace(std::move(item));
+        }
         return next;
     }
 
@@ -91,25 +97,31 @@ public:
             items[i] = std::move(item);
             return fromList(items);
         }
+        // The new table holds the chunks of this view only; the one with the element is copied.
+        const qsizetype firstChunk = (m_start - m_data->base) / ChunkSize;
+        const qsizetype lastChunk = (m_start + m_size - 1 - m_data->base) / ChunkSize;
         auto data = std::make_shared<Data>();
-        const std::size_t chunkCount = std::size_t((m_size + ChunkSize - 1) / ChunkSize);
-        data->chunks.assign(m_data->chunks.begin(), m_data->chunks.begin() + chunkCount);
-        const std::size_t c = std::size_t(i / ChunkSize);
-        const qsizetype chunkStart = qsizetype(c) * ChunkSize;
-        const qsizetype visible = std::min(ChunkSize, m_size - chunkStart);
-        auto chunk = std::make_shared<Chunk>();
-        chunk->items.reserve(ChunkSize);
-        chunk->items.assign(m_data->chunks[c]->items.begin(),
-                            m_data->chunks[c]->items.begin() + visible);
-        chunk->items[std::size_t(i - chunkStart)] = std::move(item);
-        data->chunks[c] = std::move(chunk);
-        // Keys keep their positions, so the index is shared. Only the newest list may extend
-        // it; when that is this one, the new list takes the right over.
+        data->base = m_data->base + firstChunk * ChunkSize;
+        data->chunks.assign(m_data->chunks.begin() + firstChunk,
+                            m_data->chunks.begin() + lastChunk + 1);
         data->index = m_data->index;
-        if (ownsEnd())
-            data->index->owner = data->id;
+        const qsizetype at = m_start + i;
+        const qsizetype c = (at - data->base) / ChunkSize;
+        const qsizetype chunkStart = data->base + c * ChunkSize;
+        const Chunk &old = *data->chunks[std::size_t(c)];
+        // Only the slots of this view: the rest of the chunk is room the new table may grow into.
+        auto chunk = std::make_shared<Chunk>();
+        chunk->lo = chunk->hi = int(std::max(m_start - chunkStart, qsizetype(old.lo)));
+        const int hi = int(std::min(m_start + m_size - chunkStart, qsizetype(old.hi)));
+        for (int slot = chunk->lo; slot < hi; ++slot) {
+            new (chunk->cells + slot)
+                T(slot == at - chunkStart ? std::move(item) : old.cells[slot]);
+            chunk->hi = slot + 1;
+        }
+        data->chunks[std::size_t(c)] = std::move(chunk);
         KeyedList next;
         next.m_data = std::move(data);
+        next.m_start = m_start;
         next.m_size = m_size;
         return next;
     }
@@ -121,15 +133,21 @@ public:
         return fromList(items);
     }
 
-    // Rebuilt in one pass, each element copied once: a page of older messages goes before a
-    // long timeline without building the whole list three times.
+    // The older elements before this list. In place when this view starts where its line does
+    // and none of their keys is known yet (a page of older messages): O(older), whatever the
+    // length of the list. Otherwise rebuilt in one pass, each element copied once.
     KeyedList prepended(const QList<T> &older) const
     {
+        if (older.isEmpty())
+            return *this;
+        if (m_size > 0 && ownsFront() && keysUnknown(older)) {
+            KeyedList next = *this;
+            for (auto it = older.crbegin(); it != older.crend(); ++it)
+                next.prependInPlace(*it);
+            return next;
+        }
         KeyedList list;
-        list.m_data = newData();
-        const qsizetype count = older.size() + m_size;
-        list.m_data->chunks.reserve(std::size_t((count + ChunkSize - 1) / ChunkSize) + 1);
-        list.m_data->index->positions.reserve(count);
+        list.reserveFor(older.size() + m_size);
         for (const T &item : older)
             list.appendInPlace(item);
         for (const T &item : *this)
@@ -186,7 +204,7 @@ public:
     // True when both are views of the same elements, without comparing them.
     bool sharesWith(const KeyedList &other) const
     {
-        return m_data == other.m_data && m_size == other.m_size;
+        return m_data == other.m_data && m_start == other.m_start && m_size == other.m_size;
     }
 
     friend bool operator==(const KeyedList &a, const KeyedList &b)
@@ -203,41 +221,78 @@ public:
     }
 
 private:
+    // ChunkSize slots of raw room; [lo, hi) hold elements. A chunk made for appending starts
+    // empty at slot 0, one made for putting elements before the list at its last slot.
     struct Chunk
     {
-        std::vector<T> items; // capacity ChunkSize, so appends never move elements
+        Chunk()
+            : cells(static_cast<T *>(
+                  ::operator new(sizeof(T) * ChunkSize, std::align_val_t(alignof(T)))))
+        {}
+        ~Chunk()
+        {
+            for (int i = lo; i < hi; ++i)
+                cells[i].~T();
+            ::operator delete(cells, std::align_val_t(alignof(T)));
+        }
+        Chunk(const Chunk &) = delete;
+        Chunk &operator=(const Chunk &) = delete;
+
+        T *cells;
+        int lo = 0;
+        int hi = 0;
     };
     struct Index
     {
-        QHash<QString, qsizetype> positions; // key to first position along one line of appends
-        quint64 owner = 0;                   // the Data that may add to it
+        QHash<QString, qsizetype> positions; // key to position on the line, never rewritten
     };
+    // A table of chunks along the line of positions: position `base` is chunks[0]'s slot 0.
     struct Data
     {
-        Data()
-            : id(nextId())
-        {}
-        static quint64 nextId()
-        {
-            static std::atomic<quint64> counter{0};
-            return ++counter;
-        }
-        const quint64 id;
         std::vector<std::shared_ptr<Chunk>> chunks;
-        std::shared_ptr<Index> index;
+        qsizetype base = 0;
+        std::shared_ptr<Index> index = std::make_shared<Index>();
+
+        const T &element(qsizetype position) const
+        {
+            const qsizetype offset = position - base;
+            return chunks[std::size_t(offset / ChunkSize)]->cells[offset % ChunkSize];
+        }
     };
 
-    // Whether this list is the newest view of its chunks and index, so appending may write
-    // into them without older views seeing it.
+    bool covers(qsizetype position) const
+    {
+        return position >= m_start && position < m_start + m_size;
+    }
+
+    // Whether the room right after this view is free in its table and its chunk.
     bool ownsEnd() const
     {
-        if (!m_data || m_data->index->owner != m_data->id)
-            return false;
-        const std::size_t c = std::size_t(m_size / ChunkSize);
-        const std::size_t offset = std::size_t(m_size % ChunkSize);
-        if (offset == 0)
+        const qsizetype offset = m_start + m_size - m_data->base;
+        const std::size_t c = std::size_t(offset / ChunkSize);
+        const int slot = int(offset % ChunkSize);
+        if (slot == 0)
             return m_data->chunks.size() == c;
-        return m_data->chunks.size() == c + 1 && m_data->chunks[c]->items.size() == offset;
+        return m_data->chunks.size() == c + 1 && m_data->chunks[c]->hi == slot;
+    }
+
+    // Whether the room right before this view is free in its table and its chunk.
+    bool ownsFront() const
+    {
+        const qsizetype offset = m_start - m_data->base;
+        return offset < ChunkSize && m_data->chunks.front()->lo == int(offset);
+    }
+
+    bool keysUnknown(const QList<T> &items) const
+    {
+        QSet<QString> keys;
+        for (const T &item : items) {
+            const QString &key = ListKey<T>::of(item);
+            if (m_data->index->positions.contains(key) || keys.contains(key))
+                return false;
+            keys.insert(key);
+        }
+        return true;
     }
 
     KeyedList copied() const
@@ -247,43 +302,69 @@ private:
         return list;
     }
 
-    template<class It>
-    void rebuildFrom(It first, It last, qsizetype count)
+    void reserveFor(qsizetype count)
     {
-        m_data = newData();
+        m_data = std::make_shared<Data>();
+        m_start = 0;
         m_size = 0;
         m_data->chunks.reserve(std::size_t((count + ChunkSize - 1) / ChunkSize) + 1);
         m_data->index->positions.reserve(count);
+    }
+
+    template<class It>
+    void rebuildFrom(It first, It last, qsizetype count)
+    {
+        reserveFor(count);
         for (; first != last; ++first)
             appendInPlace(*first);
     }
 
-    void appendInPlace(T item)
+    // False, touching nothing, when the room after the view is taken or the key is known
+    // elsewhere on the line.
+    bool appendInPlace(T item)
     {
         if (!m_data)
-            m_data = newData();
-        const std::size_t c = std::size_t(m_size / ChunkSize);
-        if (m_size % ChunkSize == 0) {
-            auto chunk = std::make_shared<Chunk>();
-            chunk->items.reserve(ChunkSize);
-            m_data->chunks.push_back(std::move(chunk));
-        }
+            reserveFor(0);
+        if (!ownsEnd())
+            return false;
+        const qsizetype position = m_start + m_size;
         const QString key = ListKey<T>::of(item);
-        if (!m_data->index->positions.contains(key))
-            m_data->index->positions.insert(key, m_size);
-        m_data->chunks[c]->items.push_back(std::move(item));
+        const auto known = m_data->index->positions.constFind(key);
+        // A key known here must be this view's own, at the place the index says.
+        if (known != m_data->index->positions.cend() &&
+            (!covers(*known) || ListKey<T>::of(m_data->element(*known)) != key))
+            return false;
+        const qsizetype offset = position - m_data->base;
+        if (offset % ChunkSize == 0)
+            m_data->chunks.push_back(std::make_shared<Chunk>());
+        Chunk &chunk = *m_data->chunks[std::size_t(offset / ChunkSize)];
+        new (chunk.cells + chunk.hi) T(std::move(item));
+        ++chunk.hi;
+        if (known == m_data->index->positions.cend())
+            m_data->index->positions.insert(key, position);
         ++m_size;
+        return true;
     }
 
-    static std::shared_ptr<Data> newData()
+    // Only after ownsFront() and keysUnknown() said yes.
+    void prependInPlace(const T &item)
     {
-        auto data = std::make_shared<Data>();
-        data->index = std::make_shared<Index>();
-        data->index->owner = data->id;
-        return data;
+        if (m_start == m_data->base) {
+            auto chunk = std::make_shared<Chunk>();
+            chunk->lo = chunk->hi = int(ChunkSize);
+            m_data->chunks.insert(m_data->chunks.begin(), std::move(chunk));
+            m_data->base -= ChunkSize;
+        }
+        Chunk &chunk = *m_data->chunks.front();
+        new (chunk.cells + chunk.lo - 1) T(item);
+        --chunk.lo;
+        --m_start;
+        ++m_size;
+        m_data->index->positions.insert(ListKey<T>::of(item), m_start);
     }
 
     std::shared_ptr<Data> m_data;
+    qsizetype m_start = 0; // position of the first element on the line
     qsizetype m_size = 0;
 };
 

@@ -277,13 +277,22 @@ void TimelineModel::setMessages(const KeyedList<Message> &messages)
     } else if (want > have && sameKeys(want - have)) {
         // The store puts an older page before the loaded messages without touching them (an
         // edit arrives as an action of its own), so the rows there stay as they are.
+        const int added = int(want - have);
         QList<Row> older;
-        older.reserve(want - have);
-        for (qsizetype i = 0; i < want - have; ++i)
+        older.reserve(added);
+        for (qsizetype i = 0; i < added; ++i)
             older.append(rowFor(messages.at(i)));
         insertTimelineRows(0, std::move(older));
         adopt(messages);
-        refreshMarks(0);
+        // The rows below keep their marks; only the seam between the page and them can move.
+        const bool marked = m_dividerRow >= 0 || m_highlightedRow >= 0;
+        if (m_dividerRow >= 0)
+            m_dividerRow += added;
+        if (m_highlightedRow >= 0)
+            m_highlightedRow += added;
+        if (marked)
+            emit marksChanged();
+        refreshMarks(0, added);
         emit countChanged();
         emit prepended();
         return;
@@ -321,9 +330,11 @@ void TimelineModel::adopt(const KeyedList<Message> &messages)
     m_source = messages;
 }
 
-void TimelineModel::refreshMarks(int from)
+void TimelineModel::refreshMarks(int from, int settleFrom)
 {
     from = std::max(0, from);
+    const int oldDivider = m_dividerRow;
+    const int oldHighlighted = m_highlightedRow;
     bool dividerTaken = m_dividerRow >= 0 && m_dividerRow < from && m_dividerRow < m_rows.size() &&
                         m_rows.at(m_dividerRow).marks.unreadDivider;
     int divider = dividerTaken ? m_dividerRow : -1;
@@ -360,8 +371,18 @@ void TimelineModel::refreshMarks(int from)
         marks.highlighted = !m_highlighted.isEmpty() && row.message().id == m_highlighted;
         if (marks.highlighted)
             highlighted = i;
-        if (marks == row.marks)
+        if (marks == row.marks) {
+            // The rows after this one see what they saw before: the same row above, the same
+            // day (this row has one), and the divider still free for the row that had it.
+            if (i > settleFrom && row.createdMs && !(dividerTaken && oldDivider > i)) {
+                if (!dividerTaken && oldDivider > i)
+                    divider = oldDivider;
+                if (highlighted < 0 && oldHighlighted > i)
+                    highlighted = oldHighlighted;
+                break;
+            }
             continue;
+        }
         QList<int> roles;
         if (marks.groupStart != row.marks.groupStart)
             roles.append(GroupStartRole);

@@ -10,6 +10,7 @@
 #include <QtQmlIntegration>
 
 #include <functional>
+#include <limits>
 
 namespace corvane::models {
 class KeyedRowSync;
@@ -125,7 +126,9 @@ private:
     // Points every row at its element of `messages`, which becomes the list shown.
     void adopt(const KeyedList<Message> &messages);
     // Works the marks out again from `from` on and tells the rows whose marks changed.
-    void refreshMarks(int from = 0);
+    // Works the marks out again from row `from`. Past `settleFrom` it stops at the first row
+    // whose marks stay as they were, when nothing after it can change any more.
+    void refreshMarks(int from = 0, int settleFrom = std::numeric_limits<int>::max());
     void refreshAll(const QList<int> &roles);
     QVariant value(const Row &row, int role) const;
     QString dayLabel(const Row &row) const;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace corvane;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -65,6 +66,42 @@ private slots:
         QVERIFY(!c.contains(QStringLiteral("x")));
         QVERIFY(!b.contains(QStringLiteral("y")));
         QCOMPARE(&a.at(99), &kept); // elements never move
+    }
+
+    void pagesGoBeforeWithoutCopying()
+    {
+        KeyedList<Message> a;
+        for (int i = 0; i < 200; ++i)
+            a = a.appended(message(QString::number(i)));
+        QList<Message> page;
+        for (int i = 0; i < 50; ++i)
+            page.append(message(u"old%1"_s.arg(i)));
+        const KeyedList<Message> b = a.prepended(page);
+
+        // The loaded elements stay where they are; the older list sees none of the page.
+        QCOMPARE(b.size(), 250);
+        QCOMPARE(&b.at(50), &a.at(0));
+        QCOMPARE(&b.at(249), &a.at(199));
+        QCOMPARE(b.indexOf(u"old0"_s), 0);
+        QCOMPARE(b.indexOf(u"0"_s), 50);
+        QCOMPARE(a.indexOf(u"old0"_s), -1);
+        QCOMPARE(a.indexOf(u"0"_s), 0);
+
+        // Both ends keep growing; a page before the older list again branches.
+        const KeyedList<Message> c = b.appended(message(u"new"_s)).prepended(page.mid(0, 1));
+        // A known key: rebuilt, and it is found at its first place.
+        QCOMPARE(c.size(), 252);
+        QCOMPARE(c.indexOf(u"old0"_s), 0);
+        QCOMPARE(c.last().id, u"new"_s);
+        const KeyedList<Message> d = a.prepended({message(u"other"_s)});
+        QCOMPARE(d.indexOf(u"other"_s), 0);
+        QCOMPARE(d.indexOf(u"old49"_s), -1);
+        QCOMPARE(b.indexOf(u"other"_s), -1);
+        QCOMPARE(b.at(49).id, u"old49"_s);
+        // A key the older list put before itself cannot be appended to the newer one in place.
+        const KeyedList<Message> e = b.appended(message(u"other"_s));
+        QCOMPARE(e.indexOf(u"other"_s), 250);
+        QCOMPARE(d.indexOf(u"other"_s), 0);
     }
 
     void replacedListsShareKeys()
@@ -139,9 +176,13 @@ private slots:
                 list = list.removedAt(i);
                 model.removeAt(i);
             } else {
-                const QString id = QString::number(nextId++);
-                list = list.prepended({message(id)});
-                model.prepend(message(id));
+                // A page of up to three before the list, now and then with a key in use.
+                QList<Message> page;
+                for (qsizetype n = 1 + random.bounded(3); n > 0; --n)
+                    page.append(message(QString::number(
+                        random.bounded(8) == 0 && nextId > 0 ? random.bounded(nextId) : nextId++)));
+                list = list.prepended(page);
+                model = page + model;
             }
             versions.append(list);
             models.append(model);
@@ -150,8 +191,13 @@ private slots:
             const KeyedList<Message> &list = versions.at(v);
             const QList<Message> &model = models.at(v);
             QCOMPARE(list.toList(), model);
-            for (int probe = 0; probe < 5; ++probe) {
-                const QString id = QString::number(random.bounded(nextId + 1));
+            // Every key of the version, and a few from anywhere.
+            QStringList probes;
+            for (const Message &m : model)
+                probes.append(m.id);
+            for (int probe = 0; probe < 5; ++probe)
+                probes.append(QString::number(random.bounded(nextId + 1)));
+            for (const QString &id : std::as_const(probes)) {
                 const auto first = std::find_if(model.begin(), model.end(),
                                                 [&](const Message &m) { return m.id == id; });
                 QCOMPARE(list.indexOf(id), first == model.end() ? -1 : first - model.begin());
