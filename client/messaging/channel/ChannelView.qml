@@ -179,6 +179,9 @@ Rectangle {
         clip: true
         model: view.model.timeline
         cacheBuffer: 600
+        // Rows scrolled out are kept for the rows scrolled in: a row holds no state of its own
+        // beyond its model roles (a reused row is another message).
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
 
