@@ -179,39 +179,13 @@ Rectangle {
         clip: true
         model: view.model.timeline
         cacheBuffer: 600
-        // Rows scrolled out are kept for the rows scrolled in: a row holds no state of its own
-        // beyond its model roles (a reused row is another message).
-        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
 
-        header: Item {
-            width: timeline.width
-            height: view.model.hasMore ? 40 : Theme.gap
-            Rectangle {
-                anchors.centerIn: parent
-                visible: view.model.hasMore
-                width: more.implicitWidth + 2 * Theme.gap
-                height: 26
-                radius: 13
-                color: Theme.raised
-                Text {
-                    id: more
-                    objectName: "loadMore"
-                    anchors.centerIn: parent
-                    textFormat: Text.PlainText
-                    text: view.model.loading ? Tr.t("common.loading") : Tr.t("common.loadMore")
-                    color: Theme.mutedText
-                    font.pixelSize: Theme.smallFontSize
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: !view.model.loading
-                    onClicked: view.model.loadOlder()
-                }
-            }
-        }
-        footer: Item { width: timeline.width; height: Theme.gap }
+        // Room under the newest message. (A header or footer component would not be
+        // created here: this file's components are bound to it, and the list creates those
+        // in a context of its own.)
+        bottomMargin: Theme.gap
 
         delegate: MessageRow {
             width: timeline.width
@@ -240,8 +214,7 @@ Rectangle {
             view.model.setViewport(timeline.distanceToEnd < view.bottomThreshold)
             if (timeline.settled && timeline.count > 0 && timeline.distanceToTop < view.topThreshold
                     && view.model.hasMore && !view.model.loading) {
-                const header = timeline.headerItem
-                const top = Math.max(timeline.contentY, header ? header.y + header.height : 0) + 1
+                const top = timeline.contentY + 1
                 const row = timeline.indexAt(timeline.width / 2, top)
                 const item = row >= 0 ? timeline.itemAtIndex(row) : null
                 timeline.anchorId = item ? view.model.timeline.messageIdAt(row) : ""
@@ -320,6 +293,35 @@ Rectangle {
         function onScrollToRow(row) {
             toRow.row = row
             toRow.start()
+        }
+    }
+
+    // Older messages: offered while there are any and the list is near its top, and said to
+    // be on their way while a page loads.
+    Rectangle {
+        objectName: "olderMessages"
+        anchors.horizontalCenter: timeline.horizontalCenter
+        anchors.top: timeline.top
+        anchors.topMargin: Theme.gapSmall
+        visible: view.model.hasMore && timeline.count > 0 && timeline.distanceToTop < 80
+        width: more.implicitWidth + 2 * Theme.gap
+        height: 26
+        radius: 13
+        color: Theme.raised
+        border.color: Theme.border
+        Text {
+            id: more
+            objectName: "loadMore"
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: view.model.loading ? Tr.t("common.loading") : Tr.t("common.loadMore")
+            color: Theme.mutedText
+            font.pixelSize: Theme.smallFontSize
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: !view.model.loading
+            onClicked: view.model.loadOlder()
         }
     }
 

@@ -40,10 +40,14 @@ public:
     }
 
     // Whether a message comes from QML: the categories of the engine, the console and Qt Quick,
-    // or a location in a QML or JavaScript file (the engine's own warnings carry the file's URL
-    // in the default category).
-    static bool fromQml(const QMessageLogContext &context)
+    // a location in a QML or JavaScript file (the engine's own warnings carry the file's URL
+    // in the default category), or the engine's component warnings.
+    static bool fromQml(const QMessageLogContext &context, const QString &message)
     {
+        // The engine's complaints about components (one that cannot be created where a view
+        // creates it) come without a category or a file.
+        if (message.startsWith(QStringLiteral("QQmlComponent:")))
+            return true;
         const QByteArray category(context.category ? context.category : "");
         if (category == "qml" || category == "js" || category.startsWith("qt.qml") ||
             category.startsWith("qt.quick"))
@@ -57,7 +61,7 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         QmlWarnings *current = s_current;
-        if (current && type != QtDebugMsg && type != QtInfoMsg && fromQml(context)) {
+        if (current && type != QtDebugMsg && type != QtInfoMsg && fromQml(context, message)) {
             QMutexLocker lock(&current->m_mutex);
             current->m_warnings.append(message);
         }
