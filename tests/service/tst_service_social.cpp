@@ -257,6 +257,50 @@ private slots:
                  200);
     }
 
+    // Only the owner brings people into a group or renames it; a member who is not the
+    // owner is refused and the group stays as it was.
+    void aGroupChangesOnlyByItsOwner()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        const QJsonObject cid = fixture.registerUser(QStringLiteral("cid"));
+        const QString id =
+            fixture
+                .call("POST", QStringLiteral("/conversations/group"),
+                      QJsonObject{{QStringLiteral("memberUserIds"), QJsonArray{idOf(ben)}}},
+                      tokenOf(ann))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const QString path = QStringLiteral("/conversations/%1").arg(id);
+        const QJsonObject rename{{QStringLiteral("name"), QStringLiteral("Ours")}};
+        QCOMPARE(fixture.call("PATCH", path, rename, tokenOf(ben)).status, 403);
+        QCOMPARE(fixture
+                     .call("POST", path + QStringLiteral("/members"),
+                           QJsonObject{{QStringLiteral("userIds"), QJsonArray{idOf(cid)}}},
+                           tokenOf(ben))
+                     .status,
+                 403);
+        const QJsonObject unchanged =
+            fixture.call("GET", path, QByteArray(), tokenOf(ann)).object();
+        QVERIFY(unchanged.value(QStringLiteral("name")).isNull());
+        QCOMPARE(unchanged.value(QStringLiteral("members")).toArray().size(), 2);
+
+        const Reply renamed = fixture.call("PATCH", path, rename, tokenOf(ann));
+        QCOMPARE(renamed.status, 200);
+        QCOMPARE(renamed.object().value(QStringLiteral("name")).toString(), QStringLiteral("Ours"));
+        QCOMPARE(fixture
+                     .call("POST", path + QStringLiteral("/members"),
+                           QJsonObject{{QStringLiteral("userIds"), QJsonArray{idOf(cid)}}},
+                           tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("members"))
+                     .toArray()
+                     .size(),
+                 3);
+    }
+
     void invitesExpireAndRunOut()
     {
         QDateTime now = QDateTime::currentDateTimeUtc();
@@ -306,12 +350,35 @@ private slots:
                 .object()
                 .value(QStringLiteral("code"))
                 .toString();
-        // A plain member may create timed invites but not permanent ones.
+        // A plain member may create timed invites but not permanent ones, and neither list
+        // nor delete them; someone outside the server creates none.
         QCOMPARE(fixture
                      .call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
                            QJsonObject{{QStringLiteral("isUnlimited"), true}}, tokenOf(first))
                      .status,
                  403);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/servers/%1/invites").arg(serverId), QByteArray(),
+                           tokenOf(first))
+                     .status,
+                 403);
+        const QString inviteId = invite.object().value(QStringLiteral("id")).toString();
+        QCOMPARE(fixture
+                     .call("DELETE",
+                           QStringLiteral("/servers/%1/invites/%2").arg(serverId, inviteId),
+                           QByteArray(), tokenOf(first))
+                     .status,
+                 403);
+        QVERIFY(fixture
+                    .call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
+                          QJsonObject{{QStringLiteral("expiresInHours"), 24}}, tokenOf(second))
+                    .status >= 403);
+        QCOMPARE(fixture
+                     .call("DELETE",
+                           QStringLiteral("/servers/%1/invites/%2").arg(serverId, inviteId),
+                           QByteArray(), tokenOf(owner))
+                     .status,
+                 204);
         now = now.addSecs(25 * 3600);
         const QString secondToken =
             tokenOf(fixture

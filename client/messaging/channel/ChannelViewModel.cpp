@@ -200,32 +200,32 @@ void ChannelViewModel::loadNewest(quint64 run, const QString &channelId, bool ju
 {
     // Messages the hub delivers while the page is on its way are newer than the page.
     const KeyedList<Message> before = m_o.stores->message.state().messages.value(channelId);
-    async::whenFinishedOwned(
-        m_o.messages->getMessages(channelId, std::nullopt, kPageSize), this,
-        [this, run, channelId, jump,
-         before](std::optional<api::ApiResult<api::MessagePage>> answer) {
-            if (run != m_loadRun) {
-                dropStaleLoad(channelId);
-                return;
-            }
-            if (answer && answer->ok()) {
-                const api::MessagePage &page = answer->value();
-                const bool wasEmpty = m_timeline->count() == 0;
-                m_o.stores->message.setMessages(
-                    channelId,
-                    messageLists::pageWithArrivals(
-                        page.messages, before,
-                        m_o.stores->message.state().messages.value(channelId)),
-                    page.hasMore,
-                    page.oldestId.value_or(page.messages.isEmpty() ? QString()
-                                                                   : page.messages.first().id));
-                m_contextWindow = false;
-                m_jumpMode = false;
-                if (wasEmpty || m_atBottom)
-                    emit scrollToEnd(false);
-            }
-            finishLoad(channelId, jump);
-        });
+    async::whenFinishedOwned(m_o.messages->getMessages(channelId, std::nullopt, kPageSize), this,
+                             [this, run, channelId, jump,
+                              before](std::optional<api::ApiResult<api::MessagePage>> answer) {
+                                 if (run != m_loadRun) {
+                                     dropStaleLoad(channelId);
+                                     return;
+                                 }
+                                 if (answer && answer->ok()) {
+                                     const api::MessagePage &page = answer->value();
+                                     const bool wasEmpty = m_timeline->count() == 0;
+                                     m_o.stores->message.setMessages(
+                                         channelId,
+                                         messageLists::pageWithArrivals(
+                                             page.messages, before,
+                                             m_o.stores->message.state().messages.value(channelId)),
+                                         page.hasMore,
+                                         page.oldestId.value_or(page.messages.isEmpty()
+                                                                    ? QString()
+                                                                    : page.messages.first().id));
+                                     m_contextWindow = false;
+                                     m_jumpMode = false;
+                                     if (wasEmpty || m_atBottom)
+                                         emit scrollToEnd(false);
+                                 }
+                                 finishLoad(channelId, jump);
+                             });
 }
 
 void ChannelViewModel::dropStaleLoad(const QString &channelId)

@@ -72,6 +72,26 @@ private:
     realtime::RealtimeService &m_realtime;
 };
 
+class ConversationGroups final : public social::ConversationChannel
+{
+public:
+    ConversationGroups(realtime::RealtimeService &realtime, const RealtimeStore &state)
+        : m_realtime(realtime)
+        , m_state(state)
+    {}
+    void joinConversation(const QString &id) override { m_realtime.joinConversation(id); }
+    void leaveConversation(const QString &id) override { m_realtime.leaveConversation(id); }
+    void sendConversationTyping(const QString &id) override
+    {
+        m_realtime.sendConversationTyping(id);
+    }
+    bool connected() const override { return m_state.state().status == QLatin1String("connected"); }
+
+private:
+    realtime::RealtimeService &m_realtime;
+    const RealtimeStore &m_state;
+};
+
 class ContextSignOut final : public realtime::SignOutAction
 {
 public:
@@ -103,6 +123,7 @@ struct AppContext::Internals
     std::function<void()> removeClickHandler;
     std::unique_ptr<HostLanguageSync> hostLanguage;
     std::unique_ptr<ChannelGroups> channelGroups;
+    std::unique_ptr<ConversationGroups> conversationGroups;
 };
 
 AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent)
@@ -255,6 +276,37 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
             m_serverRemoval.get(), &servers::ServerRemovalModel::show);
     m_friendsPanel = std::make_unique<social::FriendsPanelModel>(*m_stores, *m_catalogue, *m_locale,
                                                                  m_navigator.get());
+    m_inbox = std::make_unique<social::InboxModel>(*m_stores, *m_locale);
+    m_internals->conversationGroups =
+        std::make_unique<ConversationGroups>(*m_realtime, m_stores->realtime);
+    social::ConversationViewModel::Options conversation;
+    conversation.stores = m_stores.get();
+    conversation.catalogue = m_catalogue.get();
+    conversation.channel = m_internals->conversationGroups.get();
+    conversation.locale = m_locale.get();
+    conversation.imagePolicy = [policy = m_config.networkPolicy](const QUrl &url) {
+        return policy->allows(url);
+    };
+    m_conversationView = std::make_unique<social::ConversationViewModel>(std::move(conversation));
+    social::ConversationComposerModel::Options conversationComposer;
+    conversationComposer.stores = m_stores.get();
+    conversationComposer.catalogue = m_catalogue.get();
+    conversationComposer.locale = m_locale.get();
+    conversationComposer.view = m_conversationView.get();
+    conversationComposer.channel = m_internals->conversationGroups.get();
+    conversationComposer.reloadFriends = [panel = m_friendsPanel.get()] {
+        return panel->refreshOverview();
+    };
+    m_conversationComposer =
+        std::make_unique<social::ConversationComposerModel>(std::move(conversationComposer));
+    social::InviteCards::Options cards;
+    cards.stores = m_stores.get();
+    cards.invites = &m_catalogue->inviteApi;
+    cards.locale = m_locale.get();
+    cards.join = [root = m_root.get()](const QString &code) {
+        return root->joinInvite(code);
+    };
+    m_inviteCards = std::make_unique<social::InviteCards>(std::move(cards));
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));

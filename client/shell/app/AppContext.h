@@ -22,7 +22,11 @@
 #include "shell/settings/SettingsDialogModel.h"
 #include "shell/settings/VoiceSettingsModel.h"
 #include "shell/signin/SignInViewModel.h"
+#include "social/conversation/ConversationComposerModel.h"
+#include "social/conversation/ConversationViewModel.h"
 #include "social/friends/FriendsPanelModel.h"
+#include "social/inbox/InboxModel.h"
+#include "social/invites/InviteCards.h"
 #include "voice/panel/VoicePanelModel.h"
 #include "voice/settings/VoiceDeviceSettingsModel.h"
 
@@ -129,6 +133,12 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::servers::ServerSettingsModel *serverSettings READ serverSettings CONSTANT)
     Q_PROPERTY(corvane::servers::ChannelTreePanel *channelTree READ channelTree CONSTANT)
     Q_PROPERTY(corvane::social::FriendsPanelModel *friendsPanel READ friendsPanel CONSTANT)
+    Q_PROPERTY(corvane::social::InboxModel *inbox READ inbox CONSTANT)
+    Q_PROPERTY(
+        corvane::social::ConversationViewModel *conversationView READ conversationView CONSTANT)
+    Q_PROPERTY(corvane::social::ConversationComposerModel *conversationComposer READ
+                   conversationComposer CONSTANT)
+    Q_PROPERTY(corvane::social::InviteCards *inviteCards READ inviteCards CONSTANT)
     Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
     Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
     Q_PROPERTY(
@@ -180,6 +190,13 @@ public:
     servers::ServerSettingsModel *serverSettings() const { return m_serverSettings.get(); }
     servers::ChannelTreePanel *channelTree() const { return m_channelTree.get(); }
     social::FriendsPanelModel *friendsPanel() const { return m_friendsPanel.get(); }
+    social::InboxModel *inbox() const { return m_inbox.get(); }
+    social::ConversationViewModel *conversationView() const { return m_conversationView.get(); }
+    social::ConversationComposerModel *conversationComposer() const
+    {
+        return m_conversationComposer.get();
+    }
+    social::InviteCards *inviteCards() const { return m_inviteCards.get(); }
     SettingsDialogModel *settings() const { return m_settings.get(); }
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
@@ -240,6 +257,10 @@ private:
     std::unique_ptr<servers::ServerSettingsModel> m_serverSettings;
     std::unique_ptr<servers::ChannelTreePanel> m_channelTree;
     std::unique_ptr<social::FriendsPanelModel> m_friendsPanel;
+    std::unique_ptr<social::InboxModel> m_inbox;
+    std::unique_ptr<social::ConversationViewModel> m_conversationView;
+    std::unique_ptr<social::ConversationComposerModel> m_conversationComposer;
+    std::unique_ptr<social::InviteCards> m_inviteCards;
     std::unique_ptr<SettingsDialogModel> m_settings;
     std::unique_ptr<ProfileSettingsModel> m_profileSettings;
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;

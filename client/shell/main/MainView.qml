@@ -28,6 +28,11 @@ Rectangle {
     property ChannelTreePanel channelTree
     // The friends workspace's side panel: search, requests and friends.
     property FriendsPanelModel friendsPanel
+    // The friends workspace's inbox, open conversation with its composer, and invite cards.
+    property InboxModel inbox
+    property ConversationViewModel conversationView
+    property ConversationComposerModel conversationComposer
+    property InviteCards inviteCards
     // The user settings and its tab models.
     property SettingsDialogModel settings
     property ProfileSettingsModel profileSettings
@@ -93,10 +98,12 @@ Rectangle {
                     title: Tr.t("app.page.memberPlaceholder.title")
                     body: Tr.t("app.page.memberPlaceholder.body")
                 }
-                PanelPlaceholder {
+                Loader {
                     anchors.fill: parent
-                    visible: view.friends
-                    kicker: Tr.t("social.inbox.title")
+                    active: view.friends && view.inbox !== null
+                    sourceComponent: InboxPanel {
+                        model: view.inbox
+                    }
                 }
             }
 
@@ -109,10 +116,17 @@ Rectangle {
                 Layout.fillHeight: view.columns !== 1
                 Layout.preferredHeight: view.columns === 1 ? 460 : -1
 
-                PanelPlaceholder {
+                Loader {
                     anchors.fill: parent
-                    visible: view.friends
-                    kicker: Tr.t("social.friendsCenter.kicker")
+                    active: view.friends && view.conversationView !== null
+                            && view.conversationComposer !== null && view.inviteCards !== null
+                            && view.links !== null
+                    sourceComponent: ConversationView {
+                        model: view.conversationView
+                        composer: view.conversationComposer
+                        invites: view.inviteCards
+                        links: view.links
+                    }
                 }
                 Rectangle {
                     anchors.fill: parent

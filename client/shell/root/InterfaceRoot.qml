@@ -61,6 +61,10 @@ Rectangle {
                     serverSettings: root.app.serverSettings
                     channelTree: root.app.channelTree
                     friendsPanel: root.app.friendsPanel
+                    inbox: root.app.inbox
+                    conversationView: root.app.conversationView
+                    conversationComposer: root.app.conversationComposer
+                    inviteCards: root.app.inviteCards
                     settings: root.app.settings
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences

@@ -21,6 +21,16 @@ InboxModel::InboxModel(Stores &stores, l10n::LocaleController &locale, QObject *
         if (next.user != previous.user)
             rebuild();
     });
+    m_workspace = m_stores.workspace.subscribe(
+        [this](const WorkspaceState &next, const WorkspaceState &previous) {
+            if (next.selectedConversationId != previous.selectedConversationId ||
+                next.selectedDirectContact != previous.selectedDirectContact)
+                emit selectionChanged();
+        });
+    m_voice = m_stores.voice.subscribe([this](const VoiceState &next, const VoiceState &previous) {
+        if (next.conversationParticipants != previous.conversationParticipants)
+            emit changed();
+    });
     connect(&m_locale, &l10n::LocaleController::languageChanged, this, &InboxModel::rebuild);
     rebuild();
 }
@@ -78,6 +88,46 @@ void InboxModel::setQuery(const QString &query)
         return;
     m_query = query;
     rebuild();
+}
+
+QString InboxModel::subtitle() const
+{
+    if (m_total == 0)
+        return m_locale.t(QStringLiteral("social.inbox.emptySubtitle"));
+    int inVoice = 0;
+    const auto &participants = m_stores.voice.state().conversationParticipants;
+    for (auto it = participants.cbegin(); it != participants.cend(); ++it) {
+        if (!it.value().isEmpty() && m_stores.conversation.state().summaries.contains(it.key()))
+            ++inVoice;
+    }
+    return m_locale.t(
+        QStringLiteral("social.inbox.subtitle"),
+        {{QStringLiteral("count"), m_total}, {QStringLiteral("activeCount"), inVoice}});
+}
+
+QString InboxModel::selectedId() const
+{
+    return m_stores.workspace.state().selectedConversationId.value_or(QString());
+}
+
+bool InboxModel::hasDraft() const
+{
+    const WorkspaceState &workspace = m_stores.workspace.state();
+    return !workspace.selectedConversationId && workspace.selectedDirectContact.has_value();
+}
+
+QString InboxModel::draftName() const
+{
+    if (!hasDraft())
+        return {};
+    const DirectContact &person = *m_stores.workspace.state().selectedDirectContact;
+    return person.displayName.trimmed().isEmpty() ? person.username : person.displayName;
+}
+
+void InboxModel::select(const QString &conversationId)
+{
+    if (!conversationId.isEmpty())
+        m_stores.workspace.setSelectedConversationId(conversationId);
 }
 
 void InboxModel::rebuild()
