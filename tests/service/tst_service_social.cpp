@@ -301,6 +301,94 @@ private slots:
                  3);
     }
 
+    // The profile tells a friend since when, the servers and friends two people share, and
+    // for oneself one's own; a note is kept trimmed, up to 512 characters.
+    void profilesAndNotes()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        const QJsonObject cid = fixture.registerUser(QStringLiteral("cid"));
+        const auto befriend = [&](const QJsonObject &from, const QJsonObject &to) {
+            fixture.call("POST", QStringLiteral("/friends/requests"),
+                         QJsonObject{{QStringLiteral("targetUserId"), idOf(to)}}, tokenOf(from));
+            const QString friendship =
+                fixture.call("GET", QStringLiteral("/friends"), QByteArray(), tokenOf(to))
+                    .object()
+                    .value(QStringLiteral("incomingRequests"))
+                    .toArray()
+                    .first()
+                    .toObject()
+                    .value(QStringLiteral("friendshipId"))
+                    .toString();
+            return fixture
+                .call("POST", QStringLiteral("/friends/requests/%1/accept").arg(friendship),
+                      QByteArray(), tokenOf(to))
+                .status;
+        };
+        QCOMPARE(befriend(ann, ben), 204);
+        QCOMPARE(befriend(ann, cid), 204);
+        QCOMPARE(befriend(ben, cid), 204);
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("Dock")}}, tokenOf(ann))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+
+        const QJsonObject ofBen =
+            fixture
+                .call("GET", QStringLiteral("/users/%1/profile").arg(idOf(ben)), QByteArray(),
+                      tokenOf(ann))
+                .object();
+        QVERIFY(!ofBen.value(QStringLiteral("isCurrentUser")).toBool());
+        QVERIFY(!ofBen.value(QStringLiteral("friendsSince")).toString().isEmpty());
+        QCOMPARE(ofBen.value(QStringLiteral("mutualServers")).toArray().size(), 0);
+        const QJsonArray shared = ofBen.value(QStringLiteral("mutualFriends")).toArray();
+        QCOMPARE(shared.size(), 1);
+        QCOMPARE(shared.first().toObject().value(QStringLiteral("userId")).toString(), idOf(cid));
+
+        const QJsonObject own = fixture
+                                    .call("GET", QStringLiteral("/users/%1/profile").arg(idOf(ann)),
+                                          QByteArray(), tokenOf(ann))
+                                    .object();
+        QVERIFY(own.value(QStringLiteral("isCurrentUser")).toBool());
+        QVERIFY(own.value(QStringLiteral("friendsSince")).isNull());
+        QCOMPARE(own.value(QStringLiteral("mutualFriends")).toArray().size(), 2);
+        const QJsonObject server =
+            own.value(QStringLiteral("mutualServers")).toArray().first().toObject();
+        QCOMPARE(server.value(QStringLiteral("serverId")).toString(), serverId);
+        QCOMPARE(server.value(QStringLiteral("memberCount")).toInt(), 1);
+
+        const QString note = QStringLiteral("/users/%1/note").arg(idOf(ben));
+        QCOMPARE(fixture
+                     .call("PUT", note,
+                           QJsonObject{{QStringLiteral("content"), QStringLiteral("  owes me  ")}},
+                           tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("content"))
+                     .toString(),
+                 QStringLiteral("owes me"));
+        QCOMPARE(fixture
+                     .call("PUT", note,
+                           QJsonObject{{QStringLiteral("content"), QString(512, u'n')}},
+                           tokenOf(ann))
+                     .status,
+                 200);
+        QCOMPARE(fixture
+                     .call("PUT", note,
+                           QJsonObject{{QStringLiteral("content"), QString(513, u'n')}},
+                           tokenOf(ann))
+                     .status,
+                 400);
+        // Notes are private: ben's own note on himself is not ann's.
+        QVERIFY(fixture.call("GET", note, QByteArray(), tokenOf(ben))
+                    .object()
+                    .value(QStringLiteral("content"))
+                    .isNull());
+    }
+
     void invitesExpireAndRunOut()
     {
         QDateTime now = QDateTime::currentDateTimeUtc();

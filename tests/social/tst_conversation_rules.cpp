@@ -29,7 +29,13 @@ InboxContext context()
     InboxContext c;
     c.me = u"me"_s;
     c.text = [](const QString &key) {
-        return u"<"_s + key + u"|{count}{username}{title}{value}>"_s;
+        return u"<"_s + key + u"|>"_s;
+    };
+    c.textWith = [](const QString &key, const QVariantMap &values) {
+        QStringList filled;
+        for (const QVariant &value : values)
+            filled.append(value.toString());
+        return u"<"_s + key + u"|"_s + filled.join(u',') + u">"_s;
     };
     c.formatTime = [](const QString &time) {
         return time.isEmpty() ? QString() : u"T"_s;
@@ -160,8 +166,8 @@ private slots:
         QTest::addColumn<bool>("usable");
         const std::optional<int> never;
         const std::optional<qint64> unlimited;
-        QTest::newRow("permanent") << never << unlimited << qint64(40)
-                                   << u"social.inviteCard.permanent"_s << true;
+        QTest::newRow("permanent")
+            << never << unlimited << qint64(40) << u"social.inviteCard.permanent"_s << true;
         // Any expiry reads as the day-long invite, whatever its length.
         QTest::newRow("a week left") << std::optional<int>(7 * 86400) << unlimited << qint64(0)
                                      << u"social.inviteCard.temporary"_s << true;
@@ -169,12 +175,11 @@ private slots:
                                               << u"social.inviteCard.expired"_s << false;
         QTest::newRow("used up") << std::optional<int>(3600) << std::optional<qint64>(1)
                                  << qint64(1) << u"social.inviteCard.maxUsesReached"_s << false;
-        QTest::newRow("expiry wins over use") << std::optional<int>(-60) << std::optional<qint64>(1)
-                                              << qint64(1) << u"social.inviteCard.expired"_s
-                                              << false;
-        QTest::newRow("zero uses means unlimited") << never << std::optional<qint64>(0)
-                                                   << qint64(5) << u"social.inviteCard.permanent"_s
-                                                   << true;
+        QTest::newRow("expiry wins over use")
+            << std::optional<int>(-60) << std::optional<qint64>(1) << qint64(1)
+            << u"social.inviteCard.expired"_s << false;
+        QTest::newRow("zero uses means unlimited") << never << std::optional<qint64>(0) << qint64(5)
+                                                   << u"social.inviteCard.permanent"_s << true;
     }
 
     void inviteStatus()

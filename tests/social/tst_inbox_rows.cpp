@@ -170,6 +170,12 @@ private slots:
         QCOMPARE(inboxRow(group, context).mark, u"GR"_s);
         group.members.clear();
         QCOMPARE(inboxTitle(group, context), u"<social.inbox.groupFallback>"_s);
+
+        // A server invite's last message reads as one, not as its code.
+        group.lastMessage = ConversationLastMessage{u"a"_s, u"Ada"_s, u" corvane-invite:Xy7 "_s};
+        QCOMPARE(inboxRow(group, context).excerpt, u"Ada: <social.inviteCard.previewLine>"_s);
+        group.lastMessage->content = u"corvane-invite:  "_s;
+        QCOMPARE(inboxRow(group, context).excerpt, u"Ada: corvane-invite:"_s);
     }
 
     void filtersByTypeAndText()

@@ -30,6 +30,7 @@
 #include "voice/session/VoiceSession.h"
 #include "voice/shortcut/PushToTalkBinding.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -268,6 +269,15 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                                                                       *m_navigator, *m_locale);
     connect(m_dock.get(), &ServerDockModel::serverSettingsRequested, m_serverSettings.get(),
             &servers::ServerSettingsModel::show);
+    servers::ServerInvitesModel::Options invites;
+    invites.stores = m_stores.get();
+    invites.catalogue = m_catalogue.get();
+    invites.locale = m_locale.get();
+    invites.endpoints = m_config.endpoints;
+    invites.copy = [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+    };
+    m_serverInvites = std::make_unique<servers::ServerInvitesModel>(std::move(invites));
     m_channelTree = std::make_unique<servers::ChannelTreePanel>(
         servers::ChannelTreePanel::Collaborators{*m_stores, *m_catalogue, *m_navigator, *m_locale});
     connect(m_channelTree.get(), &servers::ChannelTreePanel::serverSettingsRequested,
@@ -307,6 +317,19 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         return root->joinInvite(code);
     };
     m_inviteCards = std::make_unique<social::InviteCards>(std::move(cards));
+    social::GroupPickerModel::Options picker;
+    picker.stores = m_stores.get();
+    picker.catalogue = m_catalogue.get();
+    picker.locale = m_locale.get();
+    picker.view = m_conversationView.get();
+    picker.createGroup = [people = m_people.get()](const QStringList &ids, const QString &name) {
+        return people->createGroup(ids, name);
+    };
+    m_groupPicker = std::make_unique<social::GroupPickerModel>(std::move(picker));
+    m_renameGroup = std::make_unique<social::RenameGroupModel>(*m_stores, *m_catalogue, *m_locale,
+                                                               *m_conversationView);
+    m_profileDialog = std::make_unique<social::ProfileDialogModel>(*m_stores, *m_catalogue,
+                                                                   *m_locale, *m_navigator);
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));
@@ -317,6 +340,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         std::make_unique<UserPanelModel>(*m_stores, *m_presence, *m_locale, [this] { signOut(); });
     connect(m_userPanel.get(), &UserPanelModel::settingsRequested, m_settings.get(),
             [settings = m_settings.get()](const QString &tab) { settings->open(tab); });
+    connect(m_userPanel.get(), &UserPanelModel::profileRequested, m_profileDialog.get(),
+            [profile = m_profileDialog.get()] { profile->open(QString()); });
     m_internals->channelGroups = std::make_unique<ChannelGroups>(*m_realtime);
     messaging::ChannelViewModel::Options channel;
     channel.stores = m_stores.get();

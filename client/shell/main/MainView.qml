@@ -24,6 +24,7 @@ Rectangle {
     property CreateOrJoinModel createOrJoin
     property ServerRemovalModel serverRemoval
     property ServerSettingsModel serverSettings
+    property ServerInvitesModel serverInvites
     // The active server's channel panel.
     property ChannelTreePanel channelTree
     // The friends workspace's side panel: search, requests and friends.
@@ -33,6 +34,9 @@ Rectangle {
     property ConversationViewModel conversationView
     property ConversationComposerModel conversationComposer
     property InviteCards inviteCards
+    property GroupPickerModel groupPicker
+    property RenameGroupModel renameGroup
+    property ProfileDialogModel profileDialog
     // The user settings and its tab models.
     property SettingsDialogModel settings
     property ProfileSettingsModel profileSettings
@@ -120,12 +124,15 @@ Rectangle {
                     anchors.fill: parent
                     active: view.friends && view.conversationView !== null
                             && view.conversationComposer !== null && view.inviteCards !== null
-                            && view.links !== null
+                            && view.links !== null && view.groupPicker !== null
+                            && view.renameGroup !== null
                     sourceComponent: ConversationView {
                         model: view.conversationView
                         composer: view.conversationComposer
                         invites: view.inviteCards
                         links: view.links
+                        groups: view.groupPicker
+                        rename: view.renameGroup
                     }
                 }
                 Rectangle {
@@ -459,6 +466,7 @@ Rectangle {
                     active: view.friends && view.friendsPanel !== null
                     sourceComponent: FriendsPanel {
                         model: view.friendsPanel
+                        groups: view.groupPicker
                     }
                 }
                 PanelPlaceholder {
@@ -659,6 +667,13 @@ Rectangle {
         active: view.serverSettings !== null && view.serverSettings.isOpen
         sourceComponent: ServerSettingsDialog {
             model: view.serverSettings
+            invites: view.serverInvites
+        }
+    }
+    Loader {
+        active: view.profileDialog !== null && view.profileDialog.isOpen
+        sourceComponent: ProfileDialog {
+            model: view.profileDialog
         }
     }
     Loader {

@@ -14,8 +14,7 @@ namespace corvane::social {
 ConversationComposerModel::ConversationComposerModel(Options options, QObject *parent)
     : QObject(parent)
     , m_o(std::move(options))
-    , m_typing({[this] { return m_clock.elapsed(); },
-                [this] { return m_o.channel->connected(); },
+    , m_typing({[this] { return m_clock.elapsed(); }, [this] { return m_o.channel->connected(); },
                 [this] {
                     if (!m_o.view->conversationId().isEmpty())
                         m_o.channel->sendConversationTyping(m_o.view->conversationId());
@@ -105,21 +104,20 @@ void ConversationComposerModel::deliver(const QString &conversationId, const QSt
 {
     api::OutgoingMessage message;
     message.content = content;
-    async::whenFinished(
-        m_o.catalogue->conversationApi.sendMessage(conversationId, message), this,
-        [this, content, promise](std::optional<api::ApiResult<Message>> answer) {
-            if (answer && answer->ok())
-                // The hub's copy of it that follows is a duplicate and goes nowhere.
-                m_o.stores->conversation.appendMessage(answer->value());
-            else
-                fail(api::failureOf(answer), content);
-            finishSend();
-            promise->finish();
-        });
+    async::whenFinished(m_o.catalogue->conversationApi.sendMessage(conversationId, message), this,
+                        [this, content, promise](std::optional<api::ApiResult<Message>> answer) {
+                            if (answer && answer->ok())
+                                // The hub's copy of it that follows is a duplicate and goes
+                                // nowhere.
+                                m_o.stores->conversation.appendMessage(answer->value());
+                            else
+                                fail(api::failureOf(answer), content);
+                            finishSend();
+                            promise->finish();
+                        });
 }
 
-void ConversationComposerModel::fail(const std::optional<ApiError> &failure,
-                                     const QString &content)
+void ConversationComposerModel::fail(const std::optional<ApiError> &failure, const QString &content)
 {
     if (failure && failure->status == 403)
         m_o.reloadFriends();

@@ -16,7 +16,7 @@ QString firstNonEmpty(std::initializer_list<QString> texts)
 QString fill(const InboxContext &context, const QString &key, const QString &name,
              const QString &value)
 {
-    return context.text(key).replace(u'{' + name + u'}', value);
+    return context.textWith(key, {{name, value}});
 }
 
 QString groupNames(const Conversation &conversation)
@@ -50,8 +50,7 @@ ConversationHeader conversationHeader(const std::optional<Conversation> &convers
                                       const InboxContext &context)
 {
     const auto key = [&](const char *name) {
-        return context.text(QStringLiteral("social.conversationCenter.") +
-                            QLatin1String(name));
+        return context.text(QStringLiteral("social.conversationCenter.") + QLatin1String(name));
     };
     ConversationHeader h;
     h.group = conversation && conversation->type == QLatin1String("group");
@@ -59,8 +58,8 @@ ConversationHeader conversationHeader(const std::optional<Conversation> &convers
     const std::optional<ConversationMember> partner =
         conversation && !h.group ? partnerOf(*conversation, context.me) : std::nullopt;
     const QString partnerUsername = partner ? partner->username : QString();
-    const QString draftName = draft ? firstNonEmpty({draft->displayName, draft->username})
-                                    : QString();
+    const QString draftName =
+        draft ? firstNonEmpty({draft->displayName, draft->username}) : QString();
 
     if (conversation) {
         const QString name = conversation->name.value_or(QString()).trimmed();
@@ -94,11 +93,12 @@ ConversationHeader conversationHeader(const std::optional<Conversation> &convers
     if (conversation && conversation->lastMessageAt) {
         const QString when = context.formatTime(*conversation->lastMessageAt);
         if (!when.isEmpty())
-            h.lastMessage =
-                fill(context, QStringLiteral("social.friendsCenter.lastMessageAt"),
-                     QStringLiteral("value"), when);
+            h.lastMessage = fill(context, QStringLiteral("social.friendsCenter.lastMessageAt"),
+                                 QStringLiteral("value"), when);
     }
-    h.summary = h.draft ? key("summary.new") : h.group ? key("summary.group") : key("summary.direct");
+    h.summary = h.draft   ? key("summary.new")
+                : h.group ? key("summary.group")
+                          : key("summary.direct");
     if (conversation) {
         for (const ConversationMember &member : conversation->members) {
             const QString name = firstNonEmpty({member.displayName, member.username});

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Corvane.Ui
@@ -17,8 +16,8 @@ Rectangle {
     required property InviteCards invites
     required property LinkOpenModel links
     // The header's group actions: add people (a direct conversation becomes a group), rename.
-    signal addPeopleRequested()
-    signal renameRequested()
+    required property GroupPickerModel groups
+    required property RenameGroupModel rename
 
     color: Theme.panel
     radius: Theme.cardRadius
@@ -27,36 +26,6 @@ Rectangle {
     Component.onCompleted: view.model.shown = true
     Component.onDestruction: view.model.shown = false
 
-    component Chip: Rectangle {
-        property alias text: chipText.text
-        width: chipText.implicitWidth + 2 * Theme.gapSmall
-        height: chipText.implicitHeight + 6
-        radius: height / 2
-        color: Theme.raised
-        border.color: Theme.border
-        Text {
-            id: chipText
-            anchors.centerIn: parent
-            textFormat: Text.PlainText
-            color: Theme.mutedText
-            font.pixelSize: Theme.smallFontSize
-        }
-    }
-    component Mark: Rectangle {
-        property string text
-        width: 44
-        height: 44
-        radius: 22
-        color: Theme.accentSoft
-        Text {
-            anchors.centerIn: parent
-            textFormat: Text.PlainText
-            text: parent.text
-            color: Theme.text
-            font.pixelSize: Theme.leadFontSize
-            font.weight: Font.DemiBold
-        }
-    }
 
     // ---- nothing chosen ----
     Column {
@@ -145,8 +114,9 @@ Rectangle {
             radius: Theme.cardRadius
             color: Theme.surface
 
-            Mark {
+            InitialMark {
                 id: headerMark
+                size: 44
                 x: Theme.gapLarge
                 y: Theme.gap
                 text: view.model.mark
@@ -190,8 +160,8 @@ Rectangle {
                     width: parent.width
                     spacing: Theme.gapSmall
                     topPadding: 4
-                    Chip { text: view.model.typeChip }
-                    Chip {
+                    TextChip { text: view.model.typeChip }
+                    TextChip {
                         visible: view.model.lastMessage !== ""
                         text: view.model.lastMessage
                     }
@@ -207,13 +177,13 @@ Rectangle {
                     objectName: "addPeopleButton"
                     visible: view.model.canAddPeople
                     text: Tr.t("social.actions.addPeople")
-                    onClicked: view.addPeopleRequested()
+                    onClicked: view.groups.openAddPeople()
                 }
                 QuietButton {
                     objectName: "renameGroupButton"
                     visible: view.model.canRename
                     text: Tr.t("social.actions.renameGroup")
-                    onClicked: view.renameRequested()
+                    onClicked: view.rename.open()
                 }
             }
         }
@@ -257,7 +227,7 @@ Rectangle {
                     spacing: Theme.gapSmall
                     Repeater {
                         model: view.model.pills
-                        delegate: Chip {
+                        delegate: TextChip {
                             required property string modelData
                             text: modelData
                         }
@@ -316,7 +286,7 @@ Rectangle {
                         anchors.top: parent.top
                         anchors.margins: Theme.gap
                         spacing: Theme.gap
-                        Mark { text: view.model.mark }
+                        InitialMark { text: view.model.mark; size: 44 }
                         Column {
                             width: parent.width - 44 - Theme.gap
                             spacing: 2
@@ -463,5 +433,18 @@ Rectangle {
 
     LinkConfirmDialog {
         links: view.links
+    }
+    // Each dialog exists only while open.
+    Loader {
+        active: view.groups.isOpen
+        sourceComponent: GroupPickerDialog {
+            model: view.groups
+        }
+    }
+    Loader {
+        active: view.rename.isOpen
+        sourceComponent: RenameGroupDialog {
+            model: view.rename
+        }
     }
 }

@@ -174,13 +174,13 @@ void ConversationViewModel::load()
             }
             if (answer && answer->ok()) {
                 const api::MessagePage &page = answer->value();
-                store.setMessages(
-                    id,
-                    messageLists::pageWithArrivals(page.messages, before,
-                                                   store.state().messages.value(id)),
-                    page.hasMore,
-                    page.oldestId.value_or(page.messages.isEmpty() ? QString()
-                                                                   : page.messages.first().id));
+                store.setMessages(id,
+                                  messageLists::pageWithArrivals(page.messages, before,
+                                                                 store.state().messages.value(id)),
+                                  page.hasMore,
+                                  page.oldestId.value_or(page.messages.isEmpty()
+                                                             ? QString()
+                                                             : page.messages.first().id));
                 emit scrollToEnd();
             } else {
                 m_o.stores->toast.error(l10n::errorMessage(
@@ -238,11 +238,13 @@ void ConversationViewModel::syncHeader()
     context.text = [this](const QString &key) {
         return m_o.locale->t(key);
     };
-    context.formatTime = [this](const QString &time) {
-        return m_o.locale->formatDateTime(time);
+    context.textWith = [this](const QString &key, const QVariantMap &values) {
+        return m_o.locale->t(key, values);
     };
-    const std::optional<Conversation> conversation =
-        m_id.isEmpty() ? std::nullopt : summary(m_id);
+    context.formatTime = [this](const QString &time) {
+        return shortDateTime(time, m_o.locale->language());
+    };
+    const std::optional<Conversation> conversation = m_id.isEmpty() ? std::nullopt : summary(m_id);
     const std::optional<DirectContact> person = m_id.isEmpty() ? draft() : std::nullopt;
     ConversationHeader header = conversationHeader(conversation, person, context);
     const QString shownFor = m_id + u'|' + mode();

@@ -1,5 +1,6 @@
 #include "social/inbox/InboxModel.h"
 
+#include "l10n/Formatting.h"
 #include "l10n/LocaleController.h"
 #include "models/KeyedRowSync.h"
 #include "stores/Stores.h"
@@ -138,7 +139,7 @@ void InboxModel::rebuild()
         return m_locale.t(key);
     };
     context.formatTime = [this](const QString &time) {
-        return m_locale.formatDateTime(time);
+        return shortDateTime(time, m_locale.language());
     };
     context.toLower = [this](const QString &text) {
         return m_locale.toLower(text);

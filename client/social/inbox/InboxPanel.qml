@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Corvane.Ui
@@ -16,21 +15,6 @@ Rectangle {
     radius: Theme.cardRadius
     border.color: Theme.border
 
-    component Mark: Rectangle {
-        property string text
-        width: 40
-        height: 40
-        radius: 20
-        color: Theme.accentSoft
-        Text {
-            anchors.centerIn: parent
-            textFormat: Text.PlainText
-            text: parent.text
-            color: Theme.text
-            font.pixelSize: Theme.fontSize
-            font.weight: Font.DemiBold
-        }
-    }
 
     Column {
         id: head
@@ -74,6 +58,8 @@ Rectangle {
             onTextEdited: panel.model.query = text
         }
         Row {
+            id: filters
+            width: parent.width
             spacing: Theme.gapSmall
             Repeater {
                 model: [["all", "social.inbox.filter.all"], ["direct", "social.inbox.filter.direct"],
@@ -81,6 +67,7 @@ Rectangle {
                 delegate: QuietButton {
                     required property var modelData
                     objectName: "inboxFilter_" + modelData[0]
+                    width: (filters.width - 2 * filters.spacing) / 3
                     text: Tr.t(modelData[1])
                     highlighted: panel.model.filter === modelData[0]
                     onClicked: panel.model.filter = modelData[0]
@@ -120,7 +107,7 @@ Rectangle {
                     anchors.leftMargin: Theme.gapSmall
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Theme.gapSmall
-                    Mark { text: panel.model.draftMark }
+                    InitialMark { text: panel.model.draftMark }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
@@ -159,7 +146,7 @@ Rectangle {
             color: entry.selected ? Theme.accentSoft : area.containsMouse ? Theme.hover : "transparent"
             border.color: entry.selected ? Theme.accent : "transparent"
 
-            Mark {
+            InitialMark {
                 id: mark
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.gapSmall
@@ -231,7 +218,7 @@ Rectangle {
         anchors.centerIn: list
         width: list.width - 2 * Theme.gap
         spacing: Theme.gapSmall
-        Mark {
+        InitialMark {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "··"
         }

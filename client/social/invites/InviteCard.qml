@@ -10,10 +10,9 @@ Rectangle {
 
     required property string code
     required property InviteCards invites
-    readonly property var details: {
-        card.invites.revision // the card is worked out again whenever the cards change
-        return card.invites.card(card.code)
-    }
+    // Worked out again whenever the cards change (the revision is read so that the binding
+    // follows it).
+    readonly property var details: card.invites.revision >= 0 ? card.invites.card(card.code) : ({})
 
     implicitHeight: column.implicitHeight + 2 * Theme.gap
     radius: Theme.radius

@@ -85,17 +85,18 @@ void InviteCards::fetch(const QString &code)
     if (m_fetching.contains(code))
         return;
     m_fetching.insert(code);
-    async::whenFinishedOwned(m_o.invites->get(code), this,
-                             [this, code](std::optional<api::ApiResult<api::InvitePreview>> answer) {
-                                 m_fetching.remove(code);
-                                 if (answer && answer->ok()) {
-                                     m_cache.insert(code, answer->value());
-                                     m_failed.remove(code);
-                                 } else {
-                                     m_failed.insert(code);
-                                 }
-                                 bump();
-                             });
+    async::whenFinishedOwned(
+        m_o.invites->get(code), this,
+        [this, code](std::optional<api::ApiResult<api::InvitePreview>> answer) {
+            m_fetching.remove(code);
+            if (answer && answer->ok()) {
+                m_cache.insert(code, answer->value());
+                m_failed.remove(code);
+            } else {
+                m_failed.insert(code);
+            }
+            bump();
+        });
 }
 
 void InviteCards::join(const QString &code)

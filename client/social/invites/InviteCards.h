@@ -42,7 +42,9 @@ public:
         l10n::LocaleController *locale = nullptr;
         // Joins (or opens) the server of a code, with its toasts; finishes when done.
         std::function<QFuture<void>(const QString &code)> join;
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        std::function<QDateTime()> now = [] {
+            return QDateTime::currentDateTimeUtc();
+        };
     };
 
     explicit InviteCards(Options options, QObject *parent = nullptr);

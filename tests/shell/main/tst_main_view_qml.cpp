@@ -156,6 +156,7 @@ private:
                  {QStringLiteral("serverRemoval"), QVariant::fromValue(f.context.serverRemoval())},
                  {QStringLiteral("channelTree"), QVariant::fromValue(f.context.channelTree())},
                  {QStringLiteral("friendsPanel"), QVariant::fromValue(f.context.friendsPanel())},
+                 {QStringLiteral("profileDialog"), QVariant::fromValue(f.context.profileDialog())},
                  {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
             view = qobject_cast<QQuickItem *>(object.get());
             if (!view)
@@ -497,10 +498,15 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!f.context.settings()->isOpen());
 
-        // The user's own avatar leads to the profile page as well.
+        // The user's own avatar opens the profile dialog on the user.
         QVERIFY(click(window, QStringLiteral("avatarButton")));
-        QTRY_VERIFY(shown(root, QStringLiteral("profilePage")));
-        QVERIFY(!shown(root, QStringLiteral("audioPage")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("profileDialog")));
+        QTRY_COMPARE(f.context.profileDialog()->name(), QStringLiteral("Ada Quill"));
+        QVERIFY(f.context.profileDialog()->self());
+        QVERIFY(!f.context.settings()->isOpen());
+        QVERIFY(shoot(window, QStringLiteral("profile_dialog")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!f.context.profileDialog()->isOpen());
     }
 
     // The user panel's presence menu in the English interface, open for a look
