@@ -19,21 +19,19 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariantMap>("values");
         const QString prefix = u"serverSettings.invites."_s;
-        QTest::newRow("permanent") << qint64(-1) << prefix + u"lifetimeUnlimited"_s
-                                   << QVariantMap{};
+        QTest::newRow("permanent")
+            << qint64(-1) << prefix + u"lifetimeUnlimited"_s << QVariantMap{};
         QTest::newRow("expired a second ago")
             << qint64(-1000) << prefix + u"lifetimeExpired"_s << QVariantMap{};
-        QTest::newRow("expiring now") << qint64(0) << prefix + u"lifetimeExpired"_s
-                                      << QVariantMap{};
+        QTest::newRow("expiring now")
+            << qint64(0) << prefix + u"lifetimeExpired"_s << QVariantMap{};
         // Minutes round up: 90 seconds are two minutes.
         QTest::newRow("90 seconds")
             << qint64(90000) << prefix + u"lifetimeMinutes"_s << QVariantMap{{u"minutes"_s, 2}};
-        QTest::newRow("exactly one day")
-            << qint64(86400000) << prefix + u"lifetimeDaysHours"_s
-            << QVariantMap{{u"days"_s, 1}, {u"hours"_s, 0}};
-        QTest::newRow("a day and a bit")
-            << qint64(86400000 + 1) << prefix + u"lifetimeDaysHours"_s
-            << QVariantMap{{u"days"_s, 1}, {u"hours"_s, 0}};
+        QTest::newRow("exactly one day") << qint64(86400000) << prefix + u"lifetimeDaysHours"_s
+                                         << QVariantMap{{u"days"_s, 1}, {u"hours"_s, 0}};
+        QTest::newRow("a day and a bit") << qint64(86400000 + 1) << prefix + u"lifetimeDaysHours"_s
+                                         << QVariantMap{{u"days"_s, 1}, {u"hours"_s, 0}};
         QTest::newRow("hours and minutes")
             << qint64((3 * 60 + 5) * 60000) << prefix + u"lifetimeHoursMinutes"_s
             << QVariantMap{{u"hours"_s, 3}, {u"minutes"_s, 5}};

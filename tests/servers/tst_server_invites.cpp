@@ -3,7 +3,6 @@
 // and deletes it; a plain member may only create day-long invites and sees no history.
 
 #include "servers/invites/ServerInvitesModel.h"
-#include "tests/core/live/LiveClient.h"
 #include "tests/shell/support/LiveMain.h"
 
 #include <QTest>
@@ -14,13 +13,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The value a future ends with, once it has.
+template<typename T>
+T await(const QFuture<T> &future)
+{
+    finishes(future);
+    return future.result();
+}
+
 struct Tab
 {
     explicit Tab(shell::AppContext &context)
         : model(servers::ServerInvitesModel::Options{
               &context.stores(), &context.catalogue(), &context.locale(),
               ServiceEndpoints{QUrl(u"http://127.0.0.1"_s), QUrl(u"https://corvane.example"_s)},
-              [this](const QString &text) { copied.append(text); }})
+              [this](const QString &text) {
+                  copied.append(text);
+              }})
     {}
 
     QStringList copied;
@@ -68,8 +77,7 @@ private slots:
         model.setPermanent(true);
         QCOMPARE(model.createLabel(), u"Create permanent invite"_s);
         QVERIFY(await(model.createInvite()));
-        QCOMPARE(toastsOf(f.stores, u"success"_s),
-                 QStringList{u"Permanent invite link created"_s});
+        QCOMPARE(toastsOf(f.stores, u"success"_s), QStringList{u"Permanent invite link created"_s});
         const QVariantMap latest = model.latest();
         const QString code = latest.value(u"code"_s).toString();
         QCOMPARE(latest.value(u"link"_s).toString(),
@@ -108,8 +116,7 @@ private slots:
         model.setPermanent(true);
         QVERIFY(!model.permanent());
         QVERIFY(await(model.createInvite()));
-        QCOMPARE(toastsOf(f.stores, u"success"_s),
-                 QStringList{u"24-hour invite link created"_s});
+        QCOMPARE(toastsOf(f.stores, u"success"_s), QStringList{u"24-hour invite link created"_s});
         QVERIFY(!model.latest().value(u"code"_s).toString().isEmpty());
         // No history is asked for.
         QCOMPARE(listings(f.service), 0);

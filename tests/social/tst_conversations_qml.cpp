@@ -41,8 +41,9 @@ QStringList inboxOrder(const social::InboxModel &inbox)
 QString post(LiveMain &f, const QString &user, const QString &conversationId,
              const QString &content)
 {
-    return f.callAs(user, "POST", u"/conversations/%1/messages"_s.arg(conversationId),
-                    QJsonObject{{u"content"_s, content}})
+    return f
+        .callAs(user, "POST", u"/conversations/%1/messages"_s.arg(conversationId),
+                QJsonObject{{u"content"_s, content}})
         .object()
         .value(u"id"_s)
         .toString();
@@ -67,9 +68,9 @@ private:
     {
         if (!item || !item->isVisible() || !QQuickTest::qWaitForPolish(&window))
             return false;
-        QTest::mouseClick(&window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
-                              .toPoint());
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         return true;
     }
 
@@ -93,8 +94,7 @@ private:
             !confirm->isEnabled() || !clickItem(window, confirm))
             return {};
         if (!QTest::qWaitFor([&] {
-                return f.context.conversationView()->group() &&
-                       !f.context.groupPicker()->isOpen();
+                return f.context.conversationView()->group() && !f.context.groupPicker()->isOpen();
             }))
             return {};
         return f.context.conversationView()->conversationId();
@@ -133,15 +133,15 @@ private slots:
 
         // bora is a friend without a direct conversation: a draft.
         const QString bora = f.service.userId(u"bora"_s);
-        f.navigator.openDirectMessage(
-            QVariantMap{{u"userId"_s, bora}, {u"username"_s, u"bora"_s},
-                        {u"displayName"_s, u"Bora Kaya"_s}, {u"status"_s, u"online"_s}});
+        f.navigator.openDirectMessage(QVariantMap{{u"userId"_s, bora},
+                                                  {u"username"_s, u"bora"_s},
+                                                  {u"displayName"_s, u"Bora Kaya"_s},
+                                                  {u"status"_s, u"online"_s}});
         QTRY_COMPARE(view.mode(), u"draft"_s);
         QTRY_VERIFY(shown.item(u"inboxDraft"_s));
         QVERIFY(shown.item(u"inboxDraft"_s)->isVisible());
-        QCOMPARE(shown.item(u"conversationTitle"_s)->property("text").toString(),
-                 u"Bora Kaya"_s);
-        QCOMPARE(shown.item(u"conversationComposerText"_s)->property("placeholderText").toString(),
+        QCOMPARE(shown.item(u"conversationTitle"_s)->property("text").toString(), u"Bora Kaya"_s);
+        QCOMPARE(shown.item(u"conversationComposerPlaceholder"_s)->property("text").toString(),
                  u"Start a chat with @bora"_s);
         const int conversationsBefore = inbox.total();
 
@@ -201,11 +201,11 @@ private slots:
                          .toString(),
                      u"Launch crew"_s);
 
-        const QString harbour = f.callAs(u"ada"_s, "POST", u"/servers"_s,
-                                         QJsonObject{{u"name"_s, u"Harbour Lights"_s}})
-                                    .object()
-                                    .value(u"id"_s)
-                                    .toString();
+        const QString harbour =
+            f.callAs(u"ada"_s, "POST", u"/servers"_s, QJsonObject{{u"name"_s, u"Harbour Lights"_s}})
+                .object()
+                .value(u"id"_s)
+                .toString();
         QVERIFY(!harbour.isEmpty());
         // ada's own list knows it, as after creating it in the app.
         auto servers = f.context.catalogue().serverApi.getAll();
@@ -222,7 +222,8 @@ private slots:
         typeText(window, u"corvane-invite:"_s + code);
         QTest::keyClick(&window, Qt::Key_Return);
         QTRY_VERIFY(shown.item(u"inviteCard"_s));
-        QTRY_COMPARE(shown.item(u"inviteStatus"_s)->property("text").toString(), u"24-hour invite"_s);
+        QTRY_COMPARE(shown.item(u"inviteStatus"_s)->property("text").toString(),
+                     u"24-hour invite"_s);
         QTRY_COMPARE(shown.item(u"inviteServerName"_s)->property("text").toString(),
                      u"Harbour Lights"_s);
         // ada is in the server already: her card opens it.
@@ -246,8 +247,7 @@ private slots:
         QTRY_VERIFY(join->isEnabled());
         QVERIFY(clickItem(cemShown.window, join));
         QTRY_COMPARE(cem.context->stores().server.state().activeServerId, std::optional(harbour));
-        QCOMPARE(toastsOf(cem.context->stores(), u"success"_s),
-                 QStringList{u"Invite accepted"_s});
+        QCOMPARE(toastsOf(cem.context->stores(), u"success"_s), QStringList{u"Invite accepted"_s});
         QCOMPARE(cem.context->stores().workspace.state().activeWorkspace, u"server"_s);
 
         // Back to the direct conversation.
@@ -261,7 +261,8 @@ private slots:
         // bora blocks ada: her next message is refused with the service's reason and stays.
         QCOMPARE(f.callAs(u"bora"_s, "POST", u"/friends/blocks"_s,
                           QJsonObject{{u"targetUserId"_s, f.service.userId(u"ada"_s)}})
-                     .status / 100,
+                         .status /
+                     100,
                  2);
         typeText(window, u"Are you there?"_s);
         QTest::keyClick(&window, Qt::Key_Return);

@@ -60,12 +60,23 @@ Column {
                 }
             }
             Line { text: tab.model.body }
-            Switch {
-                objectName: "invitesPermanent"
+            Row {
                 visible: tab.model.canCreate && tab.model.canManage
-                text: Tr.t("serverSettings.invites.unlimitedTitle")
-                checked: tab.model.permanent
-                onToggled: tab.model.permanent = checked
+                spacing: Theme.gapSmall
+                Switch {
+                    objectName: "invitesPermanent"
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: tab.model.permanent
+                    Accessible.name: Tr.t("serverSettings.invites.unlimitedTitle")
+                    onToggled: tab.model.permanent = checked
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: Tr.t("serverSettings.invites.unlimitedTitle")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                }
             }
             Line {
                 visible: tab.model.canCreate && tab.model.canManage

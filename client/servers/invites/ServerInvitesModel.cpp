@@ -116,7 +116,9 @@ QString ServerInvitesModel::linkOf(const QString &code) const
 
 QVariantMap ServerInvitesModel::latest() const
 {
-    const Invite *shown = m_latest ? &*m_latest : m_invites.isEmpty() ? nullptr : &m_invites.first();
+    const Invite *shown = m_latest              ? &*m_latest
+                          : m_invites.isEmpty() ? nullptr
+                                                : &m_invites.first();
     if (!shown)
         return {};
     return QVariantMap{
@@ -144,7 +146,8 @@ QVariantMap ServerInvitesModel::rowOf(const Invite &invite) const
         {QStringLiteral("status"),
          m_o.locale->t(QStringLiteral("serverSettings.invites.status"),
                        {{QStringLiteral("value"), m_o.locale->t(lifetime.key, lifetime.values)}})},
-        {QStringLiteral("uses"), m_o.locale->t(QStringLiteral("serverSettings.invites.uses"), uses)},
+        {QStringLiteral("uses"),
+         m_o.locale->t(QStringLiteral("serverSettings.invites.uses"), uses)},
         {QStringLiteral("createdAt"),
          m_o.locale->t(QStringLiteral("serverSettings.invites.createdAt"),
                        {{QStringLiteral("value"), m_o.locale->formatDateTime(invite.createdAt)}})},

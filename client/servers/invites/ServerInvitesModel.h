@@ -57,7 +57,9 @@ public:
         l10n::LocaleController *locale = nullptr;
         ServiceEndpoints endpoints;
         std::function<void(const QString &)> copy; // to the clipboard
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        std::function<QDateTime()> now = [] {
+            return QDateTime::currentDateTimeUtc();
+        };
     };
 
     explicit ServerInvitesModel(Options options, QObject *parent = nullptr);

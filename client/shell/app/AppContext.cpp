@@ -255,7 +255,10 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,
                                              *m_locale);
     m_dock = std::make_unique<ServerDockModel>(*m_stores, *m_navigator, *m_locale);
-    m_people = std::make_unique<PeopleActions>(*m_stores, *m_catalogue, *m_navigator, *m_locale);
+    m_friendsPanel = std::make_unique<social::FriendsPanelModel>(*m_stores, *m_catalogue, *m_locale,
+                                                                 m_navigator.get());
+    m_people = std::make_unique<PeopleActions>(*m_stores, *m_catalogue, *m_navigator,
+                                               *m_friendsPanel, *m_locale);
     m_createOrJoin =
         std::make_unique<servers::CreateOrJoinModel>(m_stores->server, *m_catalogue, *m_locale);
     m_serverRemoval =
@@ -284,8 +287,6 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
             m_serverSettings.get(), &servers::ServerSettingsModel::show);
     connect(m_channelTree.get(), &servers::ChannelTreePanel::removalRequested,
             m_serverRemoval.get(), &servers::ServerRemovalModel::show);
-    m_friendsPanel = std::make_unique<social::FriendsPanelModel>(*m_stores, *m_catalogue, *m_locale,
-                                                                 m_navigator.get());
     m_inbox = std::make_unique<social::InboxModel>(*m_stores, *m_locale);
     m_internals->conversationGroups =
         std::make_unique<ConversationGroups>(*m_realtime, m_stores->realtime);

@@ -379,9 +379,18 @@ Rectangle {
                 anchors.leftMargin: Theme.gapSmall
                 anchors.verticalCenter: parent.verticalCenter
                 ToolButton {
+                    id: attach
                     text: "+"
                     enabled: false
                     Accessible.name: Tr.t("social.friendsCenter.attachOptionsAria")
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: attach.text
+                        color: Theme.faintText
+                        font.pixelSize: Theme.fontSize
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                 }
             }
             ScrollView {
@@ -394,7 +403,6 @@ Rectangle {
                     objectName: "conversationComposerText"
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
-                    placeholderText: view.model.placeholder
                     enabled: !view.composer.sending
                     text: view.composer.text
                     color: Theme.text
@@ -408,6 +416,19 @@ Rectangle {
                         view.composer.send()
                     }
                     Keys.onEnterPressed: view.composer.send()
+
+                    Text {
+                        objectName: "conversationComposerPlaceholder"
+                        textFormat: Text.PlainText
+                        x: input.leftPadding
+                        y: input.topPadding
+                        width: input.width - input.leftPadding - input.rightPadding
+                        visible: input.length === 0 && input.preeditText === ""
+                        text: view.model.placeholder
+                        font: input.font
+                        color: Theme.faintText
+                        elide: Text.ElideRight
+                    }
                 }
             }
             Row {
@@ -416,8 +437,23 @@ Rectangle {
                 anchors.rightMargin: Theme.gapSmall
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                ToolButton { text: "GIF"; enabled: false }
-                ToolButton { text: "☺"; enabled: false }
+                Repeater {
+                    model: ["GIF", "☺"]
+                    delegate: ToolButton {
+                        id: extra
+                        required property string modelData
+                        text: extra.modelData
+                        enabled: false
+                        contentItem: Text {
+                            textFormat: Text.PlainText
+                            text: extra.text
+                            color: Theme.faintText
+                            font.pixelSize: Theme.fontSize
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                }
                 AccentButton {
                     objectName: "conversationSend"
                     implicitHeight: 32

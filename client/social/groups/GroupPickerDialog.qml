@@ -94,13 +94,25 @@ Popup {
             }
         }
         TextField {
+            id: nameField
             objectName: "groupPickerName"
             width: parent.width
             maximumLength: 64
-            placeholderText: Tr.t("social.groupPicker.namePlaceholder")
             text: dialog.model.name
             enabled: !dialog.model.submitting
             onTextEdited: dialog.model.name = text
+
+            Text {
+                textFormat: Text.PlainText
+                x: nameField.leftPadding
+                y: nameField.topPadding
+                width: nameField.width - nameField.leftPadding - nameField.rightPadding
+                visible: nameField.length === 0 && nameField.preeditText === ""
+                text: Tr.t("social.groupPicker.namePlaceholder")
+                font: nameField.font
+                color: Theme.faintText
+                elide: Text.ElideRight
+            }
         }
         Text {
             textFormat: Text.PlainText
@@ -134,6 +146,16 @@ Popup {
                 enabled: !dialog.model.submitting
                 text: person.modelData.displayName + "  @" + person.modelData.username
                 onClicked: dialog.model.toggle(person.modelData.userId)
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    leftPadding: person.mirrored ? person.indicator.width + person.spacing : 0
+                    rightPadding: person.mirrored ? 0 : person.indicator.width + person.spacing
+                    text: person.text
+                    color: Theme.text
+                    font.pixelSize: Theme.fontSize
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
         Row {

@@ -24,8 +24,7 @@ QString GroupPickerModel::title() const
     case Mode::NewGroup:
         return m_o.locale->t(QStringLiteral("app.page.groupModal.title"));
     case Mode::AddToDirect:
-        return m_o.locale->t(
-            QStringLiteral("social.conversationCenter.modal.directToGroupTitle"));
+        return m_o.locale->t(QStringLiteral("social.conversationCenter.modal.directToGroupTitle"));
     case Mode::AddToGroup:
         return m_o.locale->t(
             QStringLiteral("social.conversationCenter.modal.groupAddMembersTitle"));
@@ -119,10 +118,10 @@ void GroupPickerModel::openWith(Mode mode, const QStringList &excluded, const QS
     m_contacts.clear();
     for (const Friend &person : m_o.stores->friends.state().friends) {
         if (!excluded.contains(person.userId))
-            m_contacts.append({person.userId,
-                               person.displayName.trimmed().isEmpty() ? person.username
-                                                                      : person.displayName,
-                               person.username});
+            m_contacts.append(
+                {person.userId,
+                 person.displayName.trimmed().isEmpty() ? person.username : person.displayName,
+                 person.username});
     }
     std::sort(m_contacts.begin(), m_contacts.end(), [this](const Contact &a, const Contact &b) {
         return m_o.locale->compareText(a.displayName, b.displayName) < 0;

@@ -83,11 +83,22 @@ Popup {
             objectName: "renameGroupName"
             width: parent.width
             maximumLength: 64
-            placeholderText: Tr.t("social.rename.placeholder")
             text: dialog.model.name
             enabled: !dialog.model.saving
             onTextEdited: dialog.model.name = text
             onAccepted: dialog.model.submit()
+
+            Text {
+                textFormat: Text.PlainText
+                x: nameField.leftPadding
+                y: nameField.topPadding
+                width: nameField.width - nameField.leftPadding - nameField.rightPadding
+                visible: nameField.length === 0 && nameField.preeditText === ""
+                text: Tr.t("social.rename.placeholder")
+                font: nameField.font
+                color: Theme.faintText
+                elide: Text.ElideRight
+            }
         }
         Row {
             anchors.right: parent.right

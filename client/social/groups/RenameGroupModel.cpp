@@ -74,9 +74,9 @@ QFuture<bool> RenameGroupModel::save()
                     m_locale.t(QStringLiteral("social.conversationCenter.groupRenamed")));
                 close();
             } else {
-                m_stores.toast.error(l10n::errorMessage(m_locale.language(),
-                                                        api::failureOf(answer),
-                                                        QStringLiteral("social.groupRenameFailed")));
+                m_stores.toast.error(
+                    l10n::errorMessage(m_locale.language(), api::failureOf(answer),
+                                       QStringLiteral("social.groupRenameFailed")));
             }
             promise->addResult(ok);
             promise->finish();

@@ -50,12 +50,24 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         TextField {
+            id: search
             objectName: "inboxSearch"
             width: parent.width
-            placeholderText: Tr.t("social.inbox.searchPlaceholder")
             Accessible.name: Tr.t("social.inbox.searchAria")
             text: panel.model.query
             onTextEdited: panel.model.query = text
+
+            Text {
+                textFormat: Text.PlainText
+                x: search.leftPadding
+                y: search.topPadding
+                width: search.width - search.leftPadding - search.rightPadding
+                visible: search.length === 0 && search.preeditText === ""
+                text: Tr.t("social.inbox.searchPlaceholder")
+                font: search.font
+                color: Theme.faintText
+                elide: Text.ElideRight
+            }
         }
         Row {
             id: filters

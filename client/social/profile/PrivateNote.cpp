@@ -80,8 +80,8 @@ QFuture<void> PrivateNote::saveNow()
                     m_stored = answer->value().value_or(QString());
                     setText(m_stored);
                 } else {
-                    m_stores.toast.error(l10n::errorMessage(
-                        m_locale.language(), api::failureOf(answer), m_failureKey));
+                    m_stores.toast.error(l10n::errorMessage(m_locale.language(),
+                                                            api::failureOf(answer), m_failureKey));
                     setText(m_stored);
                 }
             }

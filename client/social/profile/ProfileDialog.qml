@@ -9,7 +9,6 @@ import Corvane.Social
 // button and a press outside save the note before closing.
 Popup {
     id: dialog
-    objectName: "profileDialog"
 
     required property ProfileDialogModel model
 
@@ -37,6 +36,7 @@ Popup {
 
 
     contentItem: Column {
+        objectName: "profileDialog"
         spacing: 0
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.model.name
@@ -189,16 +189,34 @@ Popup {
                     font.pixelSize: Theme.smallFontSize
                 }
                 TextArea {
+                    id: noteField
                     objectName: "profileNote"
                     width: parent.width
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    placeholderText: dialog.model.note.loading ? Tr.t("profile.section.noteLoading")
-                                                               : Tr.t("profile.section.notePlaceholder")
                     text: dialog.model.note.text
+                    color: Theme.text
                     enabled: !dialog.model.note.loading
+                    background: Rectangle {
+                        radius: Theme.radius
+                        color: Theme.field
+                        border.color: noteField.activeFocus ? Theme.focusRing : Theme.border
+                    }
                     onTextChanged: if (text !== dialog.model.note.text) dialog.model.note.text = text
                     onActiveFocusChanged: if (!activeFocus) dialog.model.note.save()
+
+                    Text {
+                        textFormat: Text.PlainText
+                        x: noteField.leftPadding
+                        y: noteField.topPadding
+                        width: noteField.width - noteField.leftPadding - noteField.rightPadding
+                        visible: noteField.length === 0 && noteField.preeditText === ""
+                        text: dialog.model.note.loading ? Tr.t("profile.section.noteLoading")
+                                                        : Tr.t("profile.section.notePlaceholder")
+                        font: noteField.font
+                        color: Theme.faintText
+                        elide: Text.ElideRight
+                    }
                 }
                 Text {
                     objectName: "profileNoteCounter"

@@ -33,8 +33,8 @@ QString firstNonBlank(std::initializer_list<QString> texts)
 } // namespace
 
 ProfileDialogModel::ProfileDialogModel(Stores &stores, api::Catalogue &catalogue,
-                                       l10n::LocaleController &locale,
-                                       SocialNavigation &navigation, QObject *parent)
+                                       l10n::LocaleController &locale, SocialNavigation &navigation,
+                                       QObject *parent)
     : QObject(parent)
     , m_stores(stores)
     , m_catalogue(catalogue)
@@ -46,8 +46,8 @@ ProfileDialogModel::ProfileDialogModel(Stores &stores, api::Catalogue &catalogue
 {
     connect(&m_locale, &l10n::LocaleController::languageChanged, this,
             &ProfileDialogModel::changed);
-    m_request = m_stores.profile.subscribe(
-        [this](const auto &next, const auto &) { follow(next.value); });
+    m_request =
+        m_stores.profile.subscribe([this](const auto &next, const auto &) { follow(next.value); });
     follow(m_stores.profile.value());
 }
 
@@ -83,21 +83,21 @@ void ProfileDialogModel::follow(const std::optional<ProfileRequest> &request)
     m_messaging = false;
     m_note->follow(id);
     emit changed();
-    async::whenFinishedOwned(
-        m_catalogue.userApi.getProfileSummary(id), this,
-        [this, run](std::optional<api::ApiResult<QJsonObject>> answer) {
-            if (run != m_run)
-                return;
-            m_loading = false;
-            if (!answer || !answer->ok()) {
-                m_stores.toast.error(l10n::errorMessage(m_locale.language(), api::failureOf(answer),
-                                                        QStringLiteral("profile.toast.loadFailed")));
-                m_stores.profile.closeProfile();
-            } else {
-                m_summary = answer->value();
-            }
-            emit changed();
-        });
+    async::whenFinishedOwned(m_catalogue.userApi.getProfileSummary(id), this,
+                             [this, run](std::optional<api::ApiResult<QJsonObject>> answer) {
+                                 if (run != m_run)
+                                     return;
+                                 m_loading = false;
+                                 if (!answer || !answer->ok()) {
+                                     m_stores.toast.error(l10n::errorMessage(
+                                         m_locale.language(), api::failureOf(answer),
+                                         QStringLiteral("profile.toast.loadFailed")));
+                                     m_stores.profile.closeProfile();
+                                 } else {
+                                     m_summary = answer->value();
+                                 }
+                                 emit changed();
+                             });
 }
 
 QFuture<void> ProfileDialogModel::closeWithSave()
@@ -128,7 +128,8 @@ QString ProfileDialogModel::username() const
 
 QString ProfileDialogModel::mark() const
 {
-    const QString shown = firstNonBlank({text(m_summary, "displayName"), text(m_summary, "username")});
+    const QString shown =
+        firstNonBlank({text(m_summary, "displayName"), text(m_summary, "username")});
     return shown.isEmpty() ? QStringLiteral("?") : shown.left(1).toUpper();
 }
 
@@ -169,10 +170,9 @@ QStringList ProfileDialogModel::badges() const
             badges.append(m_locale.t(QStringLiteral("profile.badge.friend")));
         } else {
             const QDateTime at = QDateTime::fromString(since, Qt::ISODateWithMs);
-            const QString value = at.isValid()
-                                      ? l10n::formatDate(at, m_locale.language(),
-                                                         QStringLiteral("yMMMMd"))
-                                      : m_locale.t(QStringLiteral("common.unknown"));
+            const QString value =
+                at.isValid() ? l10n::formatDate(at, m_locale.language(), QStringLiteral("yMMMMd"))
+                             : m_locale.t(QStringLiteral("common.unknown"));
             badges.append(m_locale.t(QStringLiteral("profile.badge.friendSince"),
                                      {{QStringLiteral("value"), value}}));
         }
@@ -213,8 +213,8 @@ QVariantList ProfileDialogModel::servers() const
             {QStringLiteral("members"),
              m_locale.t(QStringLiteral("common.membersCount"),
                         {{QStringLiteral("count"),
-                          m_locale.formatNumber(server.value(QStringLiteral("memberCount"))
-                                                    .toDouble())}})}});
+                          m_locale.formatNumber(
+                              server.value(QStringLiteral("memberCount")).toDouble())}})}});
     }
     return list;
 }
@@ -232,7 +232,8 @@ QVariantList ProfileDialogModel::friends() const
     QVariantList list;
     for (const QJsonValue &value : m_summary.value(QStringLiteral("mutualFriends")).toArray()) {
         const QJsonObject person = value.toObject();
-        const QString shown = firstNonBlank({text(person, "displayName"), text(person, "username")});
+        const QString shown =
+            firstNonBlank({text(person, "displayName"), text(person, "username")});
         list.append(QVariantMap{{QStringLiteral("displayName"), shown},
                                 {QStringLiteral("username"), u'@' + text(person, "username")},
                                 {QStringLiteral("mark"), shown.left(1).toUpper()}});
@@ -310,9 +311,9 @@ QFuture<void> ProfileDialogModel::sendMessage()
                     m_summary.insert(QStringLiteral("directConversationId"), answer->value().id);
                     openConversation(answer->value().id);
                 } else {
-                    m_stores.toast.error(l10n::errorMessage(
-                        m_locale.language(), api::failureOf(answer),
-                        QStringLiteral("social.directMessageOpenFailed")));
+                    m_stores.toast.error(
+                        l10n::errorMessage(m_locale.language(), api::failureOf(answer),
+                                           QStringLiteral("social.directMessageOpenFailed")));
                 }
             }
             emit changed();
