@@ -11,6 +11,7 @@ Column {
     objectName: "invitesPage"
 
     required property ServerInvitesModel model
+    readonly property var latest: tab.model.latest
 
     spacing: Theme.gap
 
@@ -99,7 +100,7 @@ Column {
 
     Rectangle {
         objectName: "invitesLatest"
-        visible: tab.model.latest.code !== undefined
+        visible: tab.latest.code !== undefined
         width: parent.width
         height: visible ? latest.implicitHeight + 2 * Theme.gap : 0
         radius: Theme.radius
@@ -114,25 +115,25 @@ Column {
             Text {
                 objectName: "invitesLatestCode"
                 textFormat: Text.PlainText
-                text: tab.model.latest.code || ""
+                text: tab.latest.code || ""
                 color: Theme.text
                 font.pixelSize: Theme.leadFontSize
                 font.weight: Font.DemiBold
             }
-            Line { text: tab.model.latest.link || "" }
+            Line { text: tab.latest.link || "" }
             Row {
                 spacing: Theme.gapSmall
                 CopyButton {
                     objectName: "invitesCopyLatestLink"
-                    inviteId: tab.model.latest.id || ""
+                    inviteId: tab.latest.id || ""
                     kind: "link"
-                    copied: tab.model.latest.copiedLink || false
+                    copied: tab.latest.copiedLink || false
                     label: Tr.t("serverSettings.invites.copyLink")
                 }
                 CopyButton {
-                    inviteId: tab.model.latest.id || ""
+                    inviteId: tab.latest.id || ""
                     kind: "code"
-                    copied: tab.model.latest.copiedCode || false
+                    copied: tab.latest.copiedCode || false
                     label: Tr.t("serverSettings.invites.copyCode")
                 }
             }
