@@ -61,8 +61,8 @@ private slots:
                           QUrl(u"qrc:/tests/ShownProfile.qml"_s));
         QQuickWindow window;
         window.resize(760, 640);
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{u"profile"_s, QVariant::fromValue(&profile)}}));
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{u"profile"_s, QVariant::fromValue(&profile)}}));
         auto *root = qobject_cast<QQuickItem *>(object.get());
         QVERIFY2(root, qPrintable(component.errorString()));
         root->setParentItem(window.contentItem());
@@ -104,8 +104,8 @@ private slots:
                      .value(u"content"_s)
                      .toString(),
                  u"brings snacks"_s);
-        QVERIFY(saveSettled(window, QCoreApplication::applicationDirPath() +
-                                        u"/profile_dialog.png"_s));
+        QVERIFY(
+            saveSettled(window, QCoreApplication::applicationDirPath() + u"/profile_dialog.png"_s));
 
         // No direct conversation yet: sending a message makes one and opens it.
         const int conversations = int(f.stores.conversation.state().summaries.size());
