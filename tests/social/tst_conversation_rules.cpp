@@ -3,6 +3,7 @@
 
 #include "social/conversation/ConversationHeader.h"
 #include "social/invites/InviteMessage.h"
+#include "social/profile/PopoutPlacement.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -194,6 +195,30 @@ private slots:
         QCOMPARE(inviteStatusKey(p, now), status);
         QCOMPARE(inviteUsable(p, now), usable);
         QCOMPARE(serverInitials(p.serverName), u"GN"_s);
+    }
+
+    // The member pop-out (340 x 440) beside its anchor in a 1200 x 800 window.
+    void popoutPlacement_data()
+    {
+        QTest::addColumn<AnchorRect>("anchor");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("right of the anchor") << AnchorRect{300, 100, 260} << QPointF(278, 276);
+        // 278 + 340 would leave less than 16 pixels on the right: the card goes left.
+        QTest::newRow("near the right edge")
+            << AnchorRect{300, 900, 1000} << QPointF(900 - 340 - 18, 276);
+        QTest::newRow("left side kept inside") << AnchorRect{300, 200, 1000} << QPointF(16, 276);
+        QTest::newRow("near the top") << AnchorRect{10, 100, 260} << QPointF(278, 16);
+        QTest::newRow("near the bottom")
+            << AnchorRect{790, 100, 260} << QPointF(278, 800 - 440 - 16);
+    }
+
+    void popoutPlacement()
+    {
+        QFETCH(AnchorRect, anchor);
+        QFETCH(QPointF, at);
+        QCOMPARE(popoutPosition(anchor, QSizeF(340, 440), QSizeF(1200, 800)), at);
+        // A window lower than the card keeps the top margin.
+        QCOMPARE(popoutPosition(anchor, QSizeF(340, 440), QSizeF(1200, 300)).y(), 16.0);
     }
 };
 

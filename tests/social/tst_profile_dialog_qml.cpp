@@ -4,6 +4,7 @@
 // message creates the conversation and opens it. Leaves profile_dialog.png in the build tree.
 
 #include "shell/app/InterfaceModules.h"
+#include "social/profile/MemberPopoutModel.h"
 #include "social/profile/PrivateNote.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
@@ -119,6 +120,83 @@ private slots:
         QCOMPARE(opened.type, u"direct"_s);
         QVERIFY(std::any_of(opened.members.cbegin(), opened.members.cend(),
                             [&](const ConversationMember &m) { return m.userId == cem; }));
+    }
+
+    // bora in the studio: his label and roles beside the anchor; a note typed in the card is
+    // saved when the user presses outside it, which closes it; the avatar leads to the profile.
+    void theMemberPopoutSavesTheNoteWhenClosedOutside()
+    {
+        LiveMain f;
+        QVERIFY(f.startAs(u"ada"_s));
+        const QString studio = f.service.serverId(u"Corvane Studio"_s);
+        const QString bora = f.service.userId(u"bora"_s);
+        QTRY_VERIFY(f.stores.server.state().members.value(studio).find(bora));
+        social::MemberPopoutModel &popout = *f.context.memberPopout();
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_s);
+        QVERIFY(useLocale(engine, f.locale));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Corvane.Social\n"
+                          "Item {\n"
+                          "    id: host\n"
+                          "    required property MemberPopoutModel popout\n"
+                          "    Loader {\n"
+                          "        anchors.fill: parent\n"
+                          "        active: host.popout.shown\n"
+                          "        sourceComponent: MemberPopout { model: host.popout }\n"
+                          "    }\n"
+                          "}\n",
+                          QUrl(u"qrc:/tests/ShownPopout.qml"_s));
+        QQuickWindow window;
+        window.resize(900, 640);
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{u"popout"_s, QVariant::fromValue(&popout)}}));
+        auto *root = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParentItem(window.contentItem());
+        root->setSize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Someone outside the server's member list shows nothing.
+        f.stores.popout.openPopout(
+            PopoutRequest{studio, u"nobody"_s, {120, 40, 240}, u"member-list"_s});
+        QVERIFY(!popout.shown());
+        f.stores.popout.openPopout(PopoutRequest{studio, bora, {120, 40, 240}, u"member-list"_s});
+        QTRY_VERIFY(findItem(window.contentItem(), u"memberPopout"_s));
+        QCOMPARE(popout.label(), u"Bora Kaya"_s);
+        QCOMPARE(popout.username(), u"@bora"_s);
+        QQuickItem *card = findItem(window.contentItem(), u"memberPopout"_s);
+        QTRY_COMPARE(card->x(), 240.0 + 18);
+        QCOMPARE(card->y(), 120.0 - 24);
+
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QQuickItem *note = findItem(window.contentItem(), u"memberPopoutNote"_s);
+        QTRY_VERIFY(note->isEnabled());
+        note->forceActiveFocus();
+        QTRY_VERIFY(note->hasActiveFocus());
+        for (const QChar c : u" knows the build "_s)
+            QTest::keyClick(&window, c.toLatin1());
+        QVERIFY(
+            saveSettled(window, QCoreApplication::applicationDirPath() + u"/member_popout.png"_s));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(850, 600));
+        QTRY_VERIFY(!f.stores.popout.value());
+        QCOMPARE(f.callAs(u"ada"_s, "GET", u"/users/%1/note"_s.arg(bora))
+                     .object()
+                     .value(u"content"_s)
+                     .toString(),
+                 u"knows the build"_s);
+
+        f.stores.popout.openPopout(PopoutRequest{studio, bora, {120, 800, 860}, u"member-list"_s});
+        QTRY_VERIFY(popout.shown());
+        // Near the right edge the card goes left of the anchor.
+        QTRY_COMPARE(findItem(window.contentItem(), u"memberPopout"_s)->x(), 800.0 - 340 - 18);
+        QTRY_COMPARE(popout.note()->text(), u"knows the build"_s);
+        popout.openFullProfile();
+        QTRY_VERIFY(f.context.profileDialog()->isOpen());
+        QCOMPARE(f.context.profileDialog()->userId(), bora);
+        QVERIFY(!f.stores.popout.value());
     }
 };
 

@@ -331,6 +331,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                                                                *m_conversationView);
     m_profileDialog = std::make_unique<social::ProfileDialogModel>(*m_stores, *m_catalogue,
                                                                    *m_locale, *m_navigator);
+    m_memberPopout =
+        std::make_unique<social::MemberPopoutModel>(*m_stores, *m_catalogue, *m_locale);
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));

@@ -30,6 +30,7 @@
 #include "social/groups/RenameGroupModel.h"
 #include "social/inbox/InboxModel.h"
 #include "social/invites/InviteCards.h"
+#include "social/profile/MemberPopoutModel.h"
 #include "social/profile/ProfileDialogModel.h"
 #include "voice/panel/VoicePanelModel.h"
 #include "voice/settings/VoiceDeviceSettingsModel.h"
@@ -147,6 +148,7 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::social::GroupPickerModel *groupPicker READ groupPicker CONSTANT)
     Q_PROPERTY(corvane::social::RenameGroupModel *renameGroup READ renameGroup CONSTANT)
     Q_PROPERTY(corvane::social::ProfileDialogModel *profileDialog READ profileDialog CONSTANT)
+    Q_PROPERTY(corvane::social::MemberPopoutModel *memberPopout READ memberPopout CONSTANT)
     Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
     Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
     Q_PROPERTY(
@@ -209,6 +211,7 @@ public:
     social::GroupPickerModel *groupPicker() const { return m_groupPicker.get(); }
     social::RenameGroupModel *renameGroup() const { return m_renameGroup.get(); }
     social::ProfileDialogModel *profileDialog() const { return m_profileDialog.get(); }
+    social::MemberPopoutModel *memberPopout() const { return m_memberPopout.get(); }
     SettingsDialogModel *settings() const { return m_settings.get(); }
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
@@ -277,6 +280,7 @@ private:
     std::unique_ptr<social::GroupPickerModel> m_groupPicker;
     std::unique_ptr<social::RenameGroupModel> m_renameGroup;
     std::unique_ptr<social::ProfileDialogModel> m_profileDialog;
+    std::unique_ptr<social::MemberPopoutModel> m_memberPopout;
     std::unique_ptr<SettingsDialogModel> m_settings;
     std::unique_ptr<ProfileSettingsModel> m_profileSettings;
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;

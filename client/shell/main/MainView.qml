@@ -37,6 +37,7 @@ Rectangle {
     property GroupPickerModel groupPicker
     property RenameGroupModel renameGroup
     property ProfileDialogModel profileDialog
+    property MemberPopoutModel memberPopout
     // The user settings and its tab models.
     property SettingsDialogModel settings
     property ProfileSettingsModel profileSettings
@@ -668,6 +669,13 @@ Rectangle {
         sourceComponent: ServerSettingsDialog {
             model: view.serverSettings
             invites: view.serverInvites
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: view.memberPopout !== null && view.memberPopout.shown
+        sourceComponent: MemberPopout {
+            model: view.memberPopout
         }
     }
     Loader {

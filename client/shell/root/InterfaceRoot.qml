@@ -69,6 +69,7 @@ Rectangle {
                     groupPicker: root.app.groupPicker
                     renameGroup: root.app.renameGroup
                     profileDialog: root.app.profileDialog
+                    memberPopout: root.app.memberPopout
                     settings: root.app.settings
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences

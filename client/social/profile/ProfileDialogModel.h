@@ -1,5 +1,6 @@
 #pragma once
 
+#include "social/profile/PrivateNote.h"
 #include "stores/Store.h"
 #include "stores/ViewRequestStores.h"
 
@@ -21,7 +22,6 @@ class LocaleController;
 
 namespace corvane::social {
 
-class PrivateNote;
 class SocialNavigation;
 
 // The profile dialog: a person's names, presence and badges, the servers and friends shared
