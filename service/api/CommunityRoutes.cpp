@@ -141,8 +141,6 @@ void registerInvites(ApiRouter &router)
             !areFriends(call.ctx, call.userId, target))
             throw ApiError(403, QStringLiteral("invites.direct_message_disabled"),
                            QStringLiteral("The target user does not accept direct messages."));
-        QJsonObject in = call.body();
-        Q_UNUSED(in);
         call.ctx.permissions.requireServer(serverId, call.userId, QStringLiteral("CreateInvites"));
         const QString id = ApiContext::newId();
         const QString code = inviteCode();
@@ -153,7 +151,7 @@ void registerInvites(ApiRouter &router)
              call.ctx.clock().toUTC().addDays(1).toString(Qt::ISODateWithMs), call.ctx.now()});
         const QString conversationId = ensureDirectConversation(call.ctx, call.userId, target);
         postConversationMessage(call.ctx, conversationId, call.userId,
-                                QStringLiteral("/invite/%1").arg(code), QJsonValue::Null);
+                                QStringLiteral("corvane-invite:%1").arg(code), QJsonValue::Null);
         return ok(QJsonObject{
             {QStringLiteral("invite"),
              records::invite(

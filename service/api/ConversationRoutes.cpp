@@ -73,6 +73,16 @@ void addConversationMembers(ApiContext &ctx, const QString &conversationId,
     }
 }
 
+// A group belongs to its owner: only they bring people in or rename it.
+void requireGroupOwner(ApiContext &ctx, const QString &conversationId, const QString &userId)
+{
+    const auto row = ctx.db.one(
+        QStringLiteral("SELECT type, owner_id FROM conversations WHERE id = ?"), {conversationId});
+    if (row && row->value(0).toString() == QStringLiteral("group") &&
+        row->value(1).toString() != userId)
+        throw ApiError::forbidden(QStringLiteral("Only the group's owner can change it."));
+}
+
 void registerConversations(ApiRouter &router)
 {
     router.get(QStringLiteral("/conversations"), [](ApiCall &call) {
@@ -127,6 +137,7 @@ void registerConversations(ApiRouter &router)
     router.post(QStringLiteral("/conversations/{conversationId}/members"), [](ApiCall &call) {
         const QString id = call.param(QStringLiteral("conversationId"));
         requireConversationMember(call.ctx, id, call.userId);
+        requireGroupOwner(call.ctx, id, call.userId);
         const QStringList userIds = body::stringList(call.body(), QStringLiteral("userIds"));
         const auto name = body::optionalString(call.body(), QStringLiteral("name"));
         QString target = id;
@@ -174,6 +185,7 @@ void registerConversations(ApiRouter &router)
     router.patch(QStringLiteral("/conversations/{conversationId}"), [](ApiCall &call) {
         const QString id = call.param(QStringLiteral("conversationId"));
         requireConversationMember(call.ctx, id, call.userId);
+        requireGroupOwner(call.ctx, id, call.userId);
         const auto name = body::optionalString(call.body(), QStringLiteral("name"));
         if (name && name->size() > 100)
             throw ApiError::badRequest(QStringLiteral("The name has at most 100 characters."));

@@ -189,15 +189,51 @@ void registerUsers(ApiRouter &router)
                 .one(QStringLiteral("SELECT 1 FROM blocks WHERE blocker_id = ? AND blocked_id = ?"),
                      {call.userId, userId})
                 .has_value());
+        const bool self = userId == call.userId;
+        profile.insert(QStringLiteral("isCurrentUser"), self);
+        profile.insert(QStringLiteral("isBot"), user.value(QStringLiteral("is_bot")).toBool());
+        // Since when the two are friends; for oneself the servers and friends are one's own.
+        const QVariant since = call.ctx.db.scalar(
+            QStringLiteral("SELECT accepted_at FROM friendships WHERE status = 'accepted' AND "
+                           "((requester_id = ? AND addressee_id = ?) OR (requester_id = ? AND "
+                           "addressee_id = ?))"),
+            {call.userId, userId, userId, call.userId});
+        profile.insert(QStringLiteral("friendsSince"),
+                       since.isNull() ? QJsonValue() : QJsonValue(since.toString()));
         QJsonArray mutualServers;
         for (const QSqlRecord &row : call.ctx.db.all(
-                 QStringLiteral(
-                     "SELECT s.id, s.name FROM servers s JOIN members a ON a.server_id = s.id "
-                     "JOIN members b ON b.server_id = s.id WHERE a.user_id = ? AND b.user_id = ?"),
+                 QStringLiteral("SELECT s.id, s.name, s.icon_url, (SELECT COUNT(*) FROM members c "
+                                "WHERE c.server_id = s.id) FROM servers s JOIN members a ON "
+                                "a.server_id = s.id JOIN members b ON b.server_id = s.id WHERE "
+                                "a.user_id = ? AND b.user_id = ? ORDER BY s.name"),
                  {call.userId, userId}))
-            mutualServers.append(QJsonObject{{QStringLiteral("id"), row.value(0).toString()},
-                                             {QStringLiteral("name"), row.value(1).toString()}});
+            mutualServers.append(QJsonObject{
+                {QStringLiteral("id"), row.value(0).toString()},
+                {QStringLiteral("serverId"), row.value(0).toString()},
+                {QStringLiteral("name"), row.value(1).toString()},
+                {QStringLiteral("iconUrl"), records::text(row, QStringLiteral("icon_url"))},
+                {QStringLiteral("memberCount"), row.value(3).toInt()}});
         profile.insert(QStringLiteral("mutualServers"), mutualServers);
+        const auto friendsOf = [&call](const QString &id) {
+            QStringList ids;
+            for (const QSqlRecord &row : call.ctx.db.all(
+                     QStringLiteral("SELECT CASE WHEN requester_id = ? THEN addressee_id ELSE "
+                                    "requester_id END FROM friendships WHERE status = 'accepted' "
+                                    "AND (requester_id = ? OR addressee_id = ?)"),
+                     {id, id, id}))
+                ids.append(row.value(0).toString());
+            return ids;
+        };
+        const QStringList mine = friendsOf(call.userId);
+        const QStringList theirs = self ? mine : friendsOf(userId);
+        QJsonArray mutualFriends;
+        for (const QString &id : theirs) {
+            if (!mine.contains(id))
+                continue;
+            if (const auto row = records::userRow(call.ctx, id))
+                mutualFriends.append(records::userSummary(*row));
+        }
+        profile.insert(QStringLiteral("mutualFriends"), mutualFriends);
         const QString direct = directConversationId(call.ctx, call.userId, userId);
         profile.insert(QStringLiteral("directConversationId"),
                        direct.isEmpty() ? QJsonValue() : QJsonValue(direct));
@@ -212,9 +248,10 @@ void registerUsers(ApiRouter &router)
     });
     router.put(QStringLiteral("/users/{userId}/note"), [](ApiCall &call) {
         const QString content = body::optionalString(call.body(), QStringLiteral("content"))
-                                    .value_or(QStringLiteral(""));
-        if (content.size() > 256)
-            throw ApiError::badRequest(QStringLiteral("A note has at most 256 characters."));
+                                    .value_or(QStringLiteral(""))
+                                    .trimmed();
+        if (content.size() > 512)
+            throw ApiError::badRequest(QStringLiteral("A note has at most 512 characters."));
         requireUser(call.ctx, call.param(QStringLiteral("userId")));
         call.ctx.db.exec(
             QStringLiteral(

@@ -257,6 +257,138 @@ private slots:
                  200);
     }
 
+    // Only the owner brings people into a group or renames it; a member who is not the
+    // owner is refused and the group stays as it was.
+    void aGroupChangesOnlyByItsOwner()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        const QJsonObject cid = fixture.registerUser(QStringLiteral("cid"));
+        const QString id =
+            fixture
+                .call("POST", QStringLiteral("/conversations/group"),
+                      QJsonObject{{QStringLiteral("memberUserIds"), QJsonArray{idOf(ben)}}},
+                      tokenOf(ann))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const QString path = QStringLiteral("/conversations/%1").arg(id);
+        const QJsonObject rename{{QStringLiteral("name"), QStringLiteral("Ours")}};
+        QCOMPARE(fixture.call("PATCH", path, rename, tokenOf(ben)).status, 403);
+        QCOMPARE(fixture
+                     .call("POST", path + QStringLiteral("/members"),
+                           QJsonObject{{QStringLiteral("userIds"), QJsonArray{idOf(cid)}}},
+                           tokenOf(ben))
+                     .status,
+                 403);
+        const QJsonObject unchanged =
+            fixture.call("GET", path, QByteArray(), tokenOf(ann)).object();
+        QVERIFY(unchanged.value(QStringLiteral("name")).isNull());
+        QCOMPARE(unchanged.value(QStringLiteral("members")).toArray().size(), 2);
+
+        const Reply renamed = fixture.call("PATCH", path, rename, tokenOf(ann));
+        QCOMPARE(renamed.status, 200);
+        QCOMPARE(renamed.object().value(QStringLiteral("name")).toString(), QStringLiteral("Ours"));
+        QCOMPARE(fixture
+                     .call("POST", path + QStringLiteral("/members"),
+                           QJsonObject{{QStringLiteral("userIds"), QJsonArray{idOf(cid)}}},
+                           tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("members"))
+                     .toArray()
+                     .size(),
+                 3);
+    }
+
+    // The profile tells a friend since when, the servers and friends two people share, and
+    // for oneself one's own; a note is kept trimmed, up to 512 characters.
+    void profilesAndNotes()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        const QJsonObject cid = fixture.registerUser(QStringLiteral("cid"));
+        const auto befriend = [&](const QJsonObject &from, const QJsonObject &to) {
+            fixture.call("POST", QStringLiteral("/friends/requests"),
+                         QJsonObject{{QStringLiteral("targetUserId"), idOf(to)}}, tokenOf(from));
+            const QString friendship =
+                fixture.call("GET", QStringLiteral("/friends"), QByteArray(), tokenOf(to))
+                    .object()
+                    .value(QStringLiteral("incomingRequests"))
+                    .toArray()
+                    .first()
+                    .toObject()
+                    .value(QStringLiteral("friendshipId"))
+                    .toString();
+            return fixture
+                .call("POST", QStringLiteral("/friends/requests/%1/accept").arg(friendship),
+                      QByteArray(), tokenOf(to))
+                .status;
+        };
+        QCOMPARE(befriend(ann, ben), 204);
+        QCOMPARE(befriend(ann, cid), 204);
+        QCOMPARE(befriend(ben, cid), 204);
+        const QString serverId =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("Dock")}}, tokenOf(ann))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+
+        const QJsonObject ofBen =
+            fixture
+                .call("GET", QStringLiteral("/users/%1/profile").arg(idOf(ben)), QByteArray(),
+                      tokenOf(ann))
+                .object();
+        QVERIFY(!ofBen.value(QStringLiteral("isCurrentUser")).toBool());
+        QVERIFY(!ofBen.value(QStringLiteral("friendsSince")).toString().isEmpty());
+        QCOMPARE(ofBen.value(QStringLiteral("mutualServers")).toArray().size(), 0);
+        const QJsonArray shared = ofBen.value(QStringLiteral("mutualFriends")).toArray();
+        QCOMPARE(shared.size(), 1);
+        QCOMPARE(shared.first().toObject().value(QStringLiteral("userId")).toString(), idOf(cid));
+
+        const QJsonObject own = fixture
+                                    .call("GET", QStringLiteral("/users/%1/profile").arg(idOf(ann)),
+                                          QByteArray(), tokenOf(ann))
+                                    .object();
+        QVERIFY(own.value(QStringLiteral("isCurrentUser")).toBool());
+        QVERIFY(own.value(QStringLiteral("friendsSince")).isNull());
+        QCOMPARE(own.value(QStringLiteral("mutualFriends")).toArray().size(), 2);
+        const QJsonObject server =
+            own.value(QStringLiteral("mutualServers")).toArray().first().toObject();
+        QCOMPARE(server.value(QStringLiteral("serverId")).toString(), serverId);
+        QCOMPARE(server.value(QStringLiteral("memberCount")).toInt(), 1);
+
+        const QString note = QStringLiteral("/users/%1/note").arg(idOf(ben));
+        QCOMPARE(fixture
+                     .call("PUT", note,
+                           QJsonObject{{QStringLiteral("content"), QStringLiteral("  owes me  ")}},
+                           tokenOf(ann))
+                     .object()
+                     .value(QStringLiteral("content"))
+                     .toString(),
+                 QStringLiteral("owes me"));
+        QCOMPARE(fixture
+                     .call("PUT", note,
+                           QJsonObject{{QStringLiteral("content"), QString(512, u'n')}},
+                           tokenOf(ann))
+                     .status,
+                 200);
+        QCOMPARE(fixture
+                     .call("PUT", note,
+                           QJsonObject{{QStringLiteral("content"), QString(513, u'n')}},
+                           tokenOf(ann))
+                     .status,
+                 400);
+        // Notes are private: ben's own note on himself is not ann's.
+        QVERIFY(fixture.call("GET", note, QByteArray(), tokenOf(ben))
+                    .object()
+                    .value(QStringLiteral("content"))
+                    .isNull());
+    }
+
     void invitesExpireAndRunOut()
     {
         QDateTime now = QDateTime::currentDateTimeUtc();
@@ -306,12 +438,35 @@ private slots:
                 .object()
                 .value(QStringLiteral("code"))
                 .toString();
-        // A plain member may create timed invites but not permanent ones.
+        // A plain member may create timed invites but not permanent ones, and neither list
+        // nor delete them; someone outside the server creates none.
         QCOMPARE(fixture
                      .call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
                            QJsonObject{{QStringLiteral("isUnlimited"), true}}, tokenOf(first))
                      .status,
                  403);
+        QCOMPARE(fixture
+                     .call("GET", QStringLiteral("/servers/%1/invites").arg(serverId), QByteArray(),
+                           tokenOf(first))
+                     .status,
+                 403);
+        const QString inviteId = invite.object().value(QStringLiteral("id")).toString();
+        QCOMPARE(fixture
+                     .call("DELETE",
+                           QStringLiteral("/servers/%1/invites/%2").arg(serverId, inviteId),
+                           QByteArray(), tokenOf(first))
+                     .status,
+                 403);
+        QVERIFY(fixture
+                    .call("POST", QStringLiteral("/servers/%1/invites").arg(serverId),
+                          QJsonObject{{QStringLiteral("expiresInHours"), 24}}, tokenOf(second))
+                    .status >= 403);
+        QCOMPARE(fixture
+                     .call("DELETE",
+                           QStringLiteral("/servers/%1/invites/%2").arg(serverId, inviteId),
+                           QByteArray(), tokenOf(owner))
+                     .status,
+                 204);
         now = now.addSecs(25 * 3600);
         const QString secondToken =
             tokenOf(fixture

@@ -2,6 +2,7 @@
 // type and text filters.
 
 #include "social/inbox/InboxRows.h"
+#include "stores/ConversationStore.h"
 
 #include <QTest>
 
@@ -78,6 +79,52 @@ private slots:
         QCOMPARE(ids, order);
     }
 
+    // A message that arrives (from the hub, or the user's own) moves its conversation up at
+    // once; a late copy of an older message does not move it back.
+    void anArrivingMessageReorders_data()
+    {
+        QTest::addColumn<QStringList>("conversations");
+        QTest::addColumn<QString>("arrival"); // "conversation@minute"
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("moves to the top") << QStringList{u"a@0/9"_s, u"b@0/5"_s, u"c@0/1"_s}
+                                          << u"c@10"_s << QStringList{u"c"_s, u"a"_s, u"b"_s};
+        QTest::newRow("a group without messages yet")
+            << QStringList{u"a@0/9"_s, u"g@2"_s} << u"g@12"_s << QStringList{u"g"_s, u"a"_s};
+        QTest::newRow("an older message stays where it was")
+            << QStringList{u"a@0/9"_s, u"b@0/5"_s} << u"b@3"_s << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("an unknown conversation changes nothing")
+            << QStringList{u"a@0/9"_s, u"b@0/5"_s} << u"x@30"_s << QStringList{u"a"_s, u"b"_s};
+    }
+
+    void anArrivingMessageReorders()
+    {
+        QFETCH(QStringList, conversations);
+        QFETCH(QString, arrival);
+        QFETCH(QStringList, order);
+        ConversationStore store;
+        QList<Conversation> all;
+        for (const QString &described : conversations)
+            all.append(conversation(described));
+        store.setConversationSummaries(all);
+        Message message;
+        message.id = u"m1"_s;
+        message.conversationId = arrival.section(u'@', 0, 0);
+        message.authorId = u"zoe"_s;
+        message.authorDisplayName = u"Zoe"_s;
+        message.content = u"hello"_s;
+        message.createdAt = conversation(u"t@"_s + arrival.section(u'@', 1)).updatedAt;
+        store.appendMessage(message);
+        QStringList ids;
+        for (const Conversation &c : newestFirst(store.state().summaries))
+            ids.append(c.id);
+        QCOMPARE(ids, order);
+        const auto moved = store.state().summaries.constFind(message.conversationId);
+        if (moved != store.state().summaries.cend() && ids.first() == message.conversationId) {
+            QCOMPARE(moved->lastMessage->content, u"hello"_s);
+            QCOMPARE(moved->lastMessage->authorDisplayName, u"Zoe"_s);
+        }
+    }
+
     void excerptFitsOneLine_data()
     {
         QTest::addColumn<QString>("content");
@@ -123,6 +170,12 @@ private slots:
         QCOMPARE(inboxRow(group, context).mark, u"GR"_s);
         group.members.clear();
         QCOMPARE(inboxTitle(group, context), u"<social.inbox.groupFallback>"_s);
+
+        // A server invite's last message reads as one, not as its code.
+        group.lastMessage = ConversationLastMessage{u"a"_s, u"Ada"_s, u" corvane-invite:Xy7 "_s};
+        QCOMPARE(inboxRow(group, context).excerpt, u"Ada: <social.inviteCard.previewLine>"_s);
+        group.lastMessage->content = u"corvane-invite:  "_s;
+        QCOMPARE(inboxRow(group, context).excerpt, u"Ada: corvane-invite:"_s);
     }
 
     void filtersByTypeAndText()

@@ -1,6 +1,20 @@
 #include "stores/ConversationStore.h"
 
+#include <QDateTime>
+
 namespace corvane {
+
+namespace {
+
+// Whether `time` is known to come before `other`; unreadable times compare as not before.
+bool isBefore(const QString &time, const QString &other)
+{
+    const QDateTime a = QDateTime::fromString(time, Qt::ISODateWithMs);
+    const QDateTime b = QDateTime::fromString(other, Qt::ISODateWithMs);
+    return a.isValid() && b.isValid() && a < b;
+}
+
+} // namespace
 
 void ConversationStore::setActiveConversation(const std::optional<QString> &conversationId)
 {
@@ -55,7 +69,18 @@ void ConversationStore::prependMessages(const QString &conversationId, const QLi
 void ConversationStore::appendMessage(const Message &message)
 {
     update([&](ConversationState &s) {
-        return messageLists::append(s.messages, message.conversationId, message);
+        if (!messageLists::append(s.messages, message.conversationId, message))
+            return false;
+        // The inbox orders by the last message: a new one moves its conversation up at once,
+        // without asking the service for the summary again.
+        const auto summary = s.summaries.find(message.conversationId);
+        if (summary != s.summaries.end() &&
+            !isBefore(message.createdAt, summary->lastMessageAt.value_or(QString()))) {
+            summary->lastMessage = ConversationLastMessage{
+                message.authorId, message.authorDisplayName, message.content};
+            summary->lastMessageAt = message.createdAt;
+        }
+        return true;
     });
 }
 

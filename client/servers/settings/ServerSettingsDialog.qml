@@ -10,6 +10,8 @@ Popup {
     id: dialog
 
     required property ServerSettingsModel model
+    // The invites tab; none leaves the tab empty.
+    property ServerInvitesModel invites: null
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -172,6 +174,16 @@ Popup {
                     kicker: Tr.t(dialog.model.headingKeys[0])
                     title: Tr.t(dialog.model.headingKeys[1])
                     subtitle: Tr.t(dialog.model.headingKeys[2])
+                }
+
+                Loader {
+                    active: dialog.model.tab === "invites" && dialog.invites !== null
+                    visible: active
+                    width: parent.width
+                    sourceComponent: InvitesTab {
+                        model: dialog.invites
+                        Component.onCompleted: dialog.invites.show(dialog.model.serverId)
+                    }
                 }
 
                 Column {

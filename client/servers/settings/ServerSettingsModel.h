@@ -35,6 +35,7 @@ class ServerSettingsModel : public QObject
     QML_UNCREATABLE("Created by the application")
 
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
+    Q_PROPERTY(QString serverId READ serverId NOTIFY changed)
     Q_PROPERTY(QString serverName READ serverName NOTIFY changed)
     // [{tab, label}] in the dialog's order; tab is "general", "permissions", "roles", "emojis",
     // "moderation", "bans" or "invites".
@@ -68,6 +69,7 @@ public:
                         l10n::LocaleController &locale, QObject *parent = nullptr);
 
     bool isOpen() const { return !m_serverId.isEmpty(); }
+    QString serverId() const { return m_serverId; }
     QString serverName() const;
     QVariantList tabs() const;
     QString tab() const { return m_tab; }

@@ -30,6 +30,7 @@
 #include "voice/session/VoiceSession.h"
 #include "voice/shortcut/PushToTalkBinding.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -72,6 +73,26 @@ private:
     realtime::RealtimeService &m_realtime;
 };
 
+class ConversationGroups final : public social::ConversationChannel
+{
+public:
+    ConversationGroups(realtime::RealtimeService &realtime, const RealtimeStore &state)
+        : m_realtime(realtime)
+        , m_state(state)
+    {}
+    void joinConversation(const QString &id) override { m_realtime.joinConversation(id); }
+    void leaveConversation(const QString &id) override { m_realtime.leaveConversation(id); }
+    void sendConversationTyping(const QString &id) override
+    {
+        m_realtime.sendConversationTyping(id);
+    }
+    bool connected() const override { return m_state.state().status == QLatin1String("connected"); }
+
+private:
+    realtime::RealtimeService &m_realtime;
+    const RealtimeStore &m_state;
+};
+
 class ContextSignOut final : public realtime::SignOutAction
 {
 public:
@@ -103,6 +124,7 @@ struct AppContext::Internals
     std::function<void()> removeClickHandler;
     std::unique_ptr<HostLanguageSync> hostLanguage;
     std::unique_ptr<ChannelGroups> channelGroups;
+    std::unique_ptr<ConversationGroups> conversationGroups;
 };
 
 AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *parent)
@@ -233,7 +255,10 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     m_main = std::make_unique<MainViewModel>(*m_stores, *m_catalogue, *m_navigator, *m_realtime,
                                              *m_locale);
     m_dock = std::make_unique<ServerDockModel>(*m_stores, *m_navigator, *m_locale);
-    m_people = std::make_unique<PeopleActions>(*m_stores, *m_catalogue, *m_navigator, *m_locale);
+    m_friendsPanel = std::make_unique<social::FriendsPanelModel>(*m_stores, *m_catalogue, *m_locale,
+                                                                 m_navigator.get());
+    m_people = std::make_unique<PeopleActions>(*m_stores, *m_catalogue, *m_navigator,
+                                               *m_friendsPanel, *m_locale);
     m_createOrJoin =
         std::make_unique<servers::CreateOrJoinModel>(m_stores->server, *m_catalogue, *m_locale);
     m_serverRemoval =
@@ -247,14 +272,67 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                                                                       *m_navigator, *m_locale);
     connect(m_dock.get(), &ServerDockModel::serverSettingsRequested, m_serverSettings.get(),
             &servers::ServerSettingsModel::show);
+    servers::ServerInvitesModel::Options invites;
+    invites.stores = m_stores.get();
+    invites.catalogue = m_catalogue.get();
+    invites.locale = m_locale.get();
+    invites.endpoints = m_config.endpoints;
+    invites.copy = [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+    };
+    m_serverInvites = std::make_unique<servers::ServerInvitesModel>(std::move(invites));
     m_channelTree = std::make_unique<servers::ChannelTreePanel>(
         servers::ChannelTreePanel::Collaborators{*m_stores, *m_catalogue, *m_navigator, *m_locale});
     connect(m_channelTree.get(), &servers::ChannelTreePanel::serverSettingsRequested,
             m_serverSettings.get(), &servers::ServerSettingsModel::show);
     connect(m_channelTree.get(), &servers::ChannelTreePanel::removalRequested,
             m_serverRemoval.get(), &servers::ServerRemovalModel::show);
-    m_friendsPanel = std::make_unique<social::FriendsPanelModel>(*m_stores, *m_catalogue, *m_locale,
-                                                                 m_navigator.get());
+    m_inbox = std::make_unique<social::InboxModel>(*m_stores, *m_locale);
+    m_internals->conversationGroups =
+        std::make_unique<ConversationGroups>(*m_realtime, m_stores->realtime);
+    social::ConversationViewModel::Options conversation;
+    conversation.stores = m_stores.get();
+    conversation.catalogue = m_catalogue.get();
+    conversation.channel = m_internals->conversationGroups.get();
+    conversation.locale = m_locale.get();
+    conversation.imagePolicy = [policy = m_config.networkPolicy](const QUrl &url) {
+        return policy->allows(url);
+    };
+    m_conversationView = std::make_unique<social::ConversationViewModel>(std::move(conversation));
+    social::ConversationComposerModel::Options conversationComposer;
+    conversationComposer.stores = m_stores.get();
+    conversationComposer.catalogue = m_catalogue.get();
+    conversationComposer.locale = m_locale.get();
+    conversationComposer.view = m_conversationView.get();
+    conversationComposer.channel = m_internals->conversationGroups.get();
+    conversationComposer.reloadFriends = [panel = m_friendsPanel.get()] {
+        return panel->refreshOverview();
+    };
+    m_conversationComposer =
+        std::make_unique<social::ConversationComposerModel>(std::move(conversationComposer));
+    social::InviteCards::Options cards;
+    cards.stores = m_stores.get();
+    cards.invites = &m_catalogue->inviteApi;
+    cards.locale = m_locale.get();
+    cards.join = [root = m_root.get()](const QString &code) {
+        return root->joinInvite(code);
+    };
+    m_inviteCards = std::make_unique<social::InviteCards>(std::move(cards));
+    social::GroupPickerModel::Options picker;
+    picker.stores = m_stores.get();
+    picker.catalogue = m_catalogue.get();
+    picker.locale = m_locale.get();
+    picker.view = m_conversationView.get();
+    picker.createGroup = [people = m_people.get()](const QStringList &ids, const QString &name) {
+        return people->createGroup(ids, name);
+    };
+    m_groupPicker = std::make_unique<social::GroupPickerModel>(std::move(picker));
+    m_renameGroup = std::make_unique<social::RenameGroupModel>(*m_stores, *m_catalogue, *m_locale,
+                                                               *m_conversationView);
+    m_profileDialog = std::make_unique<social::ProfileDialogModel>(*m_stores, *m_catalogue,
+                                                                   *m_locale, *m_navigator);
+    m_memberPopout =
+        std::make_unique<social::MemberPopoutModel>(*m_stores, *m_catalogue, *m_locale);
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));
@@ -265,6 +343,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
         std::make_unique<UserPanelModel>(*m_stores, *m_presence, *m_locale, [this] { signOut(); });
     connect(m_userPanel.get(), &UserPanelModel::settingsRequested, m_settings.get(),
             [settings = m_settings.get()](const QString &tab) { settings->open(tab); });
+    connect(m_userPanel.get(), &UserPanelModel::profileRequested, m_profileDialog.get(),
+            [profile = m_profileDialog.get()] { profile->open(QString()); });
     m_internals->channelGroups = std::make_unique<ChannelGroups>(*m_realtime);
     messaging::ChannelViewModel::Options channel;
     channel.stores = m_stores.get();

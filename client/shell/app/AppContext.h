@@ -9,6 +9,7 @@
 #include "servers/channels/ChannelTreePanel.h"
 #include "servers/dialogs/CreateOrJoinModel.h"
 #include "servers/dialogs/ServerRemovalModel.h"
+#include "servers/invites/ServerInvitesModel.h"
 #include "servers/settings/ServerSettingsModel.h"
 #include "session/ServiceEndpoints.h"
 #include "shell/main/MainViewModel.h"
@@ -22,7 +23,15 @@
 #include "shell/settings/SettingsDialogModel.h"
 #include "shell/settings/VoiceSettingsModel.h"
 #include "shell/signin/SignInViewModel.h"
+#include "social/conversation/ConversationComposerModel.h"
+#include "social/conversation/ConversationViewModel.h"
 #include "social/friends/FriendsPanelModel.h"
+#include "social/groups/GroupPickerModel.h"
+#include "social/groups/RenameGroupModel.h"
+#include "social/inbox/InboxModel.h"
+#include "social/invites/InviteCards.h"
+#include "social/profile/MemberPopoutModel.h"
+#include "social/profile/ProfileDialogModel.h"
 #include "voice/panel/VoicePanelModel.h"
 #include "voice/settings/VoiceDeviceSettingsModel.h"
 
@@ -127,8 +136,19 @@ class AppContext : public QObject
     Q_PROPERTY(corvane::servers::CreateOrJoinModel *createOrJoin READ createOrJoin CONSTANT)
     Q_PROPERTY(corvane::servers::ServerRemovalModel *serverRemoval READ serverRemoval CONSTANT)
     Q_PROPERTY(corvane::servers::ServerSettingsModel *serverSettings READ serverSettings CONSTANT)
+    Q_PROPERTY(corvane::servers::ServerInvitesModel *serverInvites READ serverInvites CONSTANT)
     Q_PROPERTY(corvane::servers::ChannelTreePanel *channelTree READ channelTree CONSTANT)
     Q_PROPERTY(corvane::social::FriendsPanelModel *friendsPanel READ friendsPanel CONSTANT)
+    Q_PROPERTY(corvane::social::InboxModel *inbox READ inbox CONSTANT)
+    Q_PROPERTY(
+        corvane::social::ConversationViewModel *conversationView READ conversationView CONSTANT)
+    Q_PROPERTY(corvane::social::ConversationComposerModel *conversationComposer READ
+                   conversationComposer CONSTANT)
+    Q_PROPERTY(corvane::social::InviteCards *inviteCards READ inviteCards CONSTANT)
+    Q_PROPERTY(corvane::social::GroupPickerModel *groupPicker READ groupPicker CONSTANT)
+    Q_PROPERTY(corvane::social::RenameGroupModel *renameGroup READ renameGroup CONSTANT)
+    Q_PROPERTY(corvane::social::ProfileDialogModel *profileDialog READ profileDialog CONSTANT)
+    Q_PROPERTY(corvane::social::MemberPopoutModel *memberPopout READ memberPopout CONSTANT)
     Q_PROPERTY(corvane::shell::SettingsDialogModel *settings READ settings CONSTANT)
     Q_PROPERTY(corvane::shell::ProfileSettingsModel *profileSettings READ profileSettings CONSTANT)
     Q_PROPERTY(
@@ -178,8 +198,20 @@ public:
     servers::CreateOrJoinModel *createOrJoin() const { return m_createOrJoin.get(); }
     servers::ServerRemovalModel *serverRemoval() const { return m_serverRemoval.get(); }
     servers::ServerSettingsModel *serverSettings() const { return m_serverSettings.get(); }
+    servers::ServerInvitesModel *serverInvites() const { return m_serverInvites.get(); }
     servers::ChannelTreePanel *channelTree() const { return m_channelTree.get(); }
     social::FriendsPanelModel *friendsPanel() const { return m_friendsPanel.get(); }
+    social::InboxModel *inbox() const { return m_inbox.get(); }
+    social::ConversationViewModel *conversationView() const { return m_conversationView.get(); }
+    social::ConversationComposerModel *conversationComposer() const
+    {
+        return m_conversationComposer.get();
+    }
+    social::InviteCards *inviteCards() const { return m_inviteCards.get(); }
+    social::GroupPickerModel *groupPicker() const { return m_groupPicker.get(); }
+    social::RenameGroupModel *renameGroup() const { return m_renameGroup.get(); }
+    social::ProfileDialogModel *profileDialog() const { return m_profileDialog.get(); }
+    social::MemberPopoutModel *memberPopout() const { return m_memberPopout.get(); }
     SettingsDialogModel *settings() const { return m_settings.get(); }
     ProfileSettingsModel *profileSettings() const { return m_profileSettings.get(); }
     ServerPreferencesModel *serverPreferences() const { return m_serverPreferences.get(); }
@@ -238,8 +270,17 @@ private:
     std::unique_ptr<servers::CreateOrJoinModel> m_createOrJoin;
     std::unique_ptr<servers::ServerRemovalModel> m_serverRemoval;
     std::unique_ptr<servers::ServerSettingsModel> m_serverSettings;
+    std::unique_ptr<servers::ServerInvitesModel> m_serverInvites;
     std::unique_ptr<servers::ChannelTreePanel> m_channelTree;
     std::unique_ptr<social::FriendsPanelModel> m_friendsPanel;
+    std::unique_ptr<social::InboxModel> m_inbox;
+    std::unique_ptr<social::ConversationViewModel> m_conversationView;
+    std::unique_ptr<social::ConversationComposerModel> m_conversationComposer;
+    std::unique_ptr<social::InviteCards> m_inviteCards;
+    std::unique_ptr<social::GroupPickerModel> m_groupPicker;
+    std::unique_ptr<social::RenameGroupModel> m_renameGroup;
+    std::unique_ptr<social::ProfileDialogModel> m_profileDialog;
+    std::unique_ptr<social::MemberPopoutModel> m_memberPopout;
     std::unique_ptr<SettingsDialogModel> m_settings;
     std::unique_ptr<ProfileSettingsModel> m_profileSettings;
     std::unique_ptr<ServerPreferencesModel> m_serverPreferences;

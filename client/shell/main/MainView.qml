@@ -24,10 +24,20 @@ Rectangle {
     property CreateOrJoinModel createOrJoin
     property ServerRemovalModel serverRemoval
     property ServerSettingsModel serverSettings
+    property ServerInvitesModel serverInvites
     // The active server's channel panel.
     property ChannelTreePanel channelTree
     // The friends workspace's side panel: search, requests and friends.
     property FriendsPanelModel friendsPanel
+    // The friends workspace's inbox, open conversation with its composer, and invite cards.
+    property InboxModel inbox
+    property ConversationViewModel conversationView
+    property ConversationComposerModel conversationComposer
+    property InviteCards inviteCards
+    property GroupPickerModel groupPicker
+    property RenameGroupModel renameGroup
+    property ProfileDialogModel profileDialog
+    property MemberPopoutModel memberPopout
     // The user settings and its tab models.
     property SettingsDialogModel settings
     property ProfileSettingsModel profileSettings
@@ -93,10 +103,12 @@ Rectangle {
                     title: Tr.t("app.page.memberPlaceholder.title")
                     body: Tr.t("app.page.memberPlaceholder.body")
                 }
-                PanelPlaceholder {
+                Loader {
                     anchors.fill: parent
-                    visible: view.friends
-                    kicker: Tr.t("social.inbox.title")
+                    active: view.friends && view.inbox !== null
+                    sourceComponent: InboxPanel {
+                        model: view.inbox
+                    }
                 }
             }
 
@@ -109,10 +121,20 @@ Rectangle {
                 Layout.fillHeight: view.columns !== 1
                 Layout.preferredHeight: view.columns === 1 ? 460 : -1
 
-                PanelPlaceholder {
+                Loader {
                     anchors.fill: parent
-                    visible: view.friends
-                    kicker: Tr.t("social.friendsCenter.kicker")
+                    active: view.friends && view.conversationView !== null
+                            && view.conversationComposer !== null && view.inviteCards !== null
+                            && view.links !== null && view.groupPicker !== null
+                            && view.renameGroup !== null
+                    sourceComponent: ConversationView {
+                        model: view.conversationView
+                        composer: view.conversationComposer
+                        invites: view.inviteCards
+                        links: view.links
+                        groups: view.groupPicker
+                        rename: view.renameGroup
+                    }
                 }
                 Rectangle {
                     anchors.fill: parent
@@ -445,6 +467,7 @@ Rectangle {
                     active: view.friends && view.friendsPanel !== null
                     sourceComponent: FriendsPanel {
                         model: view.friendsPanel
+                        groups: view.groupPicker
                     }
                 }
                 PanelPlaceholder {
@@ -645,6 +668,20 @@ Rectangle {
         active: view.serverSettings !== null && view.serverSettings.isOpen
         sourceComponent: ServerSettingsDialog {
             model: view.serverSettings
+            invites: view.serverInvites
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: view.memberPopout !== null && view.memberPopout.shown
+        sourceComponent: MemberPopout {
+            model: view.memberPopout
+        }
+    }
+    Loader {
+        active: view.profileDialog !== null && view.profileDialog.isOpen
+        sourceComponent: ProfileDialog {
+            model: view.profileDialog
         }
     }
     Loader {

@@ -5,6 +5,7 @@
 #include "l10n/ErrorMessage.h"
 #include "l10n/LocaleController.h"
 #include "shell/main/Navigator.h"
+#include "social/friends/FriendsPanelModel.h"
 #include "stores/Stores.h"
 
 #include <QPromise>
@@ -31,11 +32,13 @@ ApiError errorOf(const std::optional<api::ApiResult<T>> &answer)
 } // namespace
 
 PeopleActions::PeopleActions(Stores &stores, api::Catalogue &catalogue, Navigator &navigator,
-                             l10n::LocaleController &locale, QObject *parent)
+                             social::FriendsPanelModel &friends, l10n::LocaleController &locale,
+                             QObject *parent)
     : QObject(parent)
     , m_stores(stores)
     , m_catalogue(catalogue)
     , m_navigator(navigator)
+    , m_friends(friends)
     , m_locale(locale)
 {
     m_servers =
@@ -162,28 +165,7 @@ void PeopleActions::setUserBlocked(const QVariantMap &user, bool blocked)
 
 QFuture<api::ApiStatus> PeopleActions::setUserBlocked(const DirectContact &user, bool blocked)
 {
-    auto promise = async::startedPromise<api::ApiStatus>();
-    const QFuture<api::ApiStatus> request = blocked
-                                                ? m_catalogue.friendsApi.blockUser(user.userId)
-                                                : m_catalogue.friendsApi.unblockUser(user.userId);
-    async::whenFinishedOwned(
-        request, this, [this, user, blocked, promise](std::optional<api::ApiStatus> answer) {
-            if (!answer || !answer->ok()) {
-                const ApiError error = errorOf(answer);
-                m_stores.toast.error(
-                    l10n::errorMessage(m_locale.language(), error,
-                                       blocked ? QStringLiteral("social.userBlockFailed")
-                                               : QStringLiteral("social.userUnblockFailed")));
-                return settle(promise, error);
-            }
-            async::whenFinished(reloadFriends(), this, [this, user, blocked, promise](bool) {
-                m_stores.toast.success(m_locale.t(blocked ? QStringLiteral("app.page.blocked")
-                                                          : QStringLiteral("app.page.unblocked"),
-                                                  {{QStringLiteral("name"), nameOf(user)}}));
-                settle(promise, api::Done{});
-            });
-        });
-    return promise->future();
+    return m_friends.setBlocked(user, blocked);
 }
 
 QFuture<void> PeopleActions::reloadFriends()

@@ -22,6 +22,10 @@ class LocaleController;
 }
 } // namespace corvane
 
+namespace corvane::social {
+class FriendsPanelModel;
+}
+
 namespace corvane::shell {
 
 class Navigator;
@@ -39,7 +43,8 @@ class PeopleActions : public QObject
 
 public:
     PeopleActions(Stores &stores, api::Catalogue &catalogue, Navigator &navigator,
-                  l10n::LocaleController &locale, QObject *parent = nullptr);
+                  social::FriendsPanelModel &friends, l10n::LocaleController &locale,
+                  QObject *parent = nullptr);
     ~PeopleActions() override;
 
     // Sends `user` an invite to the server in a direct conversation and opens that
@@ -47,6 +52,7 @@ public:
     QFuture<api::ApiStatus> inviteUserToServer(const DirectContact &user, const QString &serverId);
     Q_INVOKABLE void inviteUserToServer(const QVariantMap &user, const QString &serverId);
 
+    // Through the friends panel's one block logic.
     QFuture<api::ApiStatus> setUserBlocked(const DirectContact &user, bool blocked);
     Q_INVOKABLE void setUserBlocked(const QVariantMap &user, bool blocked);
 
@@ -84,6 +90,7 @@ private:
     Stores &m_stores;
     api::Catalogue &m_catalogue;
     Navigator &m_navigator;
+    social::FriendsPanelModel &m_friends;
     l10n::LocaleController &m_locale;
     Subscription m_servers;
     QSet<QString> m_memberListsOnTheirWay;

@@ -178,10 +178,9 @@ void UserPanelModel::signOut()
         m_signOut();
 }
 
-// The user's own profile is edited on the settings' profile page.
 void UserPanelModel::openProfile()
 {
-    emit settingsRequested(QStringLiteral("profile"));
+    emit profileRequested();
 }
 
 void UserPanelModel::openSettings(const QString &tab)

@@ -81,6 +81,8 @@ signals:
     void changed();
     // The settings modal on a tab ("profile", "audio").
     void settingsRequested(const QString &tab);
+    // The profile dialog for the signed-in user.
+    void profileRequested();
 
 private:
     struct View

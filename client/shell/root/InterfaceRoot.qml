@@ -59,8 +59,17 @@ Rectangle {
                     createOrJoin: root.app.createOrJoin
                     serverRemoval: root.app.serverRemoval
                     serverSettings: root.app.serverSettings
+                    serverInvites: root.app.serverInvites
                     channelTree: root.app.channelTree
                     friendsPanel: root.app.friendsPanel
+                    inbox: root.app.inbox
+                    conversationView: root.app.conversationView
+                    conversationComposer: root.app.conversationComposer
+                    inviteCards: root.app.inviteCards
+                    groupPicker: root.app.groupPicker
+                    renameGroup: root.app.renameGroup
+                    profileDialog: root.app.profileDialog
+                    memberPopout: root.app.memberPopout
                     settings: root.app.settings
                     profileSettings: root.app.profileSettings
                     serverPreferences: root.app.serverPreferences

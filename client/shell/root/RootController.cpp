@@ -250,6 +250,11 @@ QFuture<void> RootController::openInvite(const QString &code)
     if (m_triedInviteCodes.contains(code))
         return done();
     m_triedInviteCodes.insert(code);
+    return joinInvite(code);
+}
+
+QFuture<void> RootController::joinInvite(const QString &code)
+{
     return async::continueWith(
         m_c.inviteApi.join(code), this,
         [this, code](const api::ApiResult<Server> &joined) -> QFuture<void> {

@@ -86,6 +86,8 @@ public:
     // the server's first load is in or failed; a failed one is tried again quietly, since the
     // user is a member all the same.
     QFuture<void> openInvite(const QString &code);
+    // The same steps for a code the user chose again (an invite card): tried every time.
+    QFuture<void> joinInvite(const QString &code);
     // Makes the server known and active and shows its first text channel. Answers the
     // service's error when the server or its snapshot could not be loaded; the stores then keep
     // what they had.

@@ -11,6 +11,8 @@ Rectangle {
     objectName: "friendsPanel"
 
     required property FriendsPanelModel model
+    // Where "New group" leads; none hides the entry.
+    property GroupPickerModel groups: null
 
     color: Theme.panel
     radius: Theme.cardRadius
@@ -70,6 +72,13 @@ Rectangle {
                     wrapMode: Text.Wrap
                 }
                 Note { text: Tr.t("social.conversationPanel.subtitle") }
+            }
+
+            QuietButton {
+                objectName: "newGroupButton"
+                visible: panel.groups !== null
+                text: Tr.t("social.actions.createGroup")
+                onClicked: panel.groups.openNewGroup()
             }
 
             // ---- find a user ----

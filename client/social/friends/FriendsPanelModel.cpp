@@ -101,6 +101,23 @@ QFuture<api::ApiStatus> FriendsPanelModel::perform(const QString &action, const 
             m_navigation->openDirectMessage(contactOf(userId));
         return async::ready(api::ApiStatus(api::Done{}));
     }
+    // The name is taken now: a blocked or removed person leaves the lists before the toast.
+    return run(action, userId, friendshipId, contactOf(userId));
+}
+
+QFuture<api::ApiStatus> FriendsPanelModel::setBlocked(const DirectContact &person, bool blocked)
+{
+    DirectContact named = contactOf(person.userId);
+    if (named.displayName.isEmpty() && named.username.isEmpty())
+        named = person;
+    return run(blocked ? QStringLiteral("block") : QStringLiteral("unblock"), person.userId, {},
+               named);
+}
+
+QFuture<api::ApiStatus> FriendsPanelModel::run(const QString &action, const QString &userId,
+                                               const QString &friendshipId,
+                                               const DirectContact &person)
+{
     const Outcome *outcome = nullptr;
     for (const Outcome &entry : kOutcomes) {
         if (action == QLatin1String(entry.action))
@@ -109,9 +126,6 @@ QFuture<api::ApiStatus> FriendsPanelModel::perform(const QString &action, const 
     const QString key = busyKey(action, userId, friendshipId);
     if (!outcome || m_busy.contains(key))
         return async::ready(api::ApiStatus(ApiError{}));
-
-    // The name is taken now: a blocked or removed person leaves the lists before the toast.
-    const DirectContact person = contactOf(userId);
     m_busy.insert(key);
     rebuild();
     auto promise = async::startedPromise<api::ApiStatus>();

@@ -65,6 +65,10 @@ public:
                          const QString &friendshipId = {});
     QFuture<api::ApiStatus> perform(const QString &action, const QString &userId,
                                     const QString &friendshipId = {});
+    // Blocking and unblocking, for the panel and every other view that offers it (the member
+    // list, the channel tree): the one place that asks, reloads the lists and tells the user.
+    // `person` names the toast when the lists do not know them.
+    QFuture<api::ApiStatus> setBlocked(const DirectContact &person, bool blocked);
 
     // Loads the overview into the store; a failure empties it until the next load.
     QFuture<void> refreshOverview();
@@ -73,6 +77,8 @@ signals:
     void changed();
 
 private:
+    QFuture<api::ApiStatus> run(const QString &action, const QString &userId,
+                                const QString &friendshipId, const DirectContact &person);
     QFuture<api::ApiStatus> call(const QString &action, const QString &userId,
                                  const QString &friendshipId);
     DirectContact contactOf(const QString &userId) const;

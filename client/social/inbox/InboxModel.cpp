@@ -1,5 +1,6 @@
 #include "social/inbox/InboxModel.h"
 
+#include "l10n/Formatting.h"
 #include "l10n/LocaleController.h"
 #include "models/KeyedRowSync.h"
 #include "stores/Stores.h"
@@ -20,6 +21,16 @@ InboxModel::InboxModel(Stores &stores, l10n::LocaleController &locale, QObject *
     m_auth = m_stores.auth.subscribe([this](const AuthState &next, const AuthState &previous) {
         if (next.user != previous.user)
             rebuild();
+    });
+    m_workspace = m_stores.workspace.subscribe(
+        [this](const WorkspaceState &next, const WorkspaceState &previous) {
+            if (next.selectedConversationId != previous.selectedConversationId ||
+                next.selectedDirectContact != previous.selectedDirectContact)
+                emit selectionChanged();
+        });
+    m_voice = m_stores.voice.subscribe([this](const VoiceState &next, const VoiceState &previous) {
+        if (next.conversationParticipants != previous.conversationParticipants)
+            emit changed();
     });
     connect(&m_locale, &l10n::LocaleController::languageChanged, this, &InboxModel::rebuild);
     rebuild();
@@ -80,6 +91,46 @@ void InboxModel::setQuery(const QString &query)
     rebuild();
 }
 
+QString InboxModel::subtitle() const
+{
+    if (m_total == 0)
+        return m_locale.t(QStringLiteral("social.inbox.emptySubtitle"));
+    int inVoice = 0;
+    const auto &participants = m_stores.voice.state().conversationParticipants;
+    for (auto it = participants.cbegin(); it != participants.cend(); ++it) {
+        if (!it.value().isEmpty() && m_stores.conversation.state().summaries.contains(it.key()))
+            ++inVoice;
+    }
+    return m_locale.t(
+        QStringLiteral("social.inbox.subtitle"),
+        {{QStringLiteral("count"), m_total}, {QStringLiteral("activeCount"), inVoice}});
+}
+
+QString InboxModel::selectedId() const
+{
+    return m_stores.workspace.state().selectedConversationId.value_or(QString());
+}
+
+bool InboxModel::hasDraft() const
+{
+    const WorkspaceState &workspace = m_stores.workspace.state();
+    return !workspace.selectedConversationId && workspace.selectedDirectContact.has_value();
+}
+
+QString InboxModel::draftName() const
+{
+    if (!hasDraft())
+        return {};
+    const DirectContact &person = *m_stores.workspace.state().selectedDirectContact;
+    return person.displayName.trimmed().isEmpty() ? person.username : person.displayName;
+}
+
+void InboxModel::select(const QString &conversationId)
+{
+    if (!conversationId.isEmpty())
+        m_stores.workspace.setSelectedConversationId(conversationId);
+}
+
 void InboxModel::rebuild()
 {
     InboxContext context;
@@ -88,7 +139,7 @@ void InboxModel::rebuild()
         return m_locale.t(key);
     };
     context.formatTime = [this](const QString &time) {
-        return m_locale.formatDateTime(time);
+        return shortDateTime(time, m_locale.language());
     };
     context.toLower = [this](const QString &text) {
         return m_locale.toLower(text);

@@ -29,6 +29,12 @@ class InboxModel : public QAbstractListModel
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(int total READ total NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QString selectedId READ selectedId NOTIFY selectionChanged)
+    // The person of a draft (no conversation yet), shown first while nothing is selected.
+    Q_PROPERTY(bool hasDraft READ hasDraft NOTIFY selectionChanged)
+    Q_PROPERTY(QString draftName READ draftName NOTIFY selectionChanged)
+    Q_PROPERTY(QString draftMark READ draftMark NOTIFY selectionChanged)
 
 public:
     enum Role
@@ -55,9 +61,17 @@ public:
     // Every conversation, whatever the filter keeps.
     int total() const { return m_total; }
     const QList<InboxRow> &rows() const { return m_rows; }
+    QString subtitle() const;
+    QString selectedId() const;
+    bool hasDraft() const;
+    QString draftName() const;
+    QString draftMark() const { return draftName().left(1).toUpper(); }
+
+    Q_INVOKABLE void select(const QString &conversationId);
 
 signals:
     void changed();
+    void selectionChanged();
 
 private:
     friend class corvane::models::KeyedRowSync;
@@ -72,6 +86,8 @@ private:
     int m_total = 0;
     Subscription m_conversations;
     Subscription m_auth;
+    Subscription m_workspace;
+    Subscription m_voice;
 };
 
 } // namespace corvane::social

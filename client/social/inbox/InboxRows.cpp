@@ -1,5 +1,8 @@
 #include "social/inbox/InboxRows.h"
 
+#include "l10n/Formatting.h"
+#include "social/invites/InviteMessage.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -25,6 +28,15 @@ QString nameOf(const ConversationMember &member)
 }
 
 } // namespace
+
+QString shortDateTime(const QString &isoTime, const QString &language)
+{
+    if (!l10n::readTime(isoTime).isValid())
+        return {};
+    l10n::DateTimeOptions options;
+    options.skeleton = QStringLiteral("dMMMHHmm");
+    return l10n::formatDateTime(isoTime, language, options);
+}
 
 QList<Conversation> newestFirst(const QHash<QString, Conversation> &all)
 {
@@ -86,8 +98,11 @@ InboxRow inboxRow(const Conversation &conversation, const InboxContext &context)
     row.time = context.formatTime ? context.formatTime(activity) : activity;
     if (conversation.lastMessage) {
         row.lastContent = conversation.lastMessage->content;
-        row.excerpt = conversation.lastMessage->authorDisplayName + QStringLiteral(": ") +
-                      excerptText(conversation.lastMessage->content);
+        // A server invite reads as such, not as its code.
+        const QString line = !inviteCodeOf(row.lastContent).isEmpty() && context.text
+                                 ? context.text(QStringLiteral("social.inviteCard.previewLine"))
+                                 : excerptText(row.lastContent);
+        row.excerpt = conversation.lastMessage->authorDisplayName + QStringLiteral(": ") + line;
     }
     return row;
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -30,9 +31,15 @@ struct InboxContext
     QString me;
     // The text of a dictionary key (the titles' fallbacks).
     std::function<QString(const QString &)> text;
+    // The text of a key with its placeholders filled.
+    std::function<QString(const QString &, const QVariantMap &)> textWith;
     std::function<QString(const QString &)> formatTime;
     std::function<QString(const QString &)> toLower;
 };
+
+// A conversation's time as its lists show it: day, short month, hour and minute (two digits);
+// empty when it does not read as a time.
+QString shortDateTime(const QString &isoTime, const QString &language);
 
 // Newest activity first: the last message's time, or the last change without one. Equal times
 // keep the ids' order, so the list never shuffles between two loads.

@@ -156,6 +156,17 @@ private:
                  {QStringLiteral("serverRemoval"), QVariant::fromValue(f.context.serverRemoval())},
                  {QStringLiteral("channelTree"), QVariant::fromValue(f.context.channelTree())},
                  {QStringLiteral("friendsPanel"), QVariant::fromValue(f.context.friendsPanel())},
+                 {QStringLiteral("profileDialog"), QVariant::fromValue(f.context.profileDialog())},
+                 {QStringLiteral("inbox"), QVariant::fromValue(f.context.inbox())},
+                 {QStringLiteral("conversationView"),
+                  QVariant::fromValue(f.context.conversationView())},
+                 {QStringLiteral("conversationComposer"),
+                  QVariant::fromValue(f.context.conversationComposer())},
+                 {QStringLiteral("inviteCards"), QVariant::fromValue(f.context.inviteCards())},
+                 {QStringLiteral("groupPicker"), QVariant::fromValue(f.context.groupPicker())},
+                 {QStringLiteral("renameGroup"), QVariant::fromValue(f.context.renameGroup())},
+                 {QStringLiteral("links"), QVariant::fromValue(f.context.links())},
+                 {QStringLiteral("serverInvites"), QVariant::fromValue(f.context.serverInvites())},
                  {QStringLiteral("notificationLauncher"), QVariant::fromValue(&launcher)}}));
             view = qobject_cast<QQuickItem *>(object.get());
             if (!view)
@@ -327,6 +338,11 @@ private slots:
         window.resize(1440, 766);
         f.navigator.selectHome();
         QTRY_COMPARE(left->width(), 238.0);
+        // The inbox on the left, the newest conversation in the centre.
+        QTRY_VERIFY(shown(view, QStringLiteral("inboxPanel")));
+        QTRY_COMPARE(f.context.conversationView()->title(), QStringLiteral("Release crew"));
+        QVERIFY(shown(view, QStringLiteral("conversationView")));
+        QVERIFY(shown(view, QStringLiteral("newGroupButton")));
         QVERIFY(shoot(window, QStringLiteral("friends")));
         f.stores.workspace.setActiveWorkspace(QStringLiteral("server"));
         f.stores.server.removeServer(f.stores.server.state().activeServerId.value_or(QString()));
@@ -497,10 +513,15 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!f.context.settings()->isOpen());
 
-        // The user's own avatar leads to the profile page as well.
+        // The user's own avatar opens the profile dialog on the user.
         QVERIFY(click(window, QStringLiteral("avatarButton")));
-        QTRY_VERIFY(shown(root, QStringLiteral("profilePage")));
-        QVERIFY(!shown(root, QStringLiteral("audioPage")));
+        QTRY_VERIFY(shown(window.contentItem(), QStringLiteral("profileDialog")));
+        QTRY_COMPARE(f.context.profileDialog()->name(), QStringLiteral("Ada Quill"));
+        QVERIFY(f.context.profileDialog()->self());
+        QVERIFY(!f.context.settings()->isOpen());
+        QVERIFY(shoot(window, QStringLiteral("profile_dialog")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!f.context.profileDialog()->isOpen());
     }
 
     // The user panel's presence menu in the English interface, open for a look

@@ -69,7 +69,7 @@ private slots:
                                             .toObject()
                                             .value(QStringLiteral("content"))
                                             .toString()
-                                            .startsWith(QStringLiteral("/invite/")),
+                                            .startsWith(QStringLiteral("corvane-invite:")),
                  qPrintable(QString::fromUtf8(QJsonDocument(messages).toJson())));
 
         // Someone already in the server is only told so: nothing is sent.

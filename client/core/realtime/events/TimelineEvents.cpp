@@ -1,6 +1,7 @@
 #include "realtime/events/TimelineEvents.h"
 
 #include "realtime/events/EventArguments.h"
+#include "realtime/events/EventReloads.h"
 #include "stores/Stores.h"
 
 namespace corvane::realtime {
@@ -47,7 +48,12 @@ TimelineEvents::Timeline TimelineEvents::conversations()
         "ConversationMessageDeleted",
         "ConversationTypingStarted",
         "conversationId",
-        [&conversations](const Message &message) { conversations.appendMessage(message); },
+        [this, &conversations](const Message &message) {
+            // The first message of a conversation someone else started brings it to the inbox.
+            if (!conversations.state().summaries.contains(message.conversationId))
+                reloadConversation(m_scope, message.conversationId);
+            conversations.appendMessage(message);
+        },
         [&conversations](const Message &message) { conversations.updateMessage(message); },
         [&conversations](const QString &conversationId, const QString &messageId,
                          const QList<MessageReaction> &reactions) {

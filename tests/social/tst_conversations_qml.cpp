@@ -1,0 +1,280 @@
+// Conversations on the real views against the service in-process with the demo community:
+// ada writes to bora, a friend without a conversation yet, from a draft; the inbox follows
+// the hub's messages; she makes a group with bora and cem, renames it and shares a server
+// invite that cem joins from the card in his own instance; a block refuses her next message
+// and leaves it in the box. Leaves screenshots in the build tree (conversation_*.png).
+
+#include "shell/app/InterfaceModules.h"
+#include "social/conversation/ConversationTimeline.h"
+#include "tests/shell/support/LiveMain.h"
+#include "tests/shell/support/QmlWarnings.h"
+#include "tests/shell/support/Settled.h"
+#include "tests/social/ShownConversation.h"
+
+#include <QAbstractItemModelTester>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <optional>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void typeText(QWindow &window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(&window, c.toLatin1());
+}
+
+QStringList inboxOrder(const social::InboxModel &inbox)
+{
+    QStringList ids;
+    for (const social::InboxRow &row : inbox.rows())
+        ids.append(row.id);
+    return ids;
+}
+
+QString post(LiveMain &f, const QString &user, const QString &conversationId,
+             const QString &content)
+{
+    return f
+        .callAs(user, "POST", u"/conversations/%1/messages"_s.arg(conversationId),
+                QJsonObject{{u"content"_s, content}})
+        .object()
+        .value(u"id"_s)
+        .toString();
+}
+
+} // namespace
+
+class TestConversationsQml : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<QmlWarnings> m_warnings;
+
+    static bool shoot(QQuickWindow &window, const QString &name)
+    {
+        return saveSettled(window, QCoreApplication::applicationDirPath() +
+                                       QStringLiteral("/conversation_%1.png").arg(name));
+    }
+
+    static bool clickItem(QQuickWindow &window, QQuickItem *item)
+    {
+        if (!item || !item->isVisible() || !QQuickTest::qWaitForPolish(&window))
+            return false;
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        return true;
+    }
+
+    // Through the picker: the people ticked, then confirmed; answers the new group's id.
+    static QString makeGroup(LiveMain &f, ShownConversation &shown, const QStringList &people)
+    {
+        f.context.groupPicker()->openNewGroup();
+        QQuickWindow &window = shown.window;
+        for (const QString &person : people) {
+            QQuickItem *entry = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    entry = findItem(window.contentItem(), u"groupPickerPerson_"_s + person);
+                    return entry != nullptr;
+                }))
+                return {};
+            if (!clickItem(window, entry))
+                return {};
+        }
+        QQuickItem *confirm = findItem(window.contentItem(), u"groupPickerConfirm"_s);
+        if (f.context.groupPicker()->chosen().size() != people.size() || !confirm ||
+            !confirm->isEnabled() || !clickItem(window, confirm))
+            return {};
+        if (!QTest::qWaitFor([&] {
+                return f.context.conversationView()->group() && !f.context.groupPicker()->isOpen();
+            }))
+            return {};
+        return f.context.conversationView()->conversationId();
+    }
+
+private slots:
+    void initTestCase() { m_warnings.emplace(); }
+    void cleanup()
+    {
+        const QStringList warnings = m_warnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    void aDraftBecomesAConversationAndTheInboxFollows()
+    {
+        LiveMain f;
+        QVERIFY(f.service.isRunning());
+        QVERIFY(f.signIn(u"ada"_s));
+        ShownConversation shown;
+        QVERIFY2(shown.show(f.context, QSize(1100, 720)), qPrintable(shown.error));
+        QQuickWindow &window = shown.window;
+        QVERIFY(shown.item(u"inboxPanel"_s));
+        QVERIFY(shown.item(u"conversationView"_s));
+        social::ConversationViewModel &view = *f.context.conversationView();
+        social::ConversationComposerModel &composer = *f.context.conversationComposer();
+        social::InboxModel &inbox = *f.context.inbox();
+        QAbstractItemModelTester inboxTester(&inbox);
+        QAbstractItemModelTester rowsTester(view.timeline());
+        QVERIFY(finishes(f.main.start(), 30000));
+        QTRY_COMPARE(f.stores.realtime.state().status, u"connected"_s);
+        QVERIFY(finishes(f.context.friendsPanel()->refreshOverview()));
+        f.navigator.selectHome();
+        const QString crew = inbox.rows().value(0).id;
+        QCOMPARE(inbox.rows().value(0).title, u"Release crew"_s);
+        QTRY_COMPARE(view.conversationId(), crew);
+
+        // bora is a friend without a direct conversation: a draft.
+        const QString bora = f.service.userId(u"bora"_s);
+        f.navigator.openDirectMessage(QVariantMap{{u"userId"_s, bora},
+                                                  {u"username"_s, u"bora"_s},
+                                                  {u"displayName"_s, u"Bora Kaya"_s},
+                                                  {u"status"_s, u"online"_s}});
+        QTRY_COMPARE(view.mode(), u"draft"_s);
+        QTRY_VERIFY(shown.item(u"inboxDraft"_s));
+        QVERIFY(shown.item(u"inboxDraft"_s)->isVisible());
+        QCOMPARE(shown.item(u"conversationTitle"_s)->property("text").toString(), u"Bora Kaya"_s);
+        QCOMPARE(shown.item(u"conversationComposerPlaceholder"_s)->property("text").toString(),
+                 u"Start a chat with @bora"_s);
+        const int conversationsBefore = inbox.total();
+
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(clickItem(window, shown.item(u"conversationComposerText"_s)));
+        QTRY_VERIFY(shown.item(u"conversationComposerText"_s)->hasActiveFocus());
+        typeText(window, u"Hello Bora"_s);
+        QCOMPARE(composer.text(), u"Hello Bora"_s);
+        QTest::keyClick(&window, Qt::Key_Return);
+
+        // The first message created the conversation, which is now the selected one.
+        QTRY_COMPARE(view.mode(), u"conversation"_s);
+        const QString direct = view.conversationId();
+        QVERIFY(direct != crew);
+        QTRY_COMPARE(view.timeline()->count(), 1);
+        QCOMPARE(composer.text(), QString());
+        QCOMPARE(inbox.total(), conversationsBefore + 1);
+        QCOMPARE(inboxOrder(inbox).first(), direct);
+        QVERIFY(!shown.item(u"inboxDraft"_s)->isVisible());
+        const QJsonArray seen =
+            f.callAs(u"bora"_s, "GET", u"/conversations/%1/messages"_s.arg(direct))
+                .object()
+                .value(u"messages"_s)
+                .toArray();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().toObject().value(u"content"_s).toString(), u"Hello Bora"_s);
+
+        // cem writes in the group: it goes up; bora answers: the direct one goes up again and
+        // the open timeline shows the answer, all through the hub.
+        QVERIFY(!post(f, u"cem"_s, crew, u"Standup moves to ten."_s).isEmpty());
+        QTRY_COMPARE(inboxOrder(inbox).first(), crew);
+        QVERIFY(!post(f, u"bora"_s, direct, u"Hi Ada, all good?"_s).isEmpty());
+        QTRY_COMPARE(inboxOrder(inbox).first(), direct);
+        QTRY_COMPARE(view.timeline()->count(), 2);
+        QCOMPARE(inbox.rows().first().excerpt, u"Bora Kaya: Hi Ada, all good?"_s);
+        QTRY_VERIFY(!textsContaining(shown.view, u"Hi Ada, all good?"_s).isEmpty());
+        QVERIFY(shoot(window, u"direct"_s));
+
+        // ada makes a group with bora and cem, names it, and shares an invite to a server of
+        // hers that cem is not in; cem joins it from the card.
+        const QString group = makeGroup(f, shown, {u"bora"_s, u"cem"_s});
+        QVERIFY(!group.isEmpty());
+        QCOMPARE(view.title(), u"Ada Quill, Bora Kaya, Cem Aydin"_s);
+        QVERIFY(shown.item(u"renameGroupButton"_s)->isVisible());
+        QVERIFY(clickItem(window, shown.item(u"renameGroupButton"_s)));
+        QTRY_VERIFY(findItem(window.contentItem(), u"renameGroupName"_s));
+        QQuickItem *nameField = findItem(window.contentItem(), u"renameGroupName"_s);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        typeText(window, u"Launch crew"_s);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(view.title(), u"Launch crew"_s);
+        QTRY_VERIFY(!f.context.renameGroup()->isOpen());
+        QTRY_COMPARE(f.callAs(u"cem"_s, "GET", u"/conversations/%1"_s.arg(group))
+                         .object()
+                         .value(u"name"_s)
+                         .toString(),
+                     u"Launch crew"_s);
+
+        const QString harbour =
+            f.callAs(u"ada"_s, "POST", u"/servers"_s, QJsonObject{{u"name"_s, u"Harbour Lights"_s}})
+                .object()
+                .value(u"id"_s)
+                .toString();
+        QVERIFY(!harbour.isEmpty());
+        // ada's own list knows it, as after creating it in the app.
+        auto servers = f.context.catalogue().serverApi.getAll();
+        QVERIFY(finishes(servers));
+        QVERIFY(servers.result().ok());
+        f.stores.server.setServers(servers.result().value());
+        const QString code = f.callAs(u"ada"_s, "POST", u"/servers/%1/invites"_s.arg(harbour),
+                                      QJsonObject{{u"expiresInHours"_s, 24}})
+                                 .object()
+                                 .value(u"code"_s)
+                                 .toString();
+        QVERIFY(!code.isEmpty());
+        QVERIFY(clickItem(window, shown.item(u"conversationComposerText"_s)));
+        typeText(window, u"corvane-invite:"_s + code);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(shown.item(u"inviteCard"_s));
+        QTRY_COMPARE(shown.item(u"inviteStatus"_s)->property("text").toString(),
+                     u"24-hour invite"_s);
+        QTRY_COMPARE(shown.item(u"inviteServerName"_s)->property("text").toString(),
+                     u"Harbour Lights"_s);
+        // ada is in the server already: her card opens it.
+        QTRY_COMPARE(shown.item(u"inviteJoinButton"_s)->property("text").toString(), u"Open"_s);
+        QCOMPARE(shown.item(u"inviteStatus"_s)->property("text").toString(), u"24-hour invite"_s);
+        QVERIFY(shoot(window, u"group_invite"_s));
+
+        LiveApp cem(f.service.endpoints());
+        QVERIFY(cem.signIn(u"cem"_s));
+        ShownConversation cemShown;
+        QVERIFY2(cemShown.show(*cem.context, QSize(1000, 640)), qPrintable(cemShown.error));
+        QVERIFY(finishes(cem.context->mainView()->start(), 30000));
+        QTRY_COMPARE(cem.context->stores().realtime.state().status, u"connected"_s);
+        QTRY_VERIFY(cem.context->stores().conversation.state().summaries.contains(group));
+        cem.context->navigator()->selectHome();
+        cem.context->navigator()->selectConversation(group);
+        QTRY_COMPARE(cem.context->conversationView()->conversationId(), group);
+        QTRY_VERIFY(cemShown.item(u"inviteJoinButton"_s));
+        QQuickItem *join = cemShown.item(u"inviteJoinButton"_s);
+        QTRY_COMPARE(join->property("text").toString(), u"Join"_s);
+        QTRY_VERIFY(join->isEnabled());
+        QVERIFY(clickItem(cemShown.window, join));
+        QTRY_COMPARE(cem.context->stores().server.state().activeServerId, std::optional(harbour));
+        QCOMPARE(toastsOf(cem.context->stores(), u"success"_s), QStringList{u"Invite accepted"_s});
+        QCOMPARE(cem.context->stores().workspace.state().activeWorkspace, u"server"_s);
+
+        // Back to the direct conversation.
+        f.navigator.selectConversation(direct);
+        QTRY_COMPARE(view.conversationId(), direct);
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(clickItem(window, shown.item(u"conversationComposerText"_s)));
+        QTRY_VERIFY(shown.item(u"conversationComposerText"_s)->hasActiveFocus());
+
+        // bora blocks ada: her next message is refused with the service's reason and stays.
+        QCOMPARE(f.callAs(u"bora"_s, "POST", u"/friends/blocks"_s,
+                          QJsonObject{{u"targetUserId"_s, f.service.userId(u"ada"_s)}})
+                         .status /
+                     100,
+                 2);
+        typeText(window, u"Are you there?"_s);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(toastsOf(f.stores, u"error"_s),
+                     QStringList{u"You cannot send a direct message to this user."_s});
+        QTRY_COMPARE(composer.text(), u"Are you there?"_s);
+        QVERIFY(!composer.sending());
+        QCOMPARE(view.timeline()->count(), 2);
+        // The refusal reloaded the friends: the block shows.
+        QTRY_COMPARE(f.stores.friends.state().blockedByUsers.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestConversationsQml)
+#include "tst_conversations_qml.moc"
