@@ -400,12 +400,17 @@ void registerReactionsPinsReadStates(ApiRouter &router)
         return ok(QJsonObject{
             {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, call.userId)}});
     };
+    // Each member gets the list as they see it, their own reactions marked: a list without a
+    // viewer would take the mark away from everyone's pill.
     auto publishReactions = [](ApiCall &call, const QString &channelId, const QString &messageId) {
-        call.ctx.publish(
-            channelAudience(call.ctx, channelId), QStringLiteral("MessageReactionUpdated"),
-            {{QStringLiteral("channelId"), channelId},
-             {QStringLiteral("messageId"), messageId},
-             {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, QString())}});
+        for (const QString &group : channelAudience(call.ctx, channelId)) {
+            const QString userId = group.mid(group.indexOf(u':') + 1);
+            call.ctx.publish(
+                {group}, QStringLiteral("MessageReactionUpdated"),
+                {{QStringLiteral("channelId"), channelId},
+                 {QStringLiteral("messageId"), messageId},
+                 {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, userId)}});
+        }
     };
     router.put(QStringLiteral("/channels/{channelId}/messages/{messageId}/reactions/me"),
                [=](ApiCall &call) {

@@ -432,7 +432,22 @@ private slots:
                            community.owner)
                      .status,
                  400);
-        QCOMPARE(fixture.events.named(QStringLiteral("MessageReactionUpdated")).size(), 1);
+        // One copy per member, each marking that member's own reactions.
+        const auto updates = fixture.events.named(QStringLiteral("MessageReactionUpdated"));
+        QCOMPARE(updates.size(), 2);
+        for (const auto &update : updates) {
+            const bool owners =
+                update.groups == QStringList{QStringLiteral("user:") + community.ownerId};
+            QVERIFY(owners ||
+                    update.groups == QStringList{QStringLiteral("user:") + community.memberId});
+            QCOMPARE(update.payload.value(QStringLiteral("reactions"))
+                         .toArray()
+                         .first()
+                         .toObject()
+                         .value(QStringLiteral("reactedByCurrentUser"))
+                         .toBool(),
+                     owners);
+        }
 
         QCOMPARE(fixture.call("PUT", base + QStringLiteral("/pin"), QByteArray(), community.member)
                      .status,

@@ -102,6 +102,8 @@ Rectangle {
                 id: search
                 objectName: "channelSearch"
                 width: 180
+                text: view.model.search.query
+                onTextEdited: view.model.search.query = search.text
                 color: Theme.text
                 font.pixelSize: Theme.smallFontSize
                 Accessible.name: Tr.t("chat.search.placeholder")
@@ -129,6 +131,8 @@ Rectangle {
                 id: pins
                 objectName: "channelPinsToggle"
                 checkable: true
+                checked: view.model.pins.open
+                onToggled: view.model.pins.open = pins.checked
                 width: 32
                 height: 32
                 Accessible.name: Tr.t("chat.pins.title")
@@ -211,7 +215,21 @@ Rectangle {
         footer: Item { width: timeline.width; height: Theme.gap }
 
         delegate: MessageRow {
+            id: messageRow
             width: timeline.width
+            canReact: view.model.canReact
+            canManageMessages: view.model.canManageMessages
+            pinning: view.model.actions.pinning.indexOf(messageRow.messageId) >= 0
+            pickerOpen: picker.opened && picker.messageId === messageRow.messageId
+            editor: view.model.editor.editingId === messageRow.messageId ? view.model.editor : null
+            onReplyRequested: view.model.actions.reply(messageRow.messageId)
+            onPinRequested: view.model.actions.togglePin(messageRow.messageId)
+            onReactRequested: (x, y) => view.openPicker(messageRow.messageId, x, y)
+            onReportRequested: report.ask(messageRow.messageId)
+            onEditRequested: view.model.editor.start(messageRow.messageId)
+            onDeleteRequested: deleteConfirm.ask(messageRow.messageId)
+            onReactionToggled: (pill) => view.model.actions.toggleReaction(messageRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
+            onReactionDetailsRequested: (pill) => view.model.reactionDetails.show(messageRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
             saving: view.saver !== null ? view.saver.saving : []
             addresses: view.saver !== null ? view.saver.addresses : ({})
             onAttachmentAddressWanted: (attachment) => view.refreshAddress(attachment)
@@ -269,7 +287,14 @@ Rectangle {
         onContentYChanged: reportSoon.start()
         onCountChanged: reportSoon.start()
         onHeightChanged: reportSoon.start()
-        onContentHeightChanged: reportSoon.start()
+        onContentHeightChanged: {
+            // A row at the bottom grew (reactions, a preview) while the user reads there: the
+            // end stays in view.
+            if (view.model.atBottom && timeline.settled && timeline.anchorId === ""
+                    && !timeline.restoringAnchor)
+                toEnd.start()
+            reportSoon.start()
+        }
     }
 
     // Once per turn of the event loop, after the rows were laid out.
@@ -507,5 +532,65 @@ Rectangle {
 
     LinkConfirmDialog {
         links: view.links
+    }
+
+    // The panels over the timeline's top right corner.
+    PinsPanel {
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        width: 340
+        maximumHeight: view.height - header.height - 24
+        model: view.model.pins
+    }
+    SearchPanel {
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        width: 360
+        maximumHeight: view.height - header.height - 24
+        model: view.model.search
+    }
+
+    function openPicker(messageId, x, y) {
+        const point = view.mapFromItem(null, x, y)
+        picker.openFor(messageId, point.x, point.y)
+    }
+
+    EmojiPicker {
+        id: picker
+        model: view.model.emojiPicker
+        onPicked: (messageId, unicodeEmoji, customEmojiId, name, imageUrl) =>
+                  view.model.actions.toggleReaction(messageId, unicodeEmoji, customEmojiId, name, imageUrl)
+    }
+
+    ReactionDetailsDialog {
+        model: view.model.reactionDetails
+    }
+
+    ReportDialog {
+        id: report
+        onReported: (messageId, reason) => view.model.actions.report(messageId, reason)
+    }
+
+    ConfirmDialog {
+        id: deleteConfirm
+        objectName: "deleteConfirm"
+        title: Tr.t("chat.action.delete")
+        question: Tr.t("chat.deleteConfirm")
+        confirmText: Tr.t("common.delete")
+        onConfirmed: (messageId) => {
+            view.model.editor.cancel()
+            view.model.actions.deleteMessage(messageId)
+        }
+    }
+
+    Connections {
+        target: view.model.editor
+        function onDeleteRequested(messageId) {
+            deleteConfirm.ask(messageId)
+        }
     }
 }

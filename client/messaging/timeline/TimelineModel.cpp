@@ -3,6 +3,7 @@
 #include "l10n/Formatting.h"
 #include "messaging/attachments/AttachmentRules.h"
 #include "messaging/content/Links.h"
+#include "messaging/reactions/ReactionRules.h"
 #include "models/KeyedRowSync.h"
 
 namespace corvane::messaging {
@@ -70,6 +71,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {PreviewImageRole, "previewImage"},
         {AttachmentCountRole, "attachmentCount"},
         {AttachmentsRole, "attachments"},
+        {ReactionsRole, "reactions"},
     };
 }
 
@@ -78,6 +80,54 @@ QVariant TimelineModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     return value(m_rows.at(index.row()), role);
+}
+
+void TimelineModel::setReactionPending(const QString &messageId, const QString &key, bool pending)
+{
+    QSet<QString> &keys = m_pendingReactions[messageId];
+    if (keys.contains(key) == pending)
+        return;
+    if (pending)
+        keys.insert(key);
+    else
+        keys.remove(key);
+    if (keys.isEmpty())
+        m_pendingReactions.remove(messageId);
+    const int row = rowOf(messageId);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, 0), {ReactionsRole});
+}
+
+QVariant TimelineModel::reactionsOf(const Message &m) const
+{
+    QVariantList pills;
+    if (m.isDeleted)
+        return pills;
+    const QSet<QString> pending = m_pendingReactions.value(m.id);
+    for (const MessageReaction &reaction : m.reactions) {
+        if (reaction.count <= 0)
+            continue;
+        const bool custom = reaction.kind == QLatin1String("custom");
+        QString image;
+        if (custom && reaction.customEmoji) {
+            const QUrl url(reaction.customEmoji->imageUrl);
+            if (m_imagePolicy && url.isValid() && m_imagePolicy(url))
+                image = url.toString();
+        }
+        pills.append(QVariantMap{
+            {QStringLiteral("key"), reaction.key},
+            {QStringLiteral("unicodeEmoji"),
+             custom ? QString() : reaction.unicodeEmoji.value_or(reaction.key)},
+            {QStringLiteral("customEmojiId"),
+             custom ? (reaction.customEmoji ? reaction.customEmoji->id : reaction.key) : QString()},
+            {QStringLiteral("label"), reactionLabel(reaction)},
+            {QStringLiteral("imageUrl"), image},
+            {QStringLiteral("count"), reaction.count},
+            {QStringLiteral("mine"), reaction.reactedByCurrentUser},
+            {QStringLiteral("pending"), pending.contains(reaction.key)},
+        });
+    }
+    return pills;
 }
 
 QString TimelineModel::dayLabel(const Row &row) const
@@ -146,6 +196,8 @@ QVariant TimelineModel::value(const Row &row, int role) const
         return runsToVariant(parseContent(m.content, m_names));
     case MentionsMeRole:
         return mentionsMe(parseContent(m.content, m_names));
+    case ReactionsRole:
+        return reactionsOf(m);
     case HasPreviewRole:
         return m.linkPreview.has_value() && !m.isDeleted;
     case PreviewSiteRole: {

@@ -269,6 +269,7 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     messaging::ChannelViewModel::Options channel;
     channel.stores = m_stores.get();
     channel.messages = &m_catalogue->messageApi;
+    channel.servers = &m_catalogue->serverApi;
     channel.subscriptions = m_internals->channelGroups.get();
     channel.locale = m_locale.get();
     channel.imagePolicy = [policy = m_config.networkPolicy](const QUrl &url) {
