@@ -67,10 +67,10 @@ private:
         if (!flick)
             return;
         const qreal top = item->mapToItem(flick, QPointF(0, 0)).y();
-        const qreal maximum = std::max(0.0, flick->property("contentHeight").toReal() -
-                                                flick->height());
-        const qreal wanted = flick->property("contentY").toReal() + top -
-                             (flick->height() - item->height()) / 2;
+        const qreal maximum =
+            std::max(0.0, flick->property("contentHeight").toReal() - flick->height());
+        const qreal wanted =
+            flick->property("contentY").toReal() + top - (flick->height() - item->height()) / 2;
         flick->setProperty("contentY", std::clamp(wanted, 0.0, maximum));
     }
 
@@ -88,7 +88,8 @@ private:
     {
         QQuickItem *row = nullptr;
         if (!QTest::qWaitFor([&] {
-                return (row = findItem(view, u"messageRow_"_s + messageId)) && inTimeline(view, row);
+                return (row = findItem(view, u"messageRow_"_s + messageId)) &&
+                       inTimeline(view, row);
             }))
             return nullptr;
         if (!QQuickTest::qWaitForPolish(&window))
@@ -103,10 +104,9 @@ private:
     static int pillCount(messaging::TimelineModel &rows, const QString &messageId,
                          const QString &key)
     {
-        const QVariantList pills =
-            rows.index(rows.rowOf(messageId), 0)
-                .data(messaging::TimelineModel::ReactionsRole)
-                .toList();
+        const QVariantList pills = rows.index(rows.rowOf(messageId), 0)
+                                       .data(messaging::TimelineModel::ReactionsRole)
+                                       .toList();
         for (const QVariant &pill : pills) {
             if (pill.toMap().value(u"key"_s).toString() == key)
                 return pill.toMap().value(u"count"_s).toInt();
@@ -193,8 +193,8 @@ private slots:
         // The picker from the bar, used with the keyboard: two to the right, then Enter.
         click(window, findItem(bar, u"actionReact"_s));
         QQuickItem *picker = nullptr;
-        QTRY_VERIFY((picker = findItem(root, u"unicodeEmojiGrid"_s)) && picker->hasActiveFocus());
-        QTRY_VERIFY(findItem(root, u"emojiPicker"_s) || picker->isVisible());
+        QTRY_VERIFY((picker = findItem(root, u"unicodeEmojiGrid"_s)) && picker->isVisible() &&
+                    picker->hasActiveFocus());
         QVERIFY(shoot(window, u"emoji_picker"_s));
         QTest::keyClick(&window, Qt::Key_Right);
         QTest::keyClick(&window, Qt::Key_Right);
@@ -204,8 +204,8 @@ private slots:
 
         // Who reacted with 👍: both, ada marked; as owner she may clear them all.
         click(window, findItem(view, u"reactionDetails_👍"_s));
-        QTRY_VERIFY(findItem(root, u"reactionPerson_bora"_s));
-        QVERIFY(findItem(root, u"reactionPerson_ada"_s));
+        QTRY_VERIFY(findItem(root, u"reactionPerson_bora"_s) &&
+                    findItem(root, u"reactionPerson_ada"_s));
         QVERIFY(findItem(root, u"reactionRemoveUser_bora"_s)->isVisible());
         QVERIFY(findItem(root, u"reactionClearAll"_s)->isVisible());
         QVERIFY(shoot(window, u"reaction_details"_s));
@@ -220,9 +220,8 @@ private slots:
         bar = hoverRow(window, view, bora);
         QVERIFY(bar);
         click(window, findItem(bar, u"actionPin"_s));
-        QTRY_VERIFY(rows.index(rows.rowOf(bora), 0)
-                        .data(messaging::TimelineModel::PinnedRole)
-                        .toBool());
+        QTRY_VERIFY(
+            rows.index(rows.rowOf(bora), 0).data(messaging::TimelineModel::PinnedRole).toBool());
         QTRY_VERIFY(!f.stores.toast.state().toasts.isEmpty() &&
                     f.stores.toast.state().toasts.last().message == u"Message pinned"_s);
         click(window, findItem(view, u"channelPinsToggle"_s));
@@ -232,6 +231,20 @@ private slots:
         QVERIFY(shoot(window, u"pins_panel"_s));
         click(window, findItem(view, u"pinsPanelClose"_s));
         QTRY_VERIFY(!model.pins()->isOpen());
+
+        // As the owner, ada's menu on bora offers the moderation the member list will bring.
+        QQuickItem *boraRow = findItem(view, u"messageRow_"_s + bora);
+        QVERIFY(boraRow && findItem(boraRow, u"authorAvatar"_s));
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
+        QTest::mouseClick(&window, Qt::RightButton, {},
+                          findItem(boraRow, u"authorAvatar"_s)->mapToScene({20, 20}).toPoint());
+        QQuickItem *kick = nullptr;
+        QTRY_VERIFY((kick = findItem(root, u"authorMenu_kick"_s)) && kick->isVisible());
+        QVERIFY(!kick->isEnabled());
+        QVERIFY(findItem(root, u"authorMenu_message"_s)->isEnabled());
+        QVERIFY(findItem(root, u"authorMenu_block"_s)->isEnabled());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!kick->isVisible());
 
         // bora edits his message: ada sees it edited.
         QCOMPARE(f.callAs(u"bora"_s, "PATCH", u"/channels/%1/messages/%2"_s.arg(general, bora),
@@ -302,11 +315,11 @@ private slots:
         QVERIFY(findItem(bar, u"actionReport"_s)->isVisible());
 
         // Forced: the delete and the edit go to the service, which refuses both.
-        const auto refusedDelete =
-            f.context.catalogue().messageApi.deleteMessage(general, adas);
+        const auto refusedDelete = f.context.catalogue().messageApi.deleteMessage(general, adas);
         QVERIFY(finishes(refusedDelete));
         QCOMPARE(refusedDelete.result().error().status, 403);
-        const qsizetype deletes = f.service.requestsTo(u"/api/channels/%1/messages/%2"_s.arg(general, adas));
+        const qsizetype deletes =
+            f.service.requestsTo(u"/api/channels/%1/messages/%2"_s.arg(general, adas));
         model.actions()->deleteMessage(adas);
         QTRY_COMPARE(f.service.requestsTo(u"/api/channels/%1/messages/%2"_s.arg(general, adas)),
                      deletes + 1);
@@ -318,7 +331,8 @@ private slots:
         QVERIFY(!toasts.isEmpty());
         QCOMPARE(toasts.last().type, u"error"_s);
         QVERIFY(rows.rowOf(adas) >= 0);
-        QVERIFY(!rows.index(rows.rowOf(adas), 0).data(messaging::TimelineModel::DeletedRole).toBool());
+        QVERIFY(
+            !rows.index(rows.rowOf(adas), 0).data(messaging::TimelineModel::DeletedRole).toBool());
         QCOMPARE(messageAs(f, u"ada"_s, general, adas).value(u"content"_s).toString(),
                  u"Rules of the channel"_s);
         QVERIFY(!messageAs(f, u"ada"_s, general, adas).value(u"isDeleted"_s).toBool());
@@ -337,6 +351,37 @@ private slots:
         QTRY_COMPARE(lastToast(), u"Message reported"_s);
         model.actions()->report(adas, QString());
         QTRY_COMPARE(lastToast(), u"You already reported this message"_s);
+
+        // The author's menu: for ada, a message and a block but no moderation; for cem's own
+        // message, with nothing to moderate and nobody to invite, no menu at all.
+        const QString own = post(f, u"cem"_s, general, u"My own note"_s);
+        QTRY_VERIFY(rows.rowOf(own) >= 0);
+        QMetaObject::invokeMethod(findItem(view, u"timeline"_s), "positionViewAtEnd");
+        auto rightClick = [&](const QString &messageId) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = findItem(view, u"messageRow_"_s + messageId)) &&
+                        inTimeline(view, row));
+            QQuickItem *avatar = findItem(row, u"authorAvatar"_s);
+            QVERIFY(avatar);
+            QVERIFY(QQuickTest::qWaitForPolish(&window));
+            QTest::mouseClick(&window, Qt::RightButton, {}, avatar->mapToScene({20, 20}).toPoint());
+        };
+        rightClick(own);
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
+        QVERIFY(model.authorMenu()->entries().isEmpty());
+        QVERIFY(!findItem(window.contentItem(), u"authorMenu_message"_s));
+        rightClick(adas);
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = findItem(window.contentItem(), u"authorMenu_message"_s)) &&
+                    message->isVisible());
+        QStringList actions;
+        for (const QVariant &entry : model.authorMenu()->entries())
+            actions.append(entry.toMap().value(u"action"_s).toString());
+        QCOMPARE(actions, (QStringList{u"message"_s, u"block"_s}));
+        QCOMPARE(model.authorMenu()->title(), u"Ada Quill"_s);
+        click(window, message);
+        QTRY_COMPARE(f.stores.workspace.state().activeWorkspace, u"friends"_s);
+        QTRY_VERIFY(!message->isVisible());
     }
 
     // Twenty-eight of bora's notes among ada's: the filter leaves his, the second page ends
@@ -370,7 +415,8 @@ private slots:
         QQuickItem *field = findItem(view, u"channelSearch"_s);
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        const qsizetype before = f.service.requestsTo(u"/api/channels/%1/messages/search"_s.arg(general));
+        const qsizetype before =
+            f.service.requestsTo(u"/api/channels/%1/messages/search"_s.arg(general));
         typeText(window, u"re"_s);
         QTRY_VERIFY(findItem(view, u"searchPanel"_s)->isVisible());
         QVERIFY(!search.active());

@@ -21,8 +21,7 @@ private:
                                       const QString &messageId)
     {
         QStringList shown;
-        const Message *message =
-            f.stores.message.state().messages.value(channelId).find(messageId);
+        const Message *message = f.stores.message.state().messages.value(channelId).find(messageId);
         if (!message)
             return {u"(no message)"_s};
         for (const MessageReaction &reaction : message->reactions)
@@ -50,12 +49,11 @@ private slots:
         QTest::newRow("adds beside another's")
             << QStringList{u"bora"_s} << thumbs << QString() << QStringList{u"👍:2:1"_s}
             << QStringList{u"👍:2:1"_s} << false;
-        QTest::newRow("takes the last one away")
-            << QStringList{u"ada"_s} << thumbs << QString() << QStringList{} << QStringList{}
-            << false;
+        QTest::newRow("takes the last one away") << QStringList{u"ada"_s} << thumbs << QString()
+                                                 << QStringList{} << QStringList{} << false;
         QTest::newRow("takes one of two away")
-            << QStringList{u"ada"_s, u"bora"_s} << thumbs << QString()
-            << QStringList{u"👍:1:0"_s} << QStringList{u"👍:1:0"_s} << false;
+            << QStringList{u"ada"_s, u"bora"_s} << thumbs << QString() << QStringList{u"👍:1:0"_s}
+            << QStringList{u"👍:1:0"_s} << false;
         QTest::newRow("refused new emoji is taken back")
             << QStringList{u"bora"_s} << QString() << missing
             << QStringList{u"👍:1:0"_s, missing + u":1:1"_s} << QStringList{u"👍:1:0"_s} << true;

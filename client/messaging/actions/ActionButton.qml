@@ -9,6 +9,11 @@ AbstractButton {
     property string label
     property string glyph
     property bool danger: false
+    // Drawn in place of the glyph when there is no fitting character.
+    default property alias drawing: holder.data
+    readonly property color ink: !button.enabled ? Theme.faintText
+                               : button.danger && button.hovered ? Theme.danger
+                               : button.hovered ? Theme.text : Theme.mutedText
 
     width: 30
     height: 28
@@ -28,14 +33,17 @@ AbstractButton {
         border.width: button.visualFocus ? Theme.focusRingWidth : 0
         border.color: Theme.focusRing
     }
-    contentItem: Text {
-        textFormat: Text.PlainText
-        text: button.glyph
-        color: !button.enabled ? Theme.faintText
-             : button.danger && button.hovered ? Theme.danger
-             : button.hovered ? Theme.text : Theme.mutedText
-        font.pixelSize: Theme.leadFontSize
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    contentItem: Item {
+        id: holder
+        Text {
+            anchors.fill: parent
+            visible: button.glyph !== ""
+            textFormat: Text.PlainText
+            text: button.glyph
+            color: button.ink
+            font.pixelSize: Theme.leadFontSize
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane.Ui
+import Corvane.Messaging
 
 // The small bar over a message's top right corner while the pointer or the keyboard is on
 // it: reply, pin or unpin, react, report someone else's message, edit and delete one's own.
@@ -41,12 +42,26 @@ Rectangle {
             onClicked: bar.replyRequested()
         }
         ActionButton {
+            id: pin
             objectName: "actionPin"
             visible: bar.canManageMessages
             enabled: !bar.pinning
             label: bar.pinned ? Tr.t("chat.action.unpin") : Tr.t("chat.action.pin")
-            glyph: bar.pinned ? "\u2298" : "\u2316"
             onClicked: bar.pinRequested()
+            PinGlyph {
+                anchors.centerIn: parent
+                colour: pin.ink
+            }
+            // Unpinning: the pin struck through.
+            Rectangle {
+                anchors.centerIn: parent
+                visible: bar.pinned
+                width: 18
+                height: 1.5
+                rotation: -45
+                antialiasing: true
+                color: pin.ink
+            }
         }
         ActionButton {
             id: react

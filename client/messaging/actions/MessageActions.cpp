@@ -71,8 +71,7 @@ void MessageActions::toggleReaction(const QString &messageId, const ReactionPick
     const auto sent = add ? m_c.messages->addReaction(channelId, messageId, emojiOf(pick))
                           : m_c.messages->removeReaction(channelId, messageId, emojiOf(pick));
     async::whenFinishedOwned(
-        sent, this,
-        [=, this](std::optional<api::ApiResult<QList<MessageReaction>>> answer) {
+        sent, this, [=, this](std::optional<api::ApiResult<QList<MessageReaction>>> answer) {
             m_pending.remove(pendingKey);
             m_c.timeline->setReactionPending(messageId, pick.key(), false);
             if (answer && answer->ok()) {
@@ -87,9 +86,9 @@ void MessageActions::toggleReaction(const QString &messageId, const ReactionPick
             if (now && now->reactions == shown)
                 m_c.stores->message.setMessageReactions(channelId, messageId, before);
             if (answer)
-                m_c.stores->toast.error(l10n::errorMessage(m_c.locale->language(),
-                                                           api::failureOf(answer),
-                                                           QStringLiteral("chat.reactionApplyFailed")));
+                m_c.stores->toast.error(
+                    l10n::errorMessage(m_c.locale->language(), api::failureOf(answer),
+                                       QStringLiteral("chat.reactionApplyFailed")));
         });
 }
 
@@ -105,9 +104,9 @@ void MessageActions::clearReactions(const QString &messageId)
                 m_c.stores->message.setMessageReactions(channelId, messageId, {});
                 emit reactionsChanged(messageId);
             } else if (answer) {
-                m_c.stores->toast.error(l10n::errorMessage(
-                    m_c.locale->language(), api::failureOf(answer),
-                    QStringLiteral("chat.reactionsClearFailed")));
+                m_c.stores->toast.error(
+                    l10n::errorMessage(m_c.locale->language(), api::failureOf(answer),
+                                       QStringLiteral("chat.reactionsClearFailed")));
             }
         });
 }
@@ -126,9 +125,9 @@ void MessageActions::removeUserReaction(const QString &messageId, const QString 
                 m_c.stores->message.setMessageReactions(channelId, messageId, answer->value());
                 emit reactionsChanged(messageId);
             } else if (answer) {
-                m_c.stores->toast.error(l10n::errorMessage(
-                    m_c.locale->language(), api::failureOf(answer),
-                    QStringLiteral("chat.reactionRemoveFailed")));
+                m_c.stores->toast.error(
+                    l10n::errorMessage(m_c.locale->language(), api::failureOf(answer),
+                                       QStringLiteral("chat.reactionRemoveFailed")));
             }
         });
 }
@@ -148,18 +147,17 @@ void MessageActions::togglePin(const QString &messageId)
     const bool pin = !message->pinnedAt.has_value();
     m_pinning.insert(messageId);
     emit pinningChanged();
-    const auto sent = pin ? m_c.messages->pin(channelId, messageId)
-                          : m_c.messages->unpin(channelId, messageId);
+    const auto sent =
+        pin ? m_c.messages->pin(channelId, messageId) : m_c.messages->unpin(channelId, messageId);
     async::whenFinishedOwned(
-        sent, this,
-        [=, this](std::optional<api::ApiResult<std::optional<Message>>> answer) {
+        sent, this, [=, this](std::optional<api::ApiResult<std::optional<Message>>> answer) {
             m_pinning.remove(messageId);
             emit pinningChanged();
             if (!answer || !answer->ok()) {
                 if (answer)
-                    m_c.stores->toast.error(l10n::errorMessage(
-                        m_c.locale->language(), api::failureOf(answer),
-                        QStringLiteral("chat.pinUpdateFailed")));
+                    m_c.stores->toast.error(
+                        l10n::errorMessage(m_c.locale->language(), api::failureOf(answer),
+                                           QStringLiteral("chat.pinUpdateFailed")));
                 return;
             }
             if (answer->value()) {
@@ -167,14 +165,15 @@ void MessageActions::togglePin(const QString &messageId)
             } else if (const Message *now =
                            m_c.stores->message.state().messages.value(channelId).find(messageId)) {
                 Message changed = *now;
-                changed.pinnedAt = pin ? std::optional<QString>(QDateTime::currentDateTimeUtc()
-                                                                    .toString(Qt::ISODateWithMs))
-                                       : std::nullopt;
+                changed.pinnedAt =
+                    pin ? std::optional<QString>(
+                              QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                        : std::nullopt;
                 m_c.stores->message.updateMessage(changed);
             }
             emit pinChanged();
-            m_c.stores->toast.success(t(pin ? QStringLiteral("chat.pinned")
-                                            : QStringLiteral("chat.unpinned")));
+            m_c.stores->toast.success(
+                t(pin ? QStringLiteral("chat.pinned") : QStringLiteral("chat.unpinned")));
         });
 }
 
@@ -223,9 +222,8 @@ void MessageActions::edit(const QString &messageId, const QString &content)
                 emit editFinished(messageId, true);
                 return;
             }
-            m_c.stores->toast.error(l10n::errorMessage(m_c.locale->language(),
-                                                       api::failureOf(answer),
-                                                       QStringLiteral("chat.editFailed")));
+            m_c.stores->toast.error(l10n::errorMessage(
+                m_c.locale->language(), api::failureOf(answer), QStringLiteral("chat.editFailed")));
             emit editFinished(messageId, false);
         });
 }

@@ -63,8 +63,7 @@ public:
     Q_INVOKABLE void clearReactions(const QString &messageId);
     // Takes one user's reaction away (own, or another's with the right); the details follow.
     Q_INVOKABLE void removeUserReaction(const QString &messageId, const QString &userId,
-                                        const QString &unicodeEmoji,
-                                        const QString &customEmojiId);
+                                        const QString &unicodeEmoji, const QString &customEmojiId);
 
     Q_INVOKABLE void reply(const QString &messageId);
     Q_INVOKABLE void togglePin(const QString &messageId);

@@ -229,6 +229,10 @@ Rectangle {
             onEditRequested: view.model.editor.start(messageRow.messageId)
             onDeleteRequested: deleteConfirm.ask(messageRow.messageId)
             onReactionToggled: (pill) => view.model.actions.toggleReaction(messageRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
+            onAuthorMenuRequested: (x, y) => {
+                const point = view.mapFromItem(null, x, y)
+                authorMenu.openAt(messageRow.messageId, point.x, point.y)
+            }
             onReactionDetailsRequested: (pill) => view.model.reactionDetails.show(messageRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
             saving: view.saver !== null ? view.saver.saving : []
             addresses: view.saver !== null ? view.saver.addresses : ({})
@@ -248,6 +252,9 @@ Rectangle {
         // jump's target); until then being at the top means nothing.
         property bool settled: false
         property real anchorOffset: 0
+        // Whether the view was last put at the newest message rather than at a jump's target:
+        // only then does a growing last row keep the end in view.
+        property bool keepEnd: true
         // The anchor is placed a second time once the inserted rows have their heights.
         readonly property bool restoringAnchor: anchorAgain.running
 
@@ -290,8 +297,8 @@ Rectangle {
         onContentHeightChanged: {
             // A row at the bottom grew (reactions, a preview) while the user reads there: the
             // end stays in view.
-            if (view.model.atBottom && timeline.settled && timeline.anchorId === ""
-                    && !timeline.restoringAnchor)
+            if (view.model.atBottom && timeline.keepEnd && timeline.settled
+                    && timeline.anchorId === "" && !timeline.restoringAnchor)
                 toEnd.start()
             reportSoon.start()
         }
@@ -335,11 +342,14 @@ Rectangle {
         }
         function onChannelChanged() {
             timeline.settled = false
+            timeline.keepEnd = true
         }
         function onScrollToEnd(animated) {
+            timeline.keepEnd = true
             toEnd.start()
         }
         function onScrollToRow(row) {
+            timeline.keepEnd = false
             toRow.row = row
             toRow.start()
         }
@@ -564,6 +574,11 @@ Rectangle {
         model: view.model.emojiPicker
         onPicked: (messageId, unicodeEmoji, customEmojiId, name, imageUrl) =>
                   view.model.actions.toggleReaction(messageId, unicodeEmoji, customEmojiId, name, imageUrl)
+    }
+
+    AuthorMenu {
+        id: authorMenu
+        model: view.model.authorMenu
     }
 
     ReactionDetailsDialog {

@@ -15,7 +15,8 @@ ChannelViewModel::ChannelViewModel(Options options, QObject *parent)
     , m_o(std::move(options))
     , m_timeline(new TimelineModel(this))
 {
-    Q_ASSERT(m_o.stores && m_o.messages && m_o.servers && m_o.subscriptions && m_o.locale);
+    Q_ASSERT(m_o.stores && m_o.messages && m_o.servers && m_o.friends && m_o.subscriptions &&
+             m_o.locale);
     auto channelId = [this] {
         return m_channelId;
     };
@@ -26,6 +27,9 @@ ChannelViewModel::ChannelViewModel(Options options, QObject *parent)
                                 return canManageReactions();
                             }},
                            this);
+    m_authorMenu = new AuthorMenuModel({m_o.stores, m_o.friends, m_o.locale, channelId,
+                                        [this] { return serverId(); }, m_o.openDirectMessage},
+                                       this);
     m_editor = new MessageEditorModel({m_o.stores, m_o.locale, m_actions, channelId,
                                        [this] {
                                            return serverId();

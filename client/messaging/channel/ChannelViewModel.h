@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messaging/actions/AuthorMenuModel.h"
 #include "messaging/actions/MessageActions.h"
 #include "messaging/actions/MessageEditorModel.h"
 #include "messaging/panels/PinsPanelModel.h"
@@ -20,6 +21,7 @@
 namespace corvane {
 struct Stores;
 namespace api {
+class FriendsApi;
 class MessageApi;
 class ServerApi;
 } // namespace api
@@ -67,6 +69,7 @@ class ChannelViewModel : public QObject
     Q_PROPERTY(bool canManageMessages READ canManageMessages NOTIFY permissionsChanged)
     Q_PROPERTY(corvane::messaging::MessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(corvane::messaging::MessageEditorModel *editor READ editor CONSTANT)
+    Q_PROPERTY(corvane::messaging::AuthorMenuModel *authorMenu READ authorMenu CONSTANT)
     Q_PROPERTY(
         corvane::messaging::ReactionDetailsModel *reactionDetails READ reactionDetails CONSTANT)
     Q_PROPERTY(corvane::messaging::EmojiPickerModel *emojiPicker READ emojiPicker CONSTANT)
@@ -79,10 +82,13 @@ public:
         Stores *stores = nullptr;
         api::MessageApi *messages = nullptr;
         api::ServerApi *servers = nullptr;
+        api::FriendsApi *friends = nullptr;
         ChannelSubscriptions *subscriptions = nullptr;
         l10n::LocaleController *locale = nullptr;
         // Whether an image may be fetched from an address (the network policy).
         TimelineModel::ImagePolicy imagePolicy;
+        // The author menu's "send message": the friends workspace with that person.
+        std::function<void(const DirectContact &)> openDirectMessage;
     };
 
     // How long a jumped-to message stays highlighted.
@@ -112,6 +118,7 @@ public:
     bool canManageMessages() const;
     MessageActions *actions() const { return m_actions; }
     MessageEditorModel *editor() const { return m_editor; }
+    AuthorMenuModel *authorMenu() const { return m_authorMenu; }
     ReactionDetailsModel *reactionDetails() const { return m_details; }
     EmojiPickerModel *emojiPicker() const { return m_picker; }
     PinsPanelModel *pins() const { return m_pins; }
@@ -162,6 +169,7 @@ private:
     TimelineModel *m_timeline;
     MessageActions *m_actions = nullptr;
     MessageEditorModel *m_editor = nullptr;
+    AuthorMenuModel *m_authorMenu = nullptr;
     ReactionDetailsModel *m_details = nullptr;
     EmojiPickerModel *m_picker = nullptr;
     PinsPanelModel *m_pins = nullptr;

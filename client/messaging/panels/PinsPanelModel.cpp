@@ -55,9 +55,9 @@ void PinsPanelModel::reload()
             m_entries.clear();
             if (answer->ok()) {
                 for (const Message &message : answer->value()) {
-                    QVariantMap entry = panelEntry(
-                        message, message.pinnedAt ? message.pinnedAt : message.createdAt,
-                        std::nullopt, kExcerptLimit, m_locale.language());
+                    QVariantMap entry =
+                        panelEntry(message, message.pinnedAt ? message.pinnedAt : message.createdAt,
+                                   std::nullopt, kExcerptLimit, m_locale.language());
                     if (entry.value(QStringLiteral("time")).toString().isEmpty())
                         entry.insert(QStringLiteral("time"),
                                      m_locale.t(QStringLiteral("notifications.time.justNow")));

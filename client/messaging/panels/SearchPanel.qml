@@ -43,6 +43,12 @@ FloatingPanel {
             return 0
         }
         onActivated: (index) => panel.model.authorId = panel.model.authors[index].id
+        background: Rectangle {
+            implicitHeight: 32
+            radius: Theme.radius
+            color: Theme.field
+            border.color: author.visualFocus ? Theme.focusRing : Theme.border
+        }
         contentItem: Text {
             leftPadding: Theme.gap
             rightPadding: author.indicator.width + Theme.gapSmall

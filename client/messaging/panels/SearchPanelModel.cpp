@@ -36,15 +36,15 @@ QVariantList SearchPanelModel::authors() const
     std::sort(members.begin(), members.end(), [&](const ServerMember &a, const ServerMember &b) {
         return l10n::compareText(a.displayName, b.displayName, language) < 0;
     });
-    QVariantList choices{QVariantMap{{QStringLiteral("id"), QString()},
-                                     {QStringLiteral("label"),
-                                      m_locale.t(QStringLiteral("chat.search.allUsers"))}}};
+    QVariantList choices{
+        QVariantMap{{QStringLiteral("id"), QString()},
+                    {QStringLiteral("label"), m_locale.t(QStringLiteral("chat.search.allUsers"))}}};
     for (const ServerMember &member : members)
-        choices.append(QVariantMap{
-            {QStringLiteral("id"), member.userId},
-            {QStringLiteral("label"),
-             member.nickname && !member.nickname->isEmpty() ? *member.nickname
-                                                            : member.displayName}});
+        choices.append(
+            QVariantMap{{QStringLiteral("id"), member.userId},
+                        {QStringLiteral("label"), member.nickname && !member.nickname->isEmpty()
+                                                      ? *member.nickname
+                                                      : member.displayName}});
     return choices;
 }
 
@@ -90,19 +90,19 @@ void SearchPanelModel::search()
     api::SearchQuery request{m_query.trimmed()};
     if (!m_authorId.isEmpty())
         request.authorId = m_authorId;
-    async::whenFinishedOwned(
-        m_messages.search(m_channelId(), request), this,
-        [this, run](std::optional<api::ApiResult<api::SearchResults>> answer) {
-            if (run != m_run || !answer)
-                return;
-            m_loading = false;
-            if (answer->ok())
-                append(answer->value());
-            else
-                m_error = l10n::errorMessage(m_locale.language(), api::failureOf(answer),
-                                             QStringLiteral("chat.searchLoadFailed"));
-            emit changed();
-        });
+    async::whenFinishedOwned(m_messages.search(m_channelId(), request), this,
+                             [this, run](std::optional<api::ApiResult<api::SearchResults>> answer) {
+                                 if (run != m_run || !answer)
+                                     return;
+                                 m_loading = false;
+                                 if (answer->ok())
+                                     append(answer->value());
+                                 else
+                                     m_error = l10n::errorMessage(
+                                         m_locale.language(), api::failureOf(answer),
+                                         QStringLiteral("chat.searchLoadFailed"));
+                                 emit changed();
+                             });
 }
 
 void SearchPanelModel::loadMore()
@@ -116,22 +116,22 @@ void SearchPanelModel::loadMore()
     if (!m_authorId.isEmpty())
         request.authorId = m_authorId;
     request.beforeMessageId = m_cursor;
-    async::whenFinishedOwned(
-        m_messages.search(m_channelId(), request), this,
-        [this, run](std::optional<api::ApiResult<api::SearchResults>> answer) {
-            if (run != m_run || !answer)
-                return;
-            m_loadingMore = false;
-            if (answer->ok()) {
-                append(answer->value());
-            } else {
-                m_entries.clear();
-                m_cursor.reset();
-                m_error = l10n::errorMessage(m_locale.language(), api::failureOf(answer),
-                                             QStringLiteral("chat.searchLoadMoreFailed"));
-            }
-            emit changed();
-        });
+    async::whenFinishedOwned(m_messages.search(m_channelId(), request), this,
+                             [this, run](std::optional<api::ApiResult<api::SearchResults>> answer) {
+                                 if (run != m_run || !answer)
+                                     return;
+                                 m_loadingMore = false;
+                                 if (answer->ok()) {
+                                     append(answer->value());
+                                 } else {
+                                     m_entries.clear();
+                                     m_cursor.reset();
+                                     m_error = l10n::errorMessage(
+                                         m_locale.language(), api::failureOf(answer),
+                                         QStringLiteral("chat.searchLoadMoreFailed"));
+                                 }
+                                 emit changed();
+                             });
 }
 
 void SearchPanelModel::append(const api::SearchResults &results)

@@ -55,17 +55,16 @@ void EmojiPickerModel::opened()
     const quint64 run = ++m_run;
     m_loading = true;
     emit changed();
-    async::whenFinishedOwned(
-        m_servers.getEmojis(m_serverId), this,
-        [this, run](std::optional<api::ApiResult<QList<CustomEmoji>>> answer) {
-            if (run != m_run)
-                return;
-            m_loading = false;
-            // A failure leaves the list empty: the picker says there are none.
-            if (answer && answer->ok())
-                m_emoji = answer->value();
-            emit changed();
-        });
+    async::whenFinishedOwned(m_servers.getEmojis(m_serverId), this,
+                             [this, run](std::optional<api::ApiResult<QList<CustomEmoji>>> answer) {
+                                 if (run != m_run)
+                                     return;
+                                 m_loading = false;
+                                 // A failure leaves the list empty: the picker says there are none.
+                                 if (answer && answer->ok())
+                                     m_emoji = answer->value();
+                                 emit changed();
+                             });
 }
 
 } // namespace corvane::messaging

@@ -101,22 +101,22 @@ void ReactionDetailsModel::load()
     const api::ReactionEmoji emoji = m_pick.isCustom()
                                          ? api::ReactionEmoji::custom(m_pick.customEmojiId)
                                          : api::ReactionEmoji::unicode(m_pick.unicodeEmoji);
-    async::whenFinishedOwned(
-        m_c.messages->getReactionDetails(m_c.channelId(), m_messageId, emoji), this,
-        [this, run](std::optional<api::ApiResult<QJsonArray>> answer) {
-            if (run != m_run || !answer)
-                return;
-            m_loading = false;
-            if (answer->ok()) {
-                m_error.clear();
-                takeAnswer(answer->value());
-            } else {
-                m_users.clear();
-                m_error = l10n::errorMessage(m_c.locale->language(), api::failureOf(answer),
-                                             QStringLiteral("chat.reactionUsersLoadFailed"));
-            }
-            emit changed();
-        });
+    async::whenFinishedOwned(m_c.messages->getReactionDetails(m_c.channelId(), m_messageId, emoji),
+                             this, [this, run](std::optional<api::ApiResult<QJsonArray>> answer) {
+                                 if (run != m_run || !answer)
+                                     return;
+                                 m_loading = false;
+                                 if (answer->ok()) {
+                                     m_error.clear();
+                                     takeAnswer(answer->value());
+                                 } else {
+                                     m_users.clear();
+                                     m_error = l10n::errorMessage(
+                                         m_c.locale->language(), api::failureOf(answer),
+                                         QStringLiteral("chat.reactionUsersLoadFailed"));
+                                 }
+                                 emit changed();
+                             });
 }
 
 void ReactionDetailsModel::takeAnswer(const QJsonArray &entries)
@@ -136,9 +136,8 @@ void ReactionDetailsModel::takeAnswer(const QJsonArray &entries)
                 {QStringLiteral("displayName"), name},
                 {QStringLiteral("username"), user.value(QStringLiteral("username")).toString()},
                 {QStringLiteral("avatarUrl"),
-                 m_c.imagePolicy && avatar.isValid() && m_c.imagePolicy(avatar)
-                     ? avatar.toString()
-                     : QString()},
+                 m_c.imagePolicy && avatar.isValid() && m_c.imagePolicy(avatar) ? avatar.toString()
+                                                                                : QString()},
                 {QStringLiteral("initial"), name.trimmed().left(1).toUpper()},
                 {QStringLiteral("isCurrentUser"), own},
                 {QStringLiteral("canRemove"), !own && manage && namesEmoji},

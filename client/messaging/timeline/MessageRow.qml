@@ -66,6 +66,8 @@ FocusScope {
     signal deleteRequested()
     signal reactionToggled(var pill)
     signal reactionDetailsRequested(var pill)
+    // The context gesture on the avatar or the author's name, at (x, y) in the window.
+    signal authorMenuRequested(real x, real y)
 
     objectName: "messageRow_" + row.messageId
     implicitHeight: lines.height + message.implicitHeight
@@ -181,6 +183,8 @@ FocusScope {
         Component {
             id: avatar
             Rectangle {
+                id: avatarDisc
+                objectName: "authorAvatar"
                 radius: 20
                 color: row.own ? Theme.accentSoft : Theme.raised
                 clip: true
@@ -192,6 +196,13 @@ FocusScope {
                     color: Theme.text
                     font.pixelSize: Theme.leadFontSize
                     font.weight: Font.DemiBold
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: (point) => {
+                        const at = avatarDisc.mapToItem(null, point.position.x, point.position.y)
+                        row.authorMenuRequested(at.x, at.y)
+                    }
                 }
                 Image {
                     id: picture
@@ -241,6 +252,13 @@ FocusScope {
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         width: Math.min(implicitWidth, content.width - time.width - Theme.gap)
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: (point) => {
+                                const at = authorText.mapToItem(null, point.position.x, point.position.y)
+                                row.authorMenuRequested(at.x, at.y)
+                            }
+                        }
                     }
                     Text {
                         id: time
