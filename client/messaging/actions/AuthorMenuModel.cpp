@@ -65,24 +65,29 @@ bool AuthorMenuModel::prepare(const QString &messageId)
     m_title = target && target->nickname && !target->nickname->isEmpty()
                   ? *target->nickname
                   : (target ? target->displayName : message->authorDisplayName);
-    m_contact = DirectContact{message->authorId, message->authorUsername,
-                              message->authorDisplayName, message->authorAvatarUrl,
-                              target ? target->status : DirectContact{}.status, std::nullopt};
+    m_contact = DirectContact{message->authorId,
+                              message->authorUsername,
+                              message->authorDisplayName,
+                              message->authorAvatarUrl,
+                              target ? target->status : DirectContact{}.status,
+                              std::nullopt};
     m_entries.clear();
-    auto t = [this](const char *key) { return m_c.locale->t(QString::fromLatin1(key)); };
+    auto t = [this](const char *key) {
+        return m_c.locale->t(QString::fromLatin1(key));
+    };
     if (target) {
         if (permissions::canManageMemberRoles(server, me, actor, *target, roles) &&
             !permissions::getAssignableRoles(server, me, actor, roles, language).isEmpty())
-            m_entries.append(entry(QStringLiteral("roles"), t("moderation.menu.manageRoles"), false));
+            m_entries.append(
+                entry(QStringLiteral("roles"), t("moderation.menu.manageRoles"), false));
         if (permissions::canTimeoutMember(server, me, actor, *target, roles)) {
-            const bool timedOut =
-                target->timedOutUntil &&
-                QDateTime::fromString(*target->timedOutUntil, Qt::ISODateWithMs) >
-                    QDateTime::currentDateTimeUtc();
-            m_entries.append(entry(QStringLiteral("timeout"),
-                                   t(timedOut ? "moderation.menu.timeoutClear"
-                                              : "moderation.menu.timeoutApply"),
-                                   false));
+            const bool timedOut = target->timedOutUntil &&
+                                  QDateTime::fromString(*target->timedOutUntil, Qt::ISODateWithMs) >
+                                      QDateTime::currentDateTimeUtc();
+            m_entries.append(
+                entry(QStringLiteral("timeout"),
+                      t(timedOut ? "moderation.menu.timeoutClear" : "moderation.menu.timeoutApply"),
+                      false));
         }
         if (permissions::canMuteMember(server, me, actor, *target, roles))
             m_entries.append(entry(QStringLiteral("mute"), t("moderation.menu.serverMute"), false));
@@ -140,10 +145,10 @@ void AuthorMenuModel::toggleBlock()
         if (!answer)
             return;
         if (!answer->ok()) {
-            m_c.stores->toast.error(l10n::errorMessage(
-                m_c.locale->language(), api::failureOf(answer),
-                unblock ? QStringLiteral("social.userUnblockFailed")
-                        : QStringLiteral("social.userBlockFailed")));
+            m_c.stores->toast.error(
+                l10n::errorMessage(m_c.locale->language(), api::failureOf(answer),
+                                   unblock ? QStringLiteral("social.userUnblockFailed")
+                                           : QStringLiteral("social.userBlockFailed")));
             return;
         }
         m_c.stores->toast.success(

@@ -146,13 +146,13 @@ void MessageActions::togglePin(const QString &messageId)
         return;
     const bool pin = !message->pinnedAt.has_value();
     m_pinning.insert(messageId);
-    emit pinningChanged();
+    m_c.timeline->setPinning(messageId, true);
     const auto sent =
         pin ? m_c.messages->pin(channelId, messageId) : m_c.messages->unpin(channelId, messageId);
     async::whenFinishedOwned(
         sent, this, [=, this](std::optional<api::ApiResult<std::optional<Message>>> answer) {
             m_pinning.remove(messageId);
-            emit pinningChanged();
+            m_c.timeline->setPinning(messageId, false);
             if (!answer || !answer->ok()) {
                 if (answer)
                     m_c.stores->toast.error(

@@ -33,8 +33,6 @@ class MessageActions : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the channel view")
-    // Messages whose pin change is on its way: their pin button waits.
-    Q_PROPERTY(QStringList pinning READ pinning NOTIFY pinningChanged)
 
 public:
     struct Context
@@ -50,8 +48,6 @@ public:
     };
 
     explicit MessageActions(Context context, QObject *parent = nullptr);
-
-    QStringList pinning() const { return QStringList(m_pinning.begin(), m_pinning.end()); }
 
     // A pill's press or a pick: removes the user's reaction with that emoji when there is
     // one, adds it otherwise. `customEmojiId` names a custom emoji, else `unicodeEmoji` counts.
@@ -76,7 +72,6 @@ public:
     void edit(const QString &messageId, const QString &content);
 
 signals:
-    void pinningChanged();
     // A pin changed on the service: the pins panel reloads.
     void pinChanged();
     // An edit went through (`saved`) or was refused; the editor stays open when refused.
@@ -90,7 +85,7 @@ private:
 
     Context m_c;
     QSet<QString> m_pending; // message id and emoji key of reactions on their way
-    QSet<QString> m_pinning;
+    QSet<QString> m_pinning; // messages whose pin change is on its way
 };
 
 } // namespace corvane::messaging

@@ -219,7 +219,6 @@ Rectangle {
             width: timeline.width
             canReact: view.model.canReact
             canManageMessages: view.model.canManageMessages
-            pinning: view.model.actions.pinning.indexOf(messageRow.messageId) >= 0
             pickerOpen: picker.opened && picker.messageId === messageRow.messageId
             editor: view.model.editor.editingId === messageRow.messageId ? view.model.editor : null
             onReplyRequested: view.model.actions.reply(messageRow.messageId)

@@ -42,10 +42,10 @@ FocusScope {
     required property string previewImage
     required property var attachments
     required property var reactions
-    // What the user may do here, and the state of this row's actions.
+    required property bool pinning
+    // What the user may do here, and the state of this row's picker and editor.
     property bool canReact: false
     property bool canManageMessages: false
-    property bool pinning: false
     property bool pickerOpen: false
     // The editor model while this row's message is edited, else null.
     property MessageEditorModel editor: null

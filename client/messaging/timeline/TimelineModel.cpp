@@ -72,6 +72,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {AttachmentCountRole, "attachmentCount"},
         {AttachmentsRole, "attachments"},
         {ReactionsRole, "reactions"},
+        {PinningRole, "pinning"},
     };
 }
 
@@ -96,6 +97,19 @@ void TimelineModel::setReactionPending(const QString &messageId, const QString &
     const int row = rowOf(messageId);
     if (row >= 0)
         emit dataChanged(index(row, 0), index(row, 0), {ReactionsRole});
+}
+
+void TimelineModel::setPinning(const QString &messageId, bool pinning)
+{
+    if (m_pinning.contains(messageId) == pinning)
+        return;
+    if (pinning)
+        m_pinning.insert(messageId);
+    else
+        m_pinning.remove(messageId);
+    const int row = rowOf(messageId);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, 0), {PinningRole});
 }
 
 QVariant TimelineModel::reactionsOf(const Message &m) const
@@ -198,6 +212,8 @@ QVariant TimelineModel::value(const Row &row, int role) const
         return mentionsMe(parseContent(m.content, m_names));
     case ReactionsRole:
         return reactionsOf(m);
+    case PinningRole:
+        return m_pinning.contains(m.id);
     case HasPreviewRole:
         return m.linkPreview.has_value() && !m.isDeleted;
     case PreviewSiteRole: {
@@ -253,6 +269,10 @@ QVariant TimelineModel::value(const Row &row, int role) const
 
 int TimelineModel::rowOf(const QString &messageId) const
 {
+    // The rows follow the list they show one to one, whose index finds a key at once.
+    const qsizetype at = m_source.indexOf(messageId);
+    if (at >= 0 && at < m_rows.size() && m_rows.at(at).message().id == messageId)
+        return int(at);
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         if (m_rows.at(i).message().id == messageId)
             return i;

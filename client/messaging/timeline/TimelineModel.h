@@ -70,6 +70,7 @@ public:
         // key, unicodeEmoji, customEmojiId, label, imageUrl (empty unless it may be fetched),
         // count, mine, pending: one per emoji with people
         ReactionsRole,
+        PinningRole, // a pin change of the message is on its way
     };
     Q_ENUM(Role)
 
@@ -97,6 +98,8 @@ public:
     // A reaction of the message is on its way to the service: its pill waits. Only that row
     // changes.
     void setReactionPending(const QString &messageId, const QString &key, bool pending);
+    // A pin change of the message is on its way: its pin button waits. Only that row changes.
+    void setPinning(const QString &messageId, bool pinning);
 
 signals:
     void countChanged();
@@ -146,6 +149,7 @@ private:
     QString m_language = QStringLiteral("en");
     ImagePolicy m_imagePolicy;
     QHash<QString, QSet<QString>> m_pendingReactions; // by message id: emoji keys
+    QSet<QString> m_pinning;                          // message ids
     int m_dividerRow = -1;
     int m_highlightedRow = -1;
 };
