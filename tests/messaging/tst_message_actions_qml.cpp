@@ -229,6 +229,15 @@ private slots:
         QTRY_VERIFY((entry = findItem(view, u"pinEntry_"_s + bora)));
         QVERIFY(!textsContaining(entry, u"Ship it on Friday?"_s).isEmpty());
         QVERIFY(shoot(window, u"pins_panel"_s));
+        // Unpinned from the bar while the panel shows: the panel loads the pins again.
+        const qsizetype pinLoads = f.service.requestsTo(u"/api/channels/%1/pins"_s.arg(general));
+        bar = hoverRow(window, view, bora);
+        QVERIFY(bar);
+        click(window, findItem(bar, u"actionPin"_s));
+        QTRY_VERIFY(!textsContaining(view, u"There are no pinned messages in this channel yet."_s)
+                         .isEmpty());
+        QVERIFY(!findItem(view, u"pinEntry_"_s + bora));
+        QCOMPARE(f.service.requestsTo(u"/api/channels/%1/pins"_s.arg(general)), pinLoads + 1);
         click(window, findItem(view, u"pinsPanelClose"_s));
         QTRY_VERIFY(!model.pins()->isOpen());
 

@@ -158,7 +158,9 @@ Popup {
             id: people
             objectName: "reactionPeople"
             width: parent.width
-            height: Math.min(contentHeight, 260)
+            // From the count, not the content height: a list of no height would build no row
+            // to measure.
+            height: Math.min(count * 48, 260)
             visible: !dialog.model.loading && dialog.model.error === "" && count > 0
             clip: true
             spacing: 4

@@ -70,12 +70,20 @@ bool ReactionDetailsModel::canRemoveOwn() const
     return current && current->reactedByCurrentUser;
 }
 
+void ReactionDetailsModel::setUsers(const QVariantList &users)
+{
+    if (users == m_users)
+        return;
+    m_users = users;
+    emit usersChanged();
+}
+
 void ReactionDetailsModel::show(const QString &messageId, const QString &unicodeEmoji,
                                 const QString &customEmojiId)
 {
     m_messageId = messageId;
     m_pick = ReactionPick{unicodeEmoji, customEmojiId, std::nullopt};
-    m_users.clear();
+    setUsers({});
     m_error.clear();
     load();
 }
@@ -85,7 +93,7 @@ void ReactionDetailsModel::close()
     ++m_run;
     m_messageId.clear();
     m_pick = {};
-    m_users.clear();
+    setUsers({});
     m_error.clear();
     m_loading = false;
     emit changed();
@@ -110,7 +118,7 @@ void ReactionDetailsModel::load()
                                      m_error.clear();
                                      takeAnswer(answer->value());
                                  } else {
-                                     m_users.clear();
+                                     setUsers({});
                                      m_error = l10n::errorMessage(
                                          m_c.locale->language(), api::failureOf(answer),
                                          QStringLiteral("chat.reactionUsersLoadFailed"));
@@ -121,7 +129,7 @@ void ReactionDetailsModel::load()
 
 void ReactionDetailsModel::takeAnswer(const QJsonArray &entries)
 {
-    m_users.clear();
+    QVariantList users;
     const bool manage = m_c.canManageReactions();
     for (const QJsonValue &entryValue : entries) {
         const QJsonObject entry = entryValue.toObject();
@@ -131,7 +139,7 @@ void ReactionDetailsModel::takeAnswer(const QJsonArray &entries)
             const QString name = user.value(QStringLiteral("displayName")).toString();
             const bool own = user.value(QStringLiteral("isCurrentUser")).toBool();
             const QUrl avatar(user.value(QStringLiteral("avatarUrl")).toString());
-            m_users.append(QVariantMap{
+            users.append(QVariantMap{
                 {QStringLiteral("userId"), user.value(QStringLiteral("userId")).toString()},
                 {QStringLiteral("displayName"), name},
                 {QStringLiteral("username"), user.value(QStringLiteral("username")).toString()},
@@ -144,6 +152,7 @@ void ReactionDetailsModel::takeAnswer(const QJsonArray &entries)
             });
         }
     }
+    setUsers(users);
 }
 
 void ReactionDetailsModel::removeOwn()

@@ -42,7 +42,7 @@ class ReactionDetailsModel : public QObject
     Q_PROPERTY(bool canRemoveOwn READ canRemoveOwn NOTIFY changed)
     Q_PROPERTY(bool canClearAll READ canClearAll NOTIFY changed)
     // userId, displayName, username, avatarUrl, initial, isCurrentUser, canRemove
-    Q_PROPERTY(QVariantList users READ users NOTIFY changed)
+    Q_PROPERTY(QVariantList users READ users NOTIFY usersChanged)
 
 public:
     struct Context
@@ -78,11 +78,14 @@ public:
 
 signals:
     void changed();
+    // Apart from the rest: the list of people is shown again only when it is another.
+    void usersChanged();
 
 private:
     void load();
     std::optional<MessageReaction> reaction() const;
     void takeAnswer(const QJsonArray &entries);
+    void setUsers(const QVariantList &users);
 
     Context m_c;
     QString m_messageId;
