@@ -13,6 +13,9 @@ namespace corvane::service {
 
 namespace {
 
+// Pins beyond this many are refused until one is taken down.
+constexpr int kPinLimit = 50;
+
 const ApiError messageNotFound(404, QStringLiteral("messages.message_not_found"),
                                QStringLiteral("Message not found."));
 
@@ -43,6 +46,22 @@ void requireHistory(ApiCall &call, const QString &channelId)
 {
     call.ctx.permissions.requireChannel(channelId, call.userId,
                                         QStringLiteral("ReadMessageHistory"));
+}
+
+// A custom emoji of another server needs UseExternalEmoji in the channel; Unicode emoji and the
+// channel's own server's emoji need nothing beyond AddReactions.
+void requireUsableEmoji(ApiCall &call, const QString &channelId)
+{
+    const auto custom = body::optionalString(call.body(), QStringLiteral("customEmojiId"));
+    if (!custom)
+        return;
+    const QVariant owner =
+        call.ctx.db.scalar(QStringLiteral("SELECT server_id FROM emojis WHERE id = ?"), {*custom});
+    const QVariant channelServer = call.ctx.db.scalar(
+        QStringLiteral("SELECT server_id FROM channels WHERE id = ?"), {channelId});
+    if (!owner.isNull() && owner.toString() != channelServer.toString())
+        call.ctx.permissions.requireChannel(channelId, call.userId,
+                                            QStringLiteral("UseExternalEmoji"));
 }
 
 bool timedOut(ApiContext &ctx, const QString &serverId, const QString &userId)
@@ -381,12 +400,17 @@ void registerReactionsPinsReadStates(ApiRouter &router)
         return ok(QJsonObject{
             {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, call.userId)}});
     };
+    // Each member gets the list as they see it, their own reactions marked: a list without a
+    // viewer would take the mark away from everyone's pill.
     auto publishReactions = [](ApiCall &call, const QString &channelId, const QString &messageId) {
-        call.ctx.publish(
-            channelAudience(call.ctx, channelId), QStringLiteral("MessageReactionUpdated"),
-            {{QStringLiteral("channelId"), channelId},
-             {QStringLiteral("messageId"), messageId},
-             {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, QString())}});
+        for (const QString &group : channelAudience(call.ctx, channelId)) {
+            const QString userId = group.mid(group.indexOf(u':') + 1);
+            call.ctx.publish(
+                {group}, QStringLiteral("MessageReactionUpdated"),
+                {{QStringLiteral("channelId"), channelId},
+                 {QStringLiteral("messageId"), messageId},
+                 {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, userId)}});
+        }
     };
     router.put(QStringLiteral("/channels/{channelId}/messages/{messageId}/reactions/me"),
                [=](ApiCall &call) {
@@ -394,8 +418,11 @@ void registerReactionsPinsReadStates(ApiRouter &router)
                        visibleChannel(call).value(QStringLiteral("id")).toString();
                    call.ctx.permissions.requireChannel(channelId, call.userId,
                                                        QStringLiteral("AddReactions"));
-                   const QString messageId =
-                       channelMessage(call, channelId).value(QStringLiteral("id")).toString();
+                   const QSqlRecord message = channelMessage(call, channelId);
+                   if (message.value(QStringLiteral("is_deleted")).toBool())
+                       throw messageNotFound;
+                   requireUsableEmoji(call, channelId);
+                   const QString messageId = message.value(QStringLiteral("id")).toString();
                    changeReaction(call, messageId, true);
                    publishReactions(call, channelId, messageId);
                    return reactionsAnswer(call, messageId);
@@ -447,17 +474,7 @@ void registerReactionsPinsReadStates(ApiRouter &router)
             const QString channelId = visibleChannel(call).value(QStringLiteral("id")).toString();
             const QString messageId =
                 channelMessage(call, channelId).value(QStringLiteral("id")).toString();
-            QString key = call.request.queryValue(QStringLiteral("customEmojiId"));
-            if (key.isEmpty())
-                key = call.request.queryValue(QStringLiteral("unicodeEmoji"));
-            QJsonArray users;
-            const auto rows = call.ctx.db.all(
-                QStringLiteral("SELECT u.* FROM reactions r JOIN users u ON u.id = r.user_id "
-                               "WHERE r.message_id = ? AND r.emoji_key = ? ORDER BY r.created_at"),
-                {messageId, key});
-            for (const QSqlRecord &row : rows)
-                users.append(records::userSummary(row));
-            return ok(QJsonObject{{QStringLiteral("reactions"), users}});
+            return ok(QJsonObject{{QStringLiteral("reactions"), reactionDetails(call, messageId)}});
         });
 
     router.get(QStringLiteral("/channels/{channelId}/read-state"), [](ApiCall &call) {
@@ -508,6 +525,15 @@ void registerReactionsPinsReadStates(ApiRouter &router)
             if (message.value(QStringLiteral("is_deleted")).toBool())
                 throw messageNotFound;
             const QString id = message.value(QStringLiteral("id")).toString();
+            if (pin && message.value(QStringLiteral("pinned_at")).isNull() &&
+                call.ctx.db
+                        .scalar(QStringLiteral("SELECT COUNT(*) FROM messages WHERE channel_id = ? "
+                                               "AND pinned_at IS NOT NULL AND is_deleted = 0"),
+                                {channelId})
+                        .toInt() >= kPinLimit)
+                throw ApiError(
+                    400, QStringLiteral("messages.pin_limit_reached"),
+                    QStringLiteral("A channel holds at most %1 pinned messages.").arg(kPinLimit));
             call.ctx.db.exec(QStringLiteral("UPDATE messages SET pinned_at = ? WHERE id = ?"),
                              {pin ? QVariant(call.ctx.now()) : QVariant(), id});
             publishMessage(call.ctx, channelId, QStringLiteral("MessageUpdated"), id);
@@ -641,6 +667,41 @@ QJsonArray changeReaction(ApiCall &call, const QString &messageId, bool add)
                 "DELETE FROM reactions WHERE message_id = ? AND user_id = ? AND emoji_key = ?"),
             {messageId, call.userId, key});
     return records::reactions(call.ctx, messageId, call.userId);
+}
+
+QJsonArray reactionDetails(ApiCall &call, const QString &messageId)
+{
+    QString key = call.request.queryValue(QStringLiteral("customEmojiId"));
+    if (key.isEmpty())
+        key = call.request.queryValue(QStringLiteral("unicodeEmoji"));
+    if (key.isEmpty())
+        throw ApiError::badRequest(
+            QStringLiteral("Give one of `unicodeEmoji` and `customEmojiId`."));
+    QJsonArray users;
+    const auto rows = call.ctx.db.all(
+        QStringLiteral("SELECT u.* FROM reactions r JOIN users u ON u.id = r.user_id "
+                       "WHERE r.message_id = ? AND r.emoji_key = ? ORDER BY r.created_at"),
+        {messageId, key});
+    for (const QSqlRecord &row : rows) {
+        QJsonObject user = records::userSummary(row);
+        user.remove(QStringLiteral("status"));
+        user.insert(QStringLiteral("isCurrentUser"),
+                    user.value(QStringLiteral("userId")).toString() == call.userId);
+        users.append(user);
+    }
+    if (users.isEmpty())
+        return {};
+    // The summary of the same emoji carries its kind and, for a custom one, its record.
+    for (const QJsonValue &summary : records::reactions(call.ctx, messageId, call.userId)) {
+        QJsonObject entry = summary.toObject();
+        if (entry.value(QStringLiteral("key")).toString() != key)
+            continue;
+        entry.remove(QStringLiteral("count"));
+        entry.remove(QStringLiteral("reactedByCurrentUser"));
+        entry.insert(QStringLiteral("users"), users);
+        return {entry};
+    }
+    return {};
 }
 
 void registerMessageRoutes(ApiRouter &router)

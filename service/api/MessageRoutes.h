@@ -19,5 +19,8 @@ int pageLimit(const http::HttpRequest &request, const QString &name, int fallbac
 QString messageContent(const QJsonObject &in, bool allowEmpty);
 // Adds or removes the caller's reaction; answers the message's reactions.
 QJsonArray changeReaction(ApiCall &call, const QString &messageId, bool add);
+// The people who reacted with the emoji named by the query (`unicodeEmoji` or `customEmojiId`):
+// one entry for that emoji with its users, the caller marked; empty when nobody did.
+QJsonArray reactionDetails(ApiCall &call, const QString &messageId);
 
 } // namespace corvane::service

@@ -72,6 +72,11 @@ struct ShownChannelView
         }
         QQmlComponent component(
             &engine, QUrl(QStringLiteral("qrc:/Corvane/Messaging/channel/ChannelView.qml")));
+        // Qt 6.4 crashes creating a component that did not load.
+        if (!component.isReady()) {
+            error = component.errorString();
+            return false;
+        }
         window.resize(size);
         QVariantMap properties{
             {QStringLiteral("model"), QVariant::fromValue(context.channelView())},

@@ -204,6 +204,11 @@ void TestServiceRefusals::plainMemberIsRefused_data()
     QTest::newRow("remove another's reaction")
         << QByteArray("DELETE") << u"/channels/{c}/messages/{bm}/reactions/users/{ben}"_s
         << QByteArray(R"({"unicodeEmoji":"❤"})") << 403 << u"owner"_s;
+    QTest::newRow("clear the reactions")
+        << QByteArray("DELETE") << u"/channels/{c}/messages/{bm}/reactions"_s << none << 403
+        << u"owner"_s;
+    QTest::newRow("unpin") << QByteArray("DELETE") << u"/channels/{c}/messages/{bm}/pin"_s << none
+                           << 403 << u"owner"_s;
     QTest::newRow("pin another's message")
         << QByteArray("PUT") << u"/channels/{c}/messages/{bm}/pin"_s << none << 403 << u"owner"_s;
 

@@ -432,7 +432,22 @@ private slots:
                            community.owner)
                      .status,
                  400);
-        QCOMPARE(fixture.events.named(QStringLiteral("MessageReactionUpdated")).size(), 1);
+        // One copy per member, each marking that member's own reactions.
+        const auto updates = fixture.events.named(QStringLiteral("MessageReactionUpdated"));
+        QCOMPARE(updates.size(), 2);
+        for (const auto &update : updates) {
+            const bool owners =
+                update.groups == QStringList{QStringLiteral("user:") + community.ownerId};
+            QVERIFY(owners ||
+                    update.groups == QStringList{QStringLiteral("user:") + community.memberId});
+            QCOMPARE(update.payload.value(QStringLiteral("reactions"))
+                         .toArray()
+                         .first()
+                         .toObject()
+                         .value(QStringLiteral("reactedByCurrentUser"))
+                         .toBool(),
+                     owners);
+        }
 
         QCOMPARE(fixture.call("PUT", base + QStringLiteral("/pin"), QByteArray(), community.member)
                      .status,
@@ -465,6 +480,159 @@ private slots:
                 .toObject();
         QVERIFY(gone.value(QStringLiteral("isDeleted")).toBool());
         QCOMPARE(gone.value(QStringLiteral("content")).toString(), QString());
+    }
+
+    // The reaction details name the emoji and its people; a custom emoji of another server needs
+    // UseExternalEmoji; a channel holds at most 50 pins.
+    void reactionDetailsExternalEmojiAndPinLimit()
+    {
+        ServiceFixture fixture;
+        Community community(fixture);
+        ApiContext &ctx = fixture.service->context();
+        const QString id = community.post(community.member, QStringLiteral("react to me"))
+                               .object()
+                               .value(QStringLiteral("id"))
+                               .toString();
+        const QString base =
+            QStringLiteral("/channels/%1/messages/%2").arg(community.textChannel, id);
+        const QByteArray thumbs(R"({"unicodeEmoji":"👍"})");
+        QCOMPARE(
+            fixture.call("PUT", base + QStringLiteral("/reactions/me"), thumbs, community.owner)
+                .status,
+            200);
+        QCOMPARE(
+            fixture.call("PUT", base + QStringLiteral("/reactions/me"), thumbs, community.member)
+                .status,
+            200);
+        const QJsonArray details =
+            fixture
+                .call("GET", base + QStringLiteral("/reactions/details?unicodeEmoji=%F0%9F%91%8D"),
+                      QByteArray(), community.member)
+                .object()
+                .value(QStringLiteral("reactions"))
+                .toArray();
+        QCOMPARE(details.size(), 1);
+        const QJsonObject entry = details.first().toObject();
+        QCOMPARE(entry.value(QStringLiteral("key")).toString(), QStringLiteral("👍"));
+        QCOMPARE(entry.value(QStringLiteral("kind")).toString(), QStringLiteral("unicode"));
+        const QJsonArray users = entry.value(QStringLiteral("users")).toArray();
+        QCOMPARE(users.size(), 2);
+        QCOMPARE(users.at(0).toObject().value(QStringLiteral("userId")).toString(),
+                 community.ownerId);
+        QVERIFY(!users.at(0).toObject().value(QStringLiteral("isCurrentUser")).toBool());
+        QVERIFY(users.at(1).toObject().value(QStringLiteral("isCurrentUser")).toBool());
+
+        // The server's own emoji is fine; another server's needs UseExternalEmoji.
+        const QString otherServer =
+            fixture
+                .call("POST", QStringLiteral("/servers"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("Elsewhere")}},
+                      community.member)
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const QString own = ApiContext::newId();
+        const QString foreign = ApiContext::newId();
+        for (const auto &[emojiId, serverId] :
+             {std::pair{own, community.serverId}, std::pair{foreign, otherServer}})
+            ctx.db.exec(QStringLiteral("INSERT INTO emojis (id, server_id, name, image_url, "
+                                       "is_animated) VALUES (?, ?, 'wave', 'http://x/e', 0)"),
+                        {emojiId, serverId});
+        auto react = [&](const QString &emojiId) {
+            return fixture.call("PUT", base + QStringLiteral("/reactions/me"),
+                                QJsonObject{{QStringLiteral("customEmojiId"), emojiId}},
+                                community.member);
+        };
+        const Reply custom = react(own);
+        QCOMPARE(custom.status, 200);
+        const QJsonObject customEntry =
+            custom.object().value(QStringLiteral("reactions")).toArray().last().toObject();
+        QCOMPARE(customEntry.value(QStringLiteral("kind")).toString(), QStringLiteral("custom"));
+        QCOMPARE(customEntry.value(QStringLiteral("customEmoji"))
+                     .toObject()
+                     .value(QStringLiteral("name"))
+                     .toString(),
+                 QStringLiteral("wave"));
+        ctx.db.exec(QStringLiteral("UPDATE roles SET permissions = replace(permissions, "
+                                   "'UseExternalEmoji', '') WHERE server_id = ?"),
+                    {community.serverId});
+        fixture.events.events.clear();
+        QCOMPARE(react(foreign).status, 403);
+        QVERIFY(fixture.events.events.isEmpty());
+        QCOMPARE(react(own).status, 200);
+
+        // Fifty pins fill the channel; taking one down makes room again.
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(fixture
+                         .call("PUT",
+                               QStringLiteral("/channels/%1/messages/%2/pin")
+                                   .arg(community.textChannel,
+                                        community.post(community.member, QStringLiteral("p"))
+                                            .object()
+                                            .value(QStringLiteral("id"))
+                                            .toString()),
+                               QByteArray(), community.owner)
+                         .status,
+                     200);
+        const Reply full =
+            fixture.call("PUT", base + QStringLiteral("/pin"), QByteArray(), community.owner);
+        QCOMPARE(full.status, 400);
+        QCOMPARE(full.code(), QStringLiteral("messages.pin_limit_reached"));
+        const QJsonArray pins =
+            fixture
+                .call("GET", QStringLiteral("/channels/%1/pins").arg(community.textChannel),
+                      QByteArray(), community.member)
+                .array();
+        QCOMPARE(pins.size(), 50);
+        QCOMPARE(fixture
+                     .call("DELETE",
+                           QStringLiteral("/channels/%1/messages/%2/pin")
+                               .arg(community.textChannel,
+                                    pins.first().toObject().value(QStringLiteral("id")).toString()),
+                           QByteArray(), community.owner)
+                     .status,
+                 200);
+        QCOMPARE(fixture.call("PUT", base + QStringLiteral("/pin"), QByteArray(), community.owner)
+                     .status,
+                 200);
+    }
+
+    // One author's messages among another's, paged with the cursor to the end: each once, newest
+    // first, and the last page names no cursor.
+    void searchPagesOneAuthorToTheEnd()
+    {
+        ServiceFixture fixture;
+        Community community(fixture);
+        QStringList mine;
+        for (int i = 0; i < 30; ++i) {
+            mine.prepend(community.post(community.member, QStringLiteral("release note %1").arg(i))
+                             .object()
+                             .value(QStringLiteral("id"))
+                             .toString());
+            community.post(community.owner, QStringLiteral("release note by the owner"));
+        }
+        community.post(community.member, QStringLiteral("something else"));
+        QStringList found;
+        QString cursor;
+        int pages = 0;
+        do {
+            QString path =
+                QStringLiteral("/channels/%1/messages/search?q=Release%20NOTE&authorId=%2")
+                    .arg(community.textChannel, community.memberId);
+            if (!cursor.isEmpty())
+                path += QStringLiteral("&beforeMessageId=") + cursor;
+            const QJsonObject page =
+                fixture.call("GET", path, QByteArray(), community.owner).object();
+            for (const QJsonValue &message : page.value(QStringLiteral("messages")).toArray()) {
+                QCOMPARE(message.toObject().value(QStringLiteral("authorId")).toString(),
+                         community.memberId);
+                found.append(message.toObject().value(QStringLiteral("id")).toString());
+            }
+            cursor = page.value(QStringLiteral("beforeMessageId")).toString();
+            ++pages;
+        } while (!cursor.isEmpty() && pages < 5);
+        QCOMPARE(pages, 2);
+        QCOMPARE(found, mine);
     }
 
     void slashCommandsPostMessages()

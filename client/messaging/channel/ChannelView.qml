@@ -102,6 +102,8 @@ Rectangle {
                 id: search
                 objectName: "channelSearch"
                 width: 180
+                text: view.model.search.query
+                onTextEdited: view.model.search.query = search.text
                 color: Theme.text
                 font.pixelSize: Theme.smallFontSize
                 Accessible.name: Tr.t("chat.search.placeholder")
@@ -129,6 +131,8 @@ Rectangle {
                 id: pins
                 objectName: "channelPinsToggle"
                 checkable: true
+                checked: view.model.pins.open
+                onToggled: view.model.pins.open = pins.checked
                 width: 32
                 height: 32
                 Accessible.name: Tr.t("chat.pins.title")
@@ -188,7 +192,24 @@ Rectangle {
         bottomMargin: Theme.gap
 
         delegate: MessageRow {
+            id: messageRow
             width: timeline.width
+            canReact: view.model.canReact
+            canManageMessages: view.model.canManageMessages
+            pickerOpen: picker.opened && picker.messageId === messageRow.messageId
+            editor: view.model.editor.editingId === messageRow.messageId ? view.model.editor : null
+            onReplyRequested: view.model.actions.reply(messageRow.messageId)
+            onPinRequested: view.model.actions.togglePin(messageRow.messageId)
+            onReactRequested: (x, y) => view.openPicker(messageRow.messageId, x, y)
+            onReportRequested: report.ask(messageRow.messageId)
+            onEditRequested: view.model.editor.start(messageRow.messageId)
+            onDeleteRequested: deleteConfirm.ask(messageRow.messageId)
+            onReactionToggled: (pill) => view.model.actions.toggleReaction(messageRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
+            onAuthorMenuRequested: (x, y) => {
+                const point = view.mapFromItem(null, x, y)
+                authorMenu.openAt(messageRow.messageId, point.x, point.y)
+            }
+            onReactionDetailsRequested: (pill) => view.model.reactionDetails.show(messageRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
             saving: view.saver !== null ? view.saver.saving : []
             addresses: view.saver !== null ? view.saver.addresses : ({})
             onAttachmentAddressWanted: (attachment) => view.refreshAddress(attachment)
@@ -207,6 +228,9 @@ Rectangle {
         // jump's target); until then being at the top means nothing.
         property bool settled: false
         property real anchorOffset: 0
+        // Whether the view was last put at the newest message rather than at a jump's target:
+        // only then does a growing last row keep the end in view.
+        property bool keepEnd: true
         // The anchor is placed a second time once the inserted rows have their heights.
         readonly property bool restoringAnchor: anchorAgain.running
 
@@ -245,7 +269,14 @@ Rectangle {
         onContentYChanged: reportSoon.start()
         onCountChanged: reportSoon.start()
         onHeightChanged: reportSoon.start()
-        onContentHeightChanged: reportSoon.start()
+        onContentHeightChanged: {
+            // A row at the bottom grew (reactions, a preview) while the user reads there: the
+            // end stays in view.
+            if (view.model.atBottom && timeline.keepEnd && timeline.settled
+                    && timeline.anchorId === "" && !timeline.restoringAnchor)
+                toEnd.start()
+            reportSoon.start()
+        }
     }
 
     // Once per turn of the event loop, after the rows were laid out.
@@ -286,11 +317,14 @@ Rectangle {
         }
         function onChannelChanged() {
             timeline.settled = false
+            timeline.keepEnd = true
         }
         function onScrollToEnd(animated) {
+            timeline.keepEnd = true
             toEnd.start()
         }
         function onScrollToRow(row) {
+            timeline.keepEnd = false
             toRow.row = row
             toRow.start()
         }
@@ -512,5 +546,70 @@ Rectangle {
 
     LinkConfirmDialog {
         links: view.links
+    }
+
+    // The panels over the timeline's top right corner.
+    PinsPanel {
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        width: 340
+        maximumHeight: view.height - header.height - 24
+        model: view.model.pins
+    }
+    SearchPanel {
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        width: 360
+        maximumHeight: view.height - header.height - 24
+        model: view.model.search
+    }
+
+    function openPicker(messageId, x, y) {
+        const point = view.mapFromItem(null, x, y)
+        picker.openFor(messageId, point.x, point.y)
+    }
+
+    EmojiPicker {
+        id: picker
+        model: view.model.emojiPicker
+        onPicked: (messageId, unicodeEmoji, customEmojiId, name, imageUrl) =>
+                  view.model.actions.toggleReaction(messageId, unicodeEmoji, customEmojiId, name, imageUrl)
+    }
+
+    AuthorMenu {
+        id: authorMenu
+        model: view.model.authorMenu
+    }
+
+    ReactionDetailsDialog {
+        model: view.model.reactionDetails
+    }
+
+    ReportDialog {
+        id: report
+        onReported: (messageId, reason) => view.model.actions.report(messageId, reason)
+    }
+
+    ConfirmDialog {
+        id: deleteConfirm
+        objectName: "deleteConfirm"
+        title: Tr.t("chat.action.delete")
+        question: Tr.t("chat.deleteConfirm")
+        confirmText: Tr.t("common.delete")
+        onConfirmed: (messageId) => {
+            view.model.editor.cancel()
+            view.model.actions.deleteMessage(messageId)
+        }
+    }
+
+    Connections {
+        target: view.model.editor
+        function onDeleteRequested(messageId) {
+            deleteConfirm.ask(messageId)
+        }
     }
 }

@@ -4,6 +4,8 @@
 #include "async/Async.h"
 #include "l10n/LocaleController.h"
 #include "messaging/content/ServerMentionNames.h"
+#include "permissions/PermissionCatalogue.h"
+#include "permissions/PermissionChecks.h"
 #include "stores/Stores.h"
 
 namespace corvane::messaging {
@@ -13,7 +15,35 @@ ChannelViewModel::ChannelViewModel(Options options, QObject *parent)
     , m_o(std::move(options))
     , m_timeline(new TimelineModel(this))
 {
-    Q_ASSERT(m_o.stores && m_o.messages && m_o.subscriptions && m_o.locale);
+    Q_ASSERT(m_o.stores && m_o.messages && m_o.servers && m_o.friends && m_o.subscriptions &&
+             m_o.locale);
+    auto channelId = [this] {
+        return m_channelId;
+    };
+    m_actions =
+        new MessageActions({m_o.stores, m_o.messages, m_o.locale, m_timeline, channelId,
+                            [this] { return canReact(); }, [this] { return canManageMessages(); },
+                            [this] {
+                                return canManageReactions();
+                            }},
+                           this);
+    m_authorMenu = new AuthorMenuModel({m_o.stores, m_o.friends, m_o.locale, channelId,
+                                        [this] { return serverId(); }, m_o.openDirectMessage},
+                                       this);
+    m_editor = new MessageEditorModel({m_o.stores, m_o.locale, m_actions, channelId,
+                                       [this] {
+                                           return serverId();
+                                       }},
+                                      this);
+    m_details =
+        new ReactionDetailsModel({m_o.stores, m_o.messages, m_o.locale, m_actions, channelId,
+                                  [this] { return canManageReactions(); }, m_o.imagePolicy},
+                                 this);
+    m_picker = new EmojiPickerModel(*m_o.servers, m_o.imagePolicy, this);
+    m_pins = new PinsPanelModel(*m_o.stores, *m_o.messages, *m_o.locale, channelId, this);
+    m_search = new SearchPanelModel(
+        *m_o.stores, *m_o.messages, *m_o.locale, channelId, [this] { return serverId(); }, this);
+    connect(m_actions, &MessageActions::pinChanged, m_pins, &PinsPanelModel::reload);
     m_timeline->setImagePolicy(m_o.imagePolicy);
     connect(m_timeline, &TimelineModel::prepended, this, &ChannelViewModel::olderRowsInserted);
     m_timeline->setLanguage(m_o.locale->language());
@@ -34,6 +64,7 @@ ChannelViewModel::ChannelViewModel(Options options, QObject *parent)
         syncMentionNames();
         syncUnreadPoint();
         emit headerChanged();
+        emit permissionsChanged();
     });
     m_workspace = s.workspace.subscribe([this](const auto &, const auto &) { follow(); });
     m_messages = s.message.subscribe([this](const MessageState &next, const MessageState &prev) {
@@ -115,6 +146,10 @@ void ChannelViewModel::closeChannel()
 {
     if (m_channelId.isEmpty())
         return;
+    m_details->close();
+    m_editor->cancel();
+    m_pins->setOpen(false);
+    m_search->close();
     m_o.subscriptions->leaveChannel(m_channelId);
     m_o.stores->unread.setViewportState(std::nullopt, false);
     ++m_loadRun;
@@ -150,6 +185,8 @@ void ChannelViewModel::openChannel(const std::optional<Channel> &channel)
     emit loadStateChanged();
     emit viewportChanged();
     emit typingChanged();
+    emit permissionsChanged();
+    m_picker->setServer(channel ? channel->serverId : QString());
     if (channel) {
         load();
         if (!m_jumpMode && m_timeline->count() > 0)
@@ -454,6 +491,44 @@ QString ChannelViewModel::typingText() const
         return m_o.locale->t(QStringLiteral("typing.many"),
                              {{QStringLiteral("count"), int(typing.size())}});
     }
+}
+
+} // namespace corvane::messaging
+
+namespace corvane::messaging {
+
+const Server *ChannelViewModel::server() const
+{
+    if (!m_channel)
+        return nullptr;
+    for (const Server &server : m_o.stores->server.state().servers) {
+        if (server.id == m_channel->serverId)
+            return &server;
+    }
+    return nullptr;
+}
+
+bool ChannelViewModel::channelPermission(QStringView permission) const
+{
+    const auto user = m_o.stores->auth.state().user;
+    return m_channel && permissions::hasChannelPermission(server(), &*m_channel, permission,
+                                                          user ? std::optional<QString>(user->id)
+                                                               : std::nullopt);
+}
+
+bool ChannelViewModel::canReact() const
+{
+    return channelPermission(permissions::kAddReactions);
+}
+
+bool ChannelViewModel::canManageReactions() const
+{
+    return channelPermission(permissions::kManageReactions);
+}
+
+bool ChannelViewModel::canManageMessages() const
+{
+    return m_channel && permissions::canManageMessages(server(), &*m_channel);
 }
 
 } // namespace corvane::messaging

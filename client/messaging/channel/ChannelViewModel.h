@@ -1,5 +1,12 @@
 #pragma once
 
+#include "messaging/actions/AuthorMenuModel.h"
+#include "messaging/actions/MessageActions.h"
+#include "messaging/actions/MessageEditorModel.h"
+#include "messaging/panels/PinsPanelModel.h"
+#include "messaging/panels/SearchPanelModel.h"
+#include "messaging/reactions/EmojiPickerModel.h"
+#include "messaging/reactions/ReactionDetailsModel.h"
 #include "messaging/timeline/TimelineModel.h"
 #include "records/ServerRecords.h"
 #include "stores/Store.h"
@@ -14,8 +21,10 @@
 namespace corvane {
 struct Stores;
 namespace api {
+class FriendsApi;
 class MessageApi;
-}
+class ServerApi;
+} // namespace api
 namespace l10n {
 class LocaleController;
 }
@@ -54,16 +63,32 @@ class ChannelViewModel : public QObject
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY viewportChanged)
     Q_PROPERTY(bool showJumpToPresent READ showJumpToPresent NOTIFY viewportChanged)
     Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
+    // What the user may do to the channel's messages.
+    Q_PROPERTY(bool canReact READ canReact NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canManageReactions READ canManageReactions NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canManageMessages READ canManageMessages NOTIFY permissionsChanged)
+    Q_PROPERTY(corvane::messaging::MessageActions *actions READ actions CONSTANT)
+    Q_PROPERTY(corvane::messaging::MessageEditorModel *editor READ editor CONSTANT)
+    Q_PROPERTY(corvane::messaging::AuthorMenuModel *authorMenu READ authorMenu CONSTANT)
+    Q_PROPERTY(
+        corvane::messaging::ReactionDetailsModel *reactionDetails READ reactionDetails CONSTANT)
+    Q_PROPERTY(corvane::messaging::EmojiPickerModel *emojiPicker READ emojiPicker CONSTANT)
+    Q_PROPERTY(corvane::messaging::PinsPanelModel *pins READ pins CONSTANT)
+    Q_PROPERTY(corvane::messaging::SearchPanelModel *search READ search CONSTANT)
 
 public:
     struct Options
     {
         Stores *stores = nullptr;
         api::MessageApi *messages = nullptr;
+        api::ServerApi *servers = nullptr;
+        api::FriendsApi *friends = nullptr;
         ChannelSubscriptions *subscriptions = nullptr;
         l10n::LocaleController *locale = nullptr;
         // Whether an image may be fetched from an address (the network policy).
         TimelineModel::ImagePolicy imagePolicy;
+        // The author menu's "send message": the friends workspace with that person.
+        std::function<void(const DirectContact &)> openDirectMessage;
     };
 
     // How long a jumped-to message stays highlighted.
@@ -88,6 +113,16 @@ public:
     int unreadCount() const;
     bool showJumpToPresent() const;
     QString typingText() const;
+    bool canReact() const;
+    bool canManageReactions() const;
+    bool canManageMessages() const;
+    MessageActions *actions() const { return m_actions; }
+    MessageEditorModel *editor() const { return m_editor; }
+    AuthorMenuModel *authorMenu() const { return m_authorMenu; }
+    ReactionDetailsModel *reactionDetails() const { return m_details; }
+    EmojiPickerModel *emojiPicker() const { return m_picker; }
+    PinsPanelModel *pins() const { return m_pins; }
+    SearchPanelModel *search() const { return m_search; }
 
     // The view nears the top: the next older page, unless one is on its way or none is left.
     Q_INVOKABLE void loadOlder();
@@ -103,6 +138,7 @@ signals:
     void loadStateChanged();
     void viewportChanged();
     void typingChanged();
+    void permissionsChanged();
     // The view moves to the newest row: at once when a channel opens, smoothly when a message
     // arrives while it sits at the bottom.
     void scrollToEnd(bool animated);
@@ -126,9 +162,18 @@ private:
     void markRead();
     QString newestLoadedId() const;
     std::optional<Channel> activeTextChannel() const;
+    const Server *server() const;
+    bool channelPermission(QStringView permission) const;
 
     Options m_o;
     TimelineModel *m_timeline;
+    MessageActions *m_actions = nullptr;
+    MessageEditorModel *m_editor = nullptr;
+    AuthorMenuModel *m_authorMenu = nullptr;
+    ReactionDetailsModel *m_details = nullptr;
+    EmojiPickerModel *m_picker = nullptr;
+    PinsPanelModel *m_pins = nullptr;
+    SearchPanelModel *m_search = nullptr;
     bool m_shown = false;
     QString m_channelId;
     std::optional<Channel> m_channel;

@@ -4,9 +4,11 @@ import Corvane.Messaging
 
 // One timeline row: the lines above it (a new day, the first unread message), then either a
 // group's first message with avatar and author line or a continuation with only its time, and
-// the body: pin badge, reply summary, content, "Edited", link preview. Only the rows that need
-// them build the lines, badges and preview, so a long fling goes through light rows.
-Item {
+// the body: pin badge, reply summary, content (or its editor), "Edited", link preview and the
+// reactions. The action bar shows while the pointer or the keyboard focus is on the row. Only
+// the rows that need them build the lines, badges, bar, tray and preview, so a long fling goes
+// through light rows.
+FocusScope {
     id: row
 
     required property int index
@@ -39,6 +41,14 @@ Item {
     required property string previewUrl
     required property string previewImage
     required property var attachments
+    required property var reactions
+    required property bool pinning
+    // What the user may do here, and the state of this row's picker and editor.
+    property bool canReact: false
+    property bool canManageMessages: false
+    property bool pickerOpen: false
+    // The editor model while this row's message is edited, else null.
+    property MessageEditorModel editor: null
     // The attachments being saved, by id.
     property var saving: []
     // Fresh addresses of pictures by attachment id.
@@ -48,9 +58,24 @@ Item {
     signal attachmentPreviewRequested(var attachment)
     signal attachmentSaveRequested(var attachment)
     signal attachmentAddressWanted(var attachment)
+    signal replyRequested()
+    signal pinRequested()
+    signal reactRequested(real x, real y)
+    signal reportRequested()
+    signal editRequested()
+    signal deleteRequested()
+    signal reactionToggled(var pill)
+    signal reactionDetailsRequested(var pill)
+    // The context gesture on the avatar or the author's name, at (x, y) in the window.
+    signal authorMenuRequested(real x, real y)
 
     objectName: "messageRow_" + row.messageId
     implicitHeight: lines.height + message.implicitHeight
+    activeFocusOnTab: true
+    // Above its neighbours while its bar shows, which reaches into the row above.
+    z: hover.hovered || row.activeFocus ? 1 : 0
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.authorName + ": " + row.text
 
     Column {
         id: lines
@@ -158,6 +183,8 @@ Item {
         Component {
             id: avatar
             Rectangle {
+                id: avatarDisc
+                objectName: "authorAvatar"
                 radius: 20
                 color: row.own ? Theme.accentSoft : Theme.raised
                 clip: true
@@ -169,6 +196,13 @@ Item {
                     color: Theme.text
                     font.pixelSize: Theme.leadFontSize
                     font.weight: Font.DemiBold
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: (point) => {
+                        const at = avatarDisc.mapToItem(null, point.position.x, point.position.y)
+                        row.authorMenuRequested(at.x, at.y)
+                    }
                 }
                 Image {
                     id: picture
@@ -218,6 +252,13 @@ Item {
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         width: Math.min(implicitWidth, content.width - time.width - Theme.gap)
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: (point) => {
+                                const at = authorText.mapToItem(null, point.position.x, point.position.y)
+                                row.authorMenuRequested(at.x, at.y)
+                            }
+                        }
                     }
                     Text {
                         id: time
@@ -301,8 +342,17 @@ Item {
                 }
             }
 
+            Loader {
+                active: row.editor !== null
+                width: content.width
+                sourceComponent: MessageEditor {
+                    width: content.width
+                    model: row.editor
+                }
+            }
+
             MessageBody {
-                visible: !row.deleted && (!row.plain || row.text.trim() !== "")
+                visible: row.editor === null && !row.deleted && (!row.plain || row.text.trim() !== "")
                 width: content.width
                 plain: row.plain
                 text: row.text
@@ -334,6 +384,23 @@ Item {
             }
 
             Loader {
+                active: !row.deleted && row.reactions.length > 0
+                width: content.width
+                sourceComponent: ReactionTray {
+                    width: content.width
+                    reactions: row.reactions
+                    canReact: row.canReact
+                    pickerOpen: row.pickerOpen
+                    onToggled: (pill) => row.reactionToggled(pill)
+                    onDetailsRequested: (pill) => row.reactionDetailsRequested(pill)
+                    onAddRequested: {
+                        const point = mapToItem(null, width, height)
+                        row.reactRequested(point.x, point.y)
+                    }
+                }
+            }
+
+            Loader {
                 active: row.hasPreview
                 width: Math.min(content.width, 440)
                 sourceComponent: LinkPreviewCard {
@@ -344,6 +411,29 @@ Item {
                     image: row.previewImage
                     onActivated: (url, title) => row.linkActivated(url, title)
                 }
+            }
+        }
+
+        Loader {
+            objectName: "actionBarSlot"
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.gapLarge
+            y: -10
+            z: 2
+            active: (hover.hovered || row.activeFocus) && row.editor === null
+            sourceComponent: MessageActionBar {
+                own: row.own
+                deleted: row.deleted
+                pinned: row.pinned
+                pinning: row.pinning
+                canManageMessages: row.canManageMessages
+                canReact: row.canReact
+                onReplyRequested: row.replyRequested()
+                onPinRequested: row.pinRequested()
+                onReactRequested: (x, y) => row.reactRequested(x, y)
+                onReportRequested: row.reportRequested()
+                onEditRequested: row.editRequested()
+                onDeleteRequested: row.deleteRequested()
             }
         }
     }

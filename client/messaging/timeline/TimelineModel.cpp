@@ -3,6 +3,7 @@
 #include "l10n/Formatting.h"
 #include "messaging/attachments/AttachmentRules.h"
 #include "messaging/content/Links.h"
+#include "messaging/reactions/ReactionRules.h"
 #include "models/KeyedRowSync.h"
 
 namespace corvane::messaging {
@@ -70,6 +71,8 @@ QHash<int, QByteArray> TimelineModel::roleNames() const
         {PreviewImageRole, "previewImage"},
         {AttachmentCountRole, "attachmentCount"},
         {AttachmentsRole, "attachments"},
+        {ReactionsRole, "reactions"},
+        {PinningRole, "pinning"},
     };
 }
 
@@ -78,6 +81,67 @@ QVariant TimelineModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     return value(m_rows.at(index.row()), role);
+}
+
+void TimelineModel::setReactionPending(const QString &messageId, const QString &key, bool pending)
+{
+    QSet<QString> &keys = m_pendingReactions[messageId];
+    if (keys.contains(key) == pending)
+        return;
+    if (pending)
+        keys.insert(key);
+    else
+        keys.remove(key);
+    if (keys.isEmpty())
+        m_pendingReactions.remove(messageId);
+    const int row = rowOf(messageId);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, 0), {ReactionsRole});
+}
+
+void TimelineModel::setPinning(const QString &messageId, bool pinning)
+{
+    if (m_pinning.contains(messageId) == pinning)
+        return;
+    if (pinning)
+        m_pinning.insert(messageId);
+    else
+        m_pinning.remove(messageId);
+    const int row = rowOf(messageId);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, 0), {PinningRole});
+}
+
+QVariant TimelineModel::reactionsOf(const Message &m) const
+{
+    QVariantList pills;
+    if (m.isDeleted)
+        return pills;
+    const QSet<QString> pending = m_pendingReactions.value(m.id);
+    for (const MessageReaction &reaction : m.reactions) {
+        if (reaction.count <= 0)
+            continue;
+        const bool custom = reaction.kind == QLatin1String("custom");
+        QString image;
+        if (custom && reaction.customEmoji) {
+            const QUrl url(reaction.customEmoji->imageUrl);
+            if (m_imagePolicy && url.isValid() && m_imagePolicy(url))
+                image = url.toString();
+        }
+        pills.append(QVariantMap{
+            {QStringLiteral("key"), reaction.key},
+            {QStringLiteral("unicodeEmoji"),
+             custom ? QString() : reaction.unicodeEmoji.value_or(reaction.key)},
+            {QStringLiteral("customEmojiId"),
+             custom ? (reaction.customEmoji ? reaction.customEmoji->id : reaction.key) : QString()},
+            {QStringLiteral("label"), reactionLabel(reaction)},
+            {QStringLiteral("imageUrl"), image},
+            {QStringLiteral("count"), reaction.count},
+            {QStringLiteral("mine"), reaction.reactedByCurrentUser},
+            {QStringLiteral("pending"), pending.contains(reaction.key)},
+        });
+    }
+    return pills;
 }
 
 QString TimelineModel::dayLabel(const Row &row) const
@@ -146,6 +210,10 @@ QVariant TimelineModel::value(const Row &row, int role) const
         return runsToVariant(parseContent(m.content, m_names));
     case MentionsMeRole:
         return mentionsMe(parseContent(m.content, m_names));
+    case ReactionsRole:
+        return reactionsOf(m);
+    case PinningRole:
+        return m_pinning.contains(m.id);
     case HasPreviewRole:
         return m.linkPreview.has_value() && !m.isDeleted;
     case PreviewSiteRole: {
@@ -201,6 +269,10 @@ QVariant TimelineModel::value(const Row &row, int role) const
 
 int TimelineModel::rowOf(const QString &messageId) const
 {
+    // The rows follow the list they show one to one, whose index finds a key at once.
+    const qsizetype at = m_source.indexOf(messageId);
+    if (at >= 0 && at < m_rows.size() && m_rows.at(at).message().id == messageId)
+        return int(at);
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         if (m_rows.at(i).message().id == messageId)
             return i;

@@ -6,6 +6,7 @@
 #include "stores/ListKeys.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QUrl>
 #include <QtQmlIntegration>
 
@@ -67,6 +68,10 @@ public:
         PreviewImageRole, // empty unless the network policy lets the image be fetched
         AttachmentCountRole,
         AttachmentsRole, // id, fileName, sizeText, isImage, url (empty unless it may be fetched)
+        // key, unicodeEmoji, customEmojiId, label, imageUrl (empty unless it may be fetched),
+        // count, mine, pending: one per emoji with people
+        ReactionsRole,
+        PinningRole, // a pin change of the message is on its way
     };
     Q_ENUM(Role)
 
@@ -91,6 +96,11 @@ public:
     // "en" or "tr": the language of times, day lines and mention fallbacks.
     void setLanguage(const QString &language);
     void setImagePolicy(ImagePolicy policy) { m_imagePolicy = std::move(policy); }
+    // A reaction of the message is on its way to the service: its pill waits. Only that row
+    // changes.
+    void setReactionPending(const QString &messageId, const QString &key, bool pending);
+    // A pin change of the message is on its way: its pin button waits. Only that row changes.
+    void setPinning(const QString &messageId, bool pinning);
 
 signals:
     void countChanged();
@@ -131,6 +141,7 @@ private:
     void refreshMarks(int from = 0, int settleFrom = std::numeric_limits<int>::max());
     void refreshAll(const QList<int> &roles);
     QVariant value(const Row &row, int role) const;
+    QVariant reactionsOf(const Message &message) const;
     QString dayLabel(const Row &row) const;
 
     QList<Row> m_rows;
@@ -140,6 +151,8 @@ private:
     MentionNames m_names;
     QString m_language = QStringLiteral("en");
     ImagePolicy m_imagePolicy;
+    QHash<QString, QSet<QString>> m_pendingReactions; // by message id: emoji keys
+    QSet<QString> m_pinning;                          // message ids
     int m_dividerRow = -1;
     int m_highlightedRow = -1;
 };

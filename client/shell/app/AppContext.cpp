@@ -349,6 +349,12 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     messaging::ChannelViewModel::Options channel;
     channel.stores = m_stores.get();
     channel.messages = &m_catalogue->messageApi;
+    channel.servers = &m_catalogue->serverApi;
+    channel.friends = &m_catalogue->friendsApi;
+    channel.openDirectMessage = [this](const DirectContact &person) {
+        if (m_navigator)
+            m_navigator->openDirectMessage(person);
+    };
     channel.subscriptions = m_internals->channelGroups.get();
     channel.locale = m_locale.get();
     channel.imagePolicy = [policy = m_config.networkPolicy](const QUrl &url) {
