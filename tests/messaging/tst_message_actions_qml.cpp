@@ -206,8 +206,9 @@ private slots:
         click(window, findItem(view, u"reactionDetails_👍"_s));
         QTRY_VERIFY(findItem(root, u"reactionPerson_bora"_s) &&
                     findItem(root, u"reactionPerson_ada"_s));
-        QVERIFY(findItem(root, u"reactionRemoveUser_bora"_s)->isVisible());
-        QVERIFY(findItem(root, u"reactionClearAll"_s)->isVisible());
+        // The dialog opens with an animation and learns the rights as the members load.
+        QTRY_VERIFY(findItem(root, u"reactionRemoveUser_bora"_s)->isVisible());
+        QTRY_VERIFY(findItem(root, u"reactionClearAll"_s)->isVisible());
         QVERIFY(shoot(window, u"reaction_details"_s));
         // Taking bora's away leaves ada's.
         click(window, findItem(root, u"reactionRemoveUser_bora"_s));
