@@ -21,15 +21,14 @@ MemberPopoutModel::MemberPopoutModel(Stores &stores, api::Catalogue &catalogue,
                              QStringLiteral("members.popout.noteSaveFailed"),
                              QStringLiteral("members.popout.noteSaving"), this))
 {
-    m_requests = m_stores.popout.subscribe(
-        [this](const auto &next, const auto &) { follow(next.value); });
+    m_requests =
+        m_stores.popout.subscribe([this](const auto &next, const auto &) { follow(next.value); });
     // The member, their roles and presence can change while the card is up.
     m_servers = m_stores.server.subscribe([this](const auto &, const auto &) {
         if (m_request)
             emit changed();
     });
-    connect(&m_locale, &l10n::LocaleController::languageChanged, this,
-            &MemberPopoutModel::changed);
+    connect(&m_locale, &l10n::LocaleController::languageChanged, this, &MemberPopoutModel::changed);
     follow(m_stores.popout.value());
 }
 
@@ -154,8 +153,8 @@ void MemberPopoutModel::showAllRoles()
 QPointF MemberPopoutModel::place(double cardWidth, double cardHeight, double windowWidth,
                                  double windowHeight) const
 {
-    return popoutPosition(m_request ? m_request->anchorRect : AnchorRect{},
-                          {cardWidth, cardHeight}, {windowWidth, windowHeight});
+    return popoutPosition(m_request ? m_request->anchorRect : AnchorRect{}, {cardWidth, cardHeight},
+                          {windowWidth, windowHeight});
 }
 
 QFuture<void> MemberPopoutModel::closeWithSave()

@@ -23,7 +23,6 @@ class LocaleController;
 
 namespace corvane::social {
 
-
 // The member pop-out beside a pressed member: the member's label, presence, time in the
 // server, roles (four until asked for all) and the private note. It shows only for someone in
 // the server's member list. Closing saves the note first; the avatar leads to the full profile.

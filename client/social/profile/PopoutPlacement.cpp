@@ -24,8 +24,8 @@ QPointF popoutPosition(const AnchorRect &anchor, const QSizeF &card, const QSize
     const double right = anchor.right + kGap;
     if (right + card.width() <= window.width() - kMargin)
         return {right, top};
-    const double left = keep(anchor.left - card.width() - kGap, kMargin,
-                             window.width() - card.width() - kMargin);
+    const double left =
+        keep(anchor.left - card.width() - kGap, kMargin, window.width() - card.width() - kMargin);
     return {left, top};
 }
 
