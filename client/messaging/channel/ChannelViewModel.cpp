@@ -3,6 +3,7 @@
 #include "api/MessageApi.h"
 #include "async/Async.h"
 #include "l10n/LocaleController.h"
+#include "messaging/channel/TypingLine.h"
 #include "messaging/content/ServerMentionNames.h"
 #include "permissions/PermissionCatalogue.h"
 #include "permissions/PermissionChecks.h"
@@ -473,24 +474,7 @@ bool ChannelViewModel::showJumpToPresent() const
 
 QString ChannelViewModel::typingText() const
 {
-    const QList<TypingEntry> typing = m_o.stores->realtime.state().typing.value(m_channelId);
-    const auto name = [](const TypingEntry &entry) {
-        return entry.displayName.isEmpty() ? entry.username : entry.displayName;
-    };
-    switch (typing.size()) {
-    case 0:
-        return {};
-    case 1:
-        return m_o.locale->t(QStringLiteral("typing.one"),
-                             {{QStringLiteral("name"), name(typing[0])}});
-    case 2:
-        return m_o.locale->t(QStringLiteral("typing.two"),
-                             {{QStringLiteral("first"), name(typing[0])},
-                              {QStringLiteral("second"), name(typing[1])}});
-    default:
-        return m_o.locale->t(QStringLiteral("typing.many"),
-                             {{QStringLiteral("count"), int(typing.size())}});
-    }
+    return typingLine(*m_o.stores, m_channelId, *m_o.locale);
 }
 
 } // namespace corvane::messaging

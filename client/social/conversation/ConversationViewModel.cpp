@@ -4,6 +4,7 @@
 #include "async/Async.h"
 #include "l10n/ErrorMessage.h"
 #include "l10n/LocaleController.h"
+#include "messaging/channel/TypingLine.h"
 #include "messaging/timeline/TimelineModel.h"
 #include "social/conversation/ConversationTimeline.h"
 #include "stores/Stores.h"
@@ -304,24 +305,7 @@ bool ConversationViewModel::showLead() const
 
 QString ConversationViewModel::typingText() const
 {
-    const QList<TypingEntry> typing = m_o.stores->realtime.state().typing.value(m_id);
-    const auto name = [](const TypingEntry &entry) {
-        return entry.displayName.isEmpty() ? entry.username : entry.displayName;
-    };
-    switch (typing.size()) {
-    case 0:
-        return {};
-    case 1:
-        return m_o.locale->t(QStringLiteral("typing.one"),
-                             {{QStringLiteral("name"), name(typing[0])}});
-    case 2:
-        return m_o.locale->t(QStringLiteral("typing.two"),
-                             {{QStringLiteral("first"), name(typing[0])},
-                              {QStringLiteral("second"), name(typing[1])}});
-    default:
-        return m_o.locale->t(QStringLiteral("typing.many"),
-                             {{QStringLiteral("count"), int(typing.size())}});
-    }
+    return messaging::typingLine(*m_o.stores, m_id, *m_o.locale);
 }
 
 } // namespace corvane::social
