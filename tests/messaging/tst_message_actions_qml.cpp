@@ -457,7 +457,6 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(&window));
         scrollIntoView(oldest);
         QVERIFY(QQuickTest::qWaitForPolish(&window));
-        QVERIFY(shoot(window, u"debug_search"_s));
         click(window, oldest);
         QTRY_VERIFY(rows.rowOf(boras.last()) >= 0);
         QTRY_COMPARE(rows.highlightedRow(), rows.rowOf(boras.last()));
