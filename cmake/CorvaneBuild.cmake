@@ -141,7 +141,7 @@ function(corvane_test_program_settings program)
 endfunction()
 
 # corvane_add_test(name SOURCES ... LIBS ... [DEFINITIONS ...] [LABELS ...] [TIMEOUT s] [XVFB]
-#                   [OWN_MAIN] [FULL_UNWIND]): a QtTest test registered with CTest under `name`.
+#                   [OWN_MAIN]): a QtTest test registered with CTest under `name`.
 # The tests of one folder share one program (tests_<folder>): one moc pass and one link per folder
 # instead of per test. Each test source is read after tests/runner/RegisteredTestMain.h, which
 # turns QtTest's main macros into a registration under the source's name, and CTest runs each
@@ -149,12 +149,10 @@ endfunction()
 # program of its own. Tests run headless on the offscreen platform; XVFB ones get a private X
 # server instead.
 # In the checking tree each test gets the sanitizers' options, leak detection included. Qt is
-# built without frame pointers, so the leak checker's quick unwinding cuts stacks at Qt's first
-# frame; FULL_UNWIND unwinds fully on every allocation (several times slower) for the tests whose
-# leak suppressions need the frames below (Qt Quick keeping network pictures to the end).
+# built without frame pointers, so the leak checker's quick unwinding would cut stacks at Qt's
+# first frame, above the frames the suppressions name (Qt Quick keeping pictures to the end).
 function(corvane_add_test name)
-    cmake_parse_arguments(ARG "XVFB;OWN_MAIN;FULL_UNWIND" "TIMEOUT" "SOURCES;LIBS;LABELS;DEFINITIONS"
-        ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEFINITIONS" ${ARGN})
     if(ARG_OWN_MAIN)
         set(program ${name})
         add_executable(${program})
@@ -197,10 +195,9 @@ function(corvane_add_test name)
         "QT_QPA_PLATFORM=${platform}" "QT_QUICK_BACKEND=software"
         "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(CORVANE_SANITIZE)
-        set(asan_options "detect_leaks=1:abort_on_error=1")
-        if(ARG_FULL_UNWIND)
-            string(APPEND asan_options ":fast_unwind_on_malloc=0")
-        endif()
+        # Full unwinding everywhere: any view may show a picture, and quick unwinding would cut
+        # the stacks the suppressions need.
+        set(asan_options "detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0")
         list(APPEND environment "ASAN_OPTIONS=${asan_options}"
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt:print_suppressions=0"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

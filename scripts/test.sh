@@ -30,9 +30,11 @@ bash scripts/qmllint.sh build
 if [ "${1:-}" != "--quick" ]; then
     # Leak detection is on; the suppressions may name only system libraries that keep what
     # they allocate once for the whole process. Each test carries these options itself
-    # (corvane_add_test), with full unwinding where its suppressions need it; the fuzz runs
-    # take them from here.
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    # (corvane_add_test), with full unwinding for its suppressions; the fuzz runs and the
+    # service's own tests take them from here.
+    # Full unwinding on allocation: Qt is built without frame pointers, and a cut stack would
+    # miss the suppressions.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
     export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # Unoptimised with line tables only: the sanitizers find the same faults, and the tree
