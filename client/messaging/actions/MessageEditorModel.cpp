@@ -119,14 +119,8 @@ bool MessageEditorModel::handleKey(int key, int modifiers)
 
 void MessageEditorModel::pickMention(int row)
 {
-    const QModelIndex index = m_mentions->index(row, 0);
-    if (!index.isValid())
-        return;
-    MentionSuggestion item;
-    item.id = index.data(MentionSuggestionModel::IdRole).toString();
-    item.type = index.data(MentionSuggestionModel::TypeRole).toString();
-    item.label = index.data(MentionSuggestionModel::LabelRole).toString();
-    applyMention(item);
+    if (const auto item = m_mentions->suggestionAt(row))
+        applyMention(*item);
 }
 
 void MessageEditorModel::applyMention(const MentionSuggestion &item)

@@ -289,14 +289,8 @@ void ComposerModel::pickCommand(int row)
 
 void ComposerModel::pickMention(int row)
 {
-    if (row < 0 || row >= m_mentions->rowCount())
-        return;
-    const QModelIndex index = m_mentions->index(row);
-    MentionSuggestion item;
-    item.id = index.data(MentionSuggestionModel::IdRole).toString();
-    item.type = index.data(MentionSuggestionModel::TypeRole).toString();
-    item.label = index.data(MentionSuggestionModel::LabelRole).toString();
-    applyMention(item);
+    if (const auto item = m_mentions->suggestionAt(row))
+        applyMention(*item);
 }
 
 void ComposerModel::applyMention(const MentionSuggestion &item)

@@ -60,6 +60,13 @@ std::optional<MentionSuggestion> MentionSuggestionModel::activeSuggestion() cons
     return m_items.at(m_active);
 }
 
+std::optional<MentionSuggestion> MentionSuggestionModel::suggestionAt(int row) const
+{
+    if (row < 0 || row >= m_items.size())
+        return std::nullopt;
+    return m_items.at(row);
+}
+
 void MentionSuggestionModel::setSuggestions(const MentionSections &sections, bool hasQuery)
 {
     const bool wasOpen = isOpen();

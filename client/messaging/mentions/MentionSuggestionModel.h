@@ -42,6 +42,7 @@ public:
     int activeIndex() const { return m_active; }
     bool isOpen() const { return m_hasQuery && !m_dismissed && !m_items.isEmpty(); }
     std::optional<MentionSuggestion> activeSuggestion() const;
+    std::optional<MentionSuggestion> suggestionAt(int row) const;
 
     // The suggestions for the query at the caret; `hasQuery` false when there is none.
     void setSuggestions(const MentionSections &sections, bool hasQuery);
