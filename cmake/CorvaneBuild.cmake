@@ -196,8 +196,10 @@ function(corvane_add_test name)
         "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(CORVANE_SANITIZE)
         # Full unwinding everywhere: any view may show a picture, and quick unwinding would cut
-        # the stacks the suppressions need.
-        set(asan_options "detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0")
+        # the stacks the suppressions need. Ten frames reach them (the scene graph's frames sit
+        # within the first nine) and cost half the time of the default thirty in the view tests.
+        set(asan_options
+            "detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=10")
         list(APPEND environment "ASAN_OPTIONS=${asan_options}"
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt:print_suppressions=0"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

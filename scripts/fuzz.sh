@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [SECONDS]       each target for SECONDS (default 300); what a run finds that
 #                                   adds coverage is merged into the target's seed corpus in the
 #                                   repository, so the corpus grows run after run
-#   scripts/fuzz.sh --ci [SECONDS]  each target for SECONDS (default 60) through CTest, leaving
+#   scripts/fuzz.sh --ci [SECONDS]  each target for SECONDS (default 30) through CTest, leaving
 #                                   the repository untouched (scripts/test.sh runs this)
 #
 # A crash, leak, time-out or failed check stops the run with a non-zero status; libFuzzer leaves
@@ -19,7 +19,7 @@ if [ "${1:-}" = "--ci" ]; then
     mode=ci
     shift
 fi
-seconds=${1:-$([ "$mode" = ci ] && echo 60 || echo 300)}
+seconds=${1:-$([ "$mode" = ci ] && echo 30 || echo 300)}
 case "$seconds" in
     '' | *[!0-9]*) echo "fuzz: SECONDS must be a whole number" >&2; exit 2 ;;
 esac

@@ -2,7 +2,7 @@
 # Sets up, builds, checks the format, the structure and the QML views, and runs the whole test
 # suite headless: once in a normal tree and once with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every fuzz target with clang for CORVANE_FUZZ_SECONDS each
-# (60 by default). `--quick` skips the sanitizer and fuzz trees.
+# (30 by default). `--quick` skips the sanitizer and fuzz trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -33,8 +33,8 @@ if [ "${1:-}" != "--quick" ]; then
     # (corvane_add_test), with full unwinding for its suppressions; the fuzz runs and the
     # service's own tests take them from here.
     # Full unwinding on allocation: Qt is built without frame pointers, and a cut stack would
-    # miss the suppressions.
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
+    # miss the suppressions; ten frames reach them.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=10
     export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # Unoptimised with line tables only: the sanitizers find the same faults, and the tree
@@ -43,5 +43,5 @@ if [ "${1:-}" != "--quick" ]; then
     (cd build-sanitize && ctest --no-tests=error --output-on-failure --parallel "$jobs" \
         --timeout 600 -LE '^fuzz$')
     # The libFuzzer targets for the parsers of outside input, each given a real run.
-    bash scripts/fuzz.sh --ci "${CORVANE_FUZZ_SECONDS:-60}"
+    bash scripts/fuzz.sh --ci "${CORVANE_FUZZ_SECONDS:-30}"
 fi

@@ -9,6 +9,7 @@
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
 #include "tests/shell/support/Settled.h"
+#include "tests/shell/support/ShownToasts.h"
 
 #include <QAbstractItemModelTester>
 #include <QQuickWindow>
@@ -156,10 +157,12 @@ private slots:
         dice.botDisplayName = u"Dice"_s;
         f.stores.server.setCommands(serverId, commands + QList<SlashCommand>{dice});
         typeText(window, u"/roll 20"_s);
+        std::optional<ShownToasts> toasts(std::in_place, f.stores.toast);
         QTest::keyClick(&window, Qt::Key_Return);
-        QTRY_COMPARE(f.stores.toast.state().toasts.last().message,
-                     u"This command is registered by more than one bot. Pick a bot from the list "
-                     "and try again."_s);
+        QTRY_COMPARE(toasts->shown().size(), 1);
+        QCOMPARE(toasts->shown().first().message,
+                 u"This command is registered by more than one bot. Pick a bot from the list "
+                 "and try again."_s);
         QCOMPARE(composer.text(), u"/roll 20"_s);
         // The caret back inside the word: the list offers both; the first (by bot name) runs.
         text->setProperty("cursorPosition", 3);
@@ -180,10 +183,12 @@ private slots:
         f.stores.message.setReplyTarget(general, asked);
         typeText(window, u"/shrug"_s);
         QTest::keyClick(&window, Qt::Key_Return); // picks from the list
+        toasts.emplace(f.stores.toast);
         QTest::keyClick(&window, Qt::Key_Return);
-        QTRY_COMPARE(f.stores.toast.state().toasts.last().message,
-                     u"Slash commands cannot currently be used together with attachments or "
-                     "replies."_s);
+        QTRY_COMPARE(toasts->shown().size(), 1);
+        QCOMPARE(toasts->shown().first().message,
+                 u"Slash commands cannot currently be used together with attachments or "
+                 "replies."_s);
         QCOMPARE(composer.text(), u"/shrug "_s);
         composer.clearReply();
         text->setProperty("text", QString());
@@ -222,10 +227,10 @@ private slots:
         const QString tooLong = QString(4001, u'x');
         text->setProperty("text", tooLong);
         QCOMPARE(composer.text(), tooLong);
-        const int toasts = f.stores.toast.state().toasts.size();
+        toasts.emplace(f.stores.toast);
         QTest::keyClick(&window, Qt::Key_Return);
-        QTRY_COMPARE(f.stores.toast.state().toasts.size(), toasts + 1);
-        QCOMPARE(f.stores.toast.state().toasts.last().type, u"error"_s);
+        QTRY_COMPARE(toasts->shown().size(), 1);
+        QCOMPARE(toasts->shown().first().type, u"error"_s);
         QVERIFY(!composer.sending());
         QCOMPARE(composer.text(), tooLong);
         QVERIFY(composer.replying());

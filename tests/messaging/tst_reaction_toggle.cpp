@@ -4,6 +4,7 @@
 
 #include "messaging/channel/ChannelViewModel.h"
 #include "tests/shell/support/LiveMain.h"
+#include "tests/shell/support/ShownToasts.h"
 
 #include <QTest>
 
@@ -98,7 +99,7 @@ private slots:
         const QString path = u"/api/channels/%1/messages/%2/reactions/me"_s.arg(general, messageId);
         f.service.holdAnswers(path);
         const qsizetype asked = f.service.requestsTo(path);
-        const qsizetype toasts = f.stores.toast.state().toasts.size();
+        ShownToasts toasts(f.stores.toast);
         model.actions()->toggleReaction(messageId, unicodeEmoji, customEmojiId);
         QCOMPARE(shownReactions(f, general, messageId), meanwhile);
         // A second press while the first is on its way sends nothing.
@@ -108,10 +109,10 @@ private slots:
         f.service.releaseHeldAnswers();
         QTRY_COMPARE(shownReactions(f, general, messageId), after);
         if (refused) {
-            QTRY_COMPARE(f.stores.toast.state().toasts.size(), toasts + 1);
-            QCOMPARE(f.stores.toast.state().toasts.last().type, u"error"_s);
+            QTRY_COMPARE(toasts.shown().size(), 1);
+            QCOMPARE(toasts.shown().first().type, u"error"_s);
         } else {
-            QCOMPARE(f.stores.toast.state().toasts.size(), toasts);
+            QVERIFY(toasts.shown().isEmpty());
         }
         // What the service holds agrees, for ada and through the hub.
         const QJsonArray stored =

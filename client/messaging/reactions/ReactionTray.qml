@@ -44,7 +44,8 @@ Flow {
                 Accessible.name: Tr.t("reactions.pillAria", { label: pillRow.label, count: pillRow.modelData.count })
                 onClicked: tray.toggled(pillRow.modelData)
                 PlainToolTip {
-                    visible: pill.hovered
+                    // A pill replaced by a reaction change can still count as hovered after it left the window.
+                    visible: pill.hovered && pill.Window.window !== null
                     delay: 500
                     text: pillRow.label
                 }
@@ -105,7 +106,7 @@ Flow {
                 Accessible.name: Tr.t("reactions.detailsAria", { label: pillRow.label })
                 onClicked: tray.detailsRequested(pillRow.modelData)
                 PlainToolTip {
-                    visible: details.hovered
+                    visible: details.hovered && details.Window.window !== null
                     delay: 500
                     text: Tr.t("reactions.detailsTooltip")
                 }
@@ -142,7 +143,7 @@ Flow {
         Accessible.name: Tr.t("chat.action.react")
         onClicked: tray.addRequested()
         PlainToolTip {
-            visible: add.hovered
+            visible: add.hovered && add.Window.window !== null
             delay: 500
             text: Tr.t("chat.action.react")
         }
