@@ -24,7 +24,8 @@ packages=(
   qt6-websockets-dev qt6-svg-dev qt6-qpa-plugins qt6-multimedia-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models libqt6sql6-sqlite libqt6svg6
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtqml
+  qml6-module-qtqml-models libqt6sql6-sqlite libqt6svg6
   openssl
   # libraries
   qtkeychain-qt6-dev libsecret-1-0 libsodium-dev libopus-dev libarchive-dev libicu-dev

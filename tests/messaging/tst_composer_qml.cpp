@@ -46,6 +46,18 @@ private:
             .toObject();
     }
 
+    // Clicks the middle of a visible item once the window is laid out.
+    static bool click(QQuickWindow &window, QQuickItem *view, const QString &name)
+    {
+        QQuickItem *item = findItem(view, name);
+        if (!item || !item->isVisible() || !QQuickTest::qWaitForPolish(&window))
+            return false;
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        return true;
+    }
+
 private slots:
     void initTestCase() { m_warnings.emplace(); }
     void cleanup()
@@ -245,6 +257,42 @@ private slots:
         QTRY_COMPARE(channel.channelId(), general);
         QCOMPARE(composer.text(), u"half a thought"_s);
         QCOMPARE(text->property("text").toString(), u"half a thought"_s);
+
+        // The emoji button's picker puts a built-in emoji at the caret and offers no server
+        // emoji, which message text cannot carry.
+        text->setProperty("cursorPosition", 4);
+        QVERIFY(click(window, view, u"emojiButton"_s));
+        QObject *picker = view->findChild<QObject *>(u"emojiPicker"_s);
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QQuickItem *customGrid = findItem(window.contentItem(), u"customEmojiGrid"_s);
+        QVERIFY(customGrid && !customGrid->isVisible());
+        const QStringList builtIn =
+            picker->property("model").value<QObject *>()->property("builtIn").toStringList();
+        QVERIFY(builtIn.size() > 1);
+        QTest::keyClick(&window, Qt::Key_Right);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(composer.text(), u"half"_s + builtIn.at(1) + u" a thought"_s);
+        QTRY_VERIFY(text->hasActiveFocus());
+
+        // The attach and GIF buttons open their file dialogs in the window (where the desktop
+        // offers none of its own, the dialog is drawn by the views themselves); GIF asks for
+        // GIF files.
+        QObject *composerItem = findItem(view, u"composer"_s);
+        for (const auto &[button, dialogName] :
+             {std::pair{u"attachButton"_s, u"fileChooser"_s}, {u"gifButton"_s, u"gifChooser"_s}}) {
+            QObject *dialog = composerItem->findChild<QObject *>(dialogName);
+            QVERIFY(dialog);
+            QVERIFY(click(window, view, button));
+            QTRY_VERIFY2(dialog->property("visible").toBool(), qPrintable(dialogName));
+            QMetaObject::invokeMethod(dialog, "reject");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+        QCOMPARE(composerItem->findChild<QObject *>(u"gifChooser"_s)
+                     ->property("nameFilters")
+                     .toStringList(),
+                 QStringList{u"GIF images (*.gif)"_s});
     }
 };
 

@@ -474,11 +474,13 @@ Rectangle {
         // One composer, or none without its model (Qt 6.4 refuses a bound component in a
         // Loader).
         Repeater {
+            id: composerRepeater
             model: view.composer !== null ? 1 : 0
             delegate: Composer {
                 width: composerSlot.width
                 model: view.composer
                 onLinkActivated: (url, title) => view.links.request(url, title)
+                onEmojiRequested: (x, y) => view.openPicker("", x, y - picker.height)
             }
         }
     }
@@ -568,6 +570,7 @@ Rectangle {
         model: view.model.search
     }
 
+    // Without a message the pick goes into the composer's text.
     function openPicker(messageId, x, y) {
         const point = view.mapFromItem(null, x, y)
         picker.openFor(messageId, point.x, point.y)
@@ -576,8 +579,12 @@ Rectangle {
     EmojiPicker {
         id: picker
         model: view.model.emojiPicker
-        onPicked: (messageId, unicodeEmoji, customEmojiId, name, imageUrl) =>
-                  view.model.actions.toggleReaction(messageId, unicodeEmoji, customEmojiId, name, imageUrl)
+        onPicked: (messageId, unicodeEmoji, customEmojiId, name, imageUrl) => {
+            if (messageId !== "")
+                view.model.actions.toggleReaction(messageId, unicodeEmoji, customEmojiId, name, imageUrl)
+            else if (composerRepeater.count > 0 && unicodeEmoji !== "")
+                (composerRepeater.itemAt(0) as Composer).insertText(unicodeEmoji)
+        }
     }
 
     AuthorMenu {

@@ -14,6 +14,8 @@ Item {
 
     required property ComposerModel model
     signal linkActivated(string url, string title)
+    // The emoji button, at (x, y) in the window: the view opens its picker there.
+    signal emojiRequested(real x, real y)
 
     // Set while the text box takes text from the model, so the edit is not sent back.
     property bool taking: false
@@ -22,6 +24,12 @@ Item {
     height: implicitHeight
 
     function focusText() {
+        area.forceActiveFocus()
+    }
+
+    // Puts `text` at the caret, as if typed.
+    function insertText(text) {
+        area.insert(area.cursorPosition, text)
         area.forceActiveFocus()
     }
 
@@ -47,8 +55,21 @@ Item {
 
     FileDialog {
         id: chooser
+        objectName: "fileChooser"
+        // A dialog finds its window only when made, and the composer is made before it is shown.
+        parentWindow: composer.Window.window
         fileMode: FileDialog.OpenFiles
         onAccepted: composer.model.attachments.addUrls(chooser.selectedFiles)
+    }
+    // The GIF button attaches animated pictures from the user's own files.
+    FileDialog {
+        id: gifChooser
+        objectName: "gifChooser"
+        title: Tr.t("chat.addGif")
+        parentWindow: composer.Window.window
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [Tr.t("composer.gifFilter")]
+        onAccepted: composer.model.attachments.addUrls(gifChooser.selectedFiles)
     }
 
     Column {
@@ -286,7 +307,8 @@ Item {
 
                 ToolButton {
                     objectName: "gifButton"
-                    enabled: !composer.model.sending
+                    enabled: !composer.model.sending && composer.model.attachments.canAddMore
+                    onClicked: gifChooser.open()
                     width: 40
                     height: 36
                     Accessible.name: Tr.t("chat.addGif")
@@ -301,8 +323,13 @@ Item {
                     }
                 }
                 ToolButton {
+                    id: emojiButton
                     objectName: "emojiButton"
                     enabled: !composer.model.sending
+                    onClicked: {
+                        const corner = emojiButton.mapToItem(null, emojiButton.width, 0)
+                        composer.emojiRequested(corner.x, corner.y)
+                    }
                     width: 36
                     height: 36
                     Accessible.name: Tr.t("chat.emoji")

@@ -4,15 +4,19 @@ import QtQuick.Controls
 import Corvane.Ui
 import Corvane.Messaging
 
-// Picks a reaction for one message: the built-in emoji, then the server's own. The arrow keys
-// move through a grid and Enter or Space picks; Escape, a press outside or a pick closes it.
+// Picks a reaction for one message (the built-in emoji, then the server's own), or, with no
+// message, an emoji for the composer's text (the built-in ones only: message text has no form
+// for a server's emoji). The arrow keys move through a grid and Enter or Space picks; Escape, a
+// press outside or a pick closes it.
 Popup {
     id: picker
     objectName: "emojiPicker"
 
     required property EmojiPickerModel model
-    // The message the pick goes to.
+    // The message the pick goes to; empty for the composer's text.
     property string messageId: ""
+    readonly property bool forText: picker.messageId === ""
+    readonly property bool showsCustom: picker.model.hasCustomSource && !picker.forText
 
     signal picked(string messageId, string unicodeEmoji, string customEmojiId, string name, string imageUrl)
 
@@ -68,13 +72,14 @@ Popup {
                     Text {
                         width: parent.width
                         textFormat: Text.PlainText
-                        text: Tr.t("chat.reactionPicker.title")
+                        text: picker.forText ? Tr.t("chat.emoji") : Tr.t("chat.reactionPicker.title")
                         color: Theme.text
                         font.pixelSize: Theme.leadFontSize
                         font.weight: Font.DemiBold
                     }
                     Text {
                         width: parent.width
+                        visible: !picker.forText
                         textFormat: Text.PlainText
                         text: Tr.t("chat.reactionPicker.subtitle")
                         color: Theme.mutedText
@@ -141,11 +146,11 @@ Popup {
             }
 
             SectionTitle {
-                visible: picker.model.hasCustomSource
+                visible: picker.showsCustom
                 title: Tr.t("chat.reactionPicker.customTitle")
             }
             Text {
-                visible: picker.model.hasCustomSource && (picker.model.customLoading || picker.model.custom.length === 0)
+                visible: picker.showsCustom && (picker.model.customLoading || picker.model.custom.length === 0)
                 width: parent.width
                 textFormat: Text.PlainText
                 text: picker.model.customLoading ? Tr.t("chat.reactionPicker.loading")
@@ -157,7 +162,7 @@ Popup {
             GridView {
                 id: customGrid
                 objectName: "customEmojiGrid"
-                visible: picker.model.hasCustomSource && !picker.model.customLoading && count > 0
+                visible: picker.showsCustom && !picker.model.customLoading && count > 0
                 width: parent.width
                 height: Math.ceil(count / Math.max(1, Math.floor(width / cellWidth))) * cellHeight
                 cellWidth: 80

@@ -351,6 +351,7 @@ Popup {
                             }
                         }
                         Row {
+                            id: avatarButtons
                             spacing: Theme.spacing
                             QuietButton {
                                 objectName: "uploadAvatar"
@@ -367,6 +368,9 @@ Popup {
                         }
                         FileDialog {
                             id: avatarPicker
+                            objectName: "avatarPicker"
+                            // Found at creation only, when the dialog's page is in no window yet.
+                            parentWindow: avatarButtons.Window.window
                             nameFilters: [Tr.t("settings.profile.imageFilter")]
                             onAccepted: dialog.profile.uploadAvatar(selectedFile)
                         }
