@@ -7,7 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/setup.sh
-bash scripts/build.sh build
+# The program and the local service; the tests and benchmarks are not needed to run it.
+bash scripts/build.sh build --target corvane corvane-service
 
 pids=()
 # Stop in reverse order of start, so the client goes before its X server and the service.

@@ -13,11 +13,13 @@ Q_DECLARE_METATYPE(Operation)
 
 namespace {
 
+// A typed future is kept as a plain one: a continuation per row made this file take minutes
+// to compile.
 template<typename Call>
 Operation op(Call call)
 {
     return [call](Catalogue &c) {
-        return call(c).then([](const auto &) {});
+        return QFuture<void>(call(c));
     };
 }
 
