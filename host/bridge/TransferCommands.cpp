@@ -5,6 +5,7 @@
 #include "host/transfers/TransferMessages.h"
 #include "host/transfers/Transfers.h"
 
+#include <QJsonObject>
 #include <QPointer>
 
 namespace corvane::host {
@@ -27,6 +28,15 @@ QFuture<CommandOutcome> gone(const QString &sentence)
 void registerTransferCommands(HostBridge &bridge, Transfers &transfers)
 {
     QPointer<Transfers> target(&transfers);
+
+    QObject::connect(&transfers, &Transfers::uploadProgress, &bridge,
+                     [&bridge](const QString &objectKey, qint64 sent, qint64 total) {
+                         bridge.emitEvent(
+                             QStringLiteral("corvane://upload-progress"),
+                             QJsonObject{{QStringLiteral("key"), objectKey},
+                                         {QStringLiteral("sentBytes"), double(sent)},
+                                         {QStringLiteral("totalBytes"), double(total)}});
+                     });
 
     bridge.registerCommand(CommandDescriptor::asynchronous(
         QStringLiteral("upload_presigned_post"),

@@ -96,9 +96,21 @@ QFuture<CommandOutcome> Transfers::uploadPresignedPost(UploadPresignedPostArgs a
     LocalAwareHttpClient *client = built.release();
     client->setParent(this);
 
+    QString objectKey;
+    for (const FormField &field : std::as_const(args.fields)) {
+        if (field.name == QLatin1String("key"))
+            objectKey = field.value;
+    }
+
     QNetworkRequest request(*url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType);
     QNetworkReply *reply = client->post(request, form.body);
+    connect(reply, &QNetworkReply::uploadProgress, this,
+            [this, objectKey](qint64 sent, qint64 total) {
+                // The last report, total 0, comes after the body went out and says nothing new.
+                if (total > 0)
+                    emit uploadProgress(objectKey, sent, total);
+            });
 
     auto promise = std::make_shared<QPromise<CommandOutcome>>();
     promise->start();

@@ -67,6 +67,11 @@ public:
     QFuture<CommandOutcome> downloadAttachmentToPath(DownloadAttachmentArgs args);
     QFuture<CommandOutcome> openExternalUrl(OpenExternalUrlArgs args);
 
+signals:
+    // Bytes of an upload's form sent so far. `objectKey` is the form's "key" field, which names
+    // the upload for whoever asked for it.
+    void uploadProgress(const QString &objectKey, qint64 sentBytes, qint64 totalBytes);
+
 private:
     TransferSettings m_settings;
     std::unique_ptr<SaveDialog> m_dialog;

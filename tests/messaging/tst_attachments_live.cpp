@@ -20,10 +20,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -173,8 +175,20 @@ private slots:
             writeFile(files.filePath(u"report.PDF"_s),
                       "%PDF-1.4\n" + QByteArray(40000, 'r') + "\n%%EOF\n")};
         QVERIFY(!paths.contains(QString()));
-        queue.addUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]),
-                       QUrl::fromLocalFile(paths[2])});
+        queue.addUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
+        // The PDF is dropped on the channel.
+        {
+            QMimeData files;
+            files.setUrls({QUrl::fromLocalFile(paths[2])});
+            const QPoint middle(shown.window.width() / 2, shown.window.height() / 2);
+            QDragEnterEvent enter(middle, Qt::CopyAction, &files, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&shown.window, &enter);
+            QVERIFY(enter.isAccepted());
+            QTRY_VERIFY(findItem(view, u"dropOverlay"_s)->isVisible());
+            QDropEvent drop(middle, Qt::CopyAction, &files, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&shown.window, &drop);
+            QVERIFY(!findItem(view, u"dropOverlay"_s)->isVisible());
+        }
         QCOMPARE(queue.count(), 3);
         for (int row : {0, 1}) {
             QTRY_VERIFY(!queue.index(row)
@@ -198,10 +212,30 @@ private slots:
         QCOMPARE(composer.text(), u"The files for Monday"_s);
         QVERIFY(findItem(view, u"queued_wide.png"_s));
         QVERIFY(shoot(shown.window, u"queue"_s));
+        // The bytes sent of each upload, as the strip hears of them.
+        QHash<QString, QList<double>> sent;
+        connect(&queue, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                    if (!roles.contains(messaging::AttachmentQueue::ProgressRole))
+                        return;
+                    for (int row = from.row(); row <= to.row(); ++row) {
+                        const QModelIndex at = queue.index(row);
+                        const double part =
+                            at.data(messaging::AttachmentQueue::ProgressRole).toDouble();
+                        if (part > 0)
+                            sent[at.data(messaging::AttachmentQueue::NameRole).toString()].append(
+                                part);
+                    }
+                });
         composer.send();
         QVERIFY(composer.sending());
         QTRY_VERIFY_WITH_TIMEOUT(!composer.sending(), 30000);
         QCOMPARE(toastsOf(stores, u"error"_s), errorsBefore);
+        QCOMPARE(sent.size(), 3);
+        for (const QList<double> &parts : std::as_const(sent)) {
+            QVERIFY(std::is_sorted(parts.cbegin(), parts.cend()));
+            QCOMPARE(parts.last(), 1.0);
+        }
         QCOMPARE(queue.count(), 0);
         QCOMPARE(composer.text(), QString());
 

@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace corvane::messaging {
 
 namespace {
@@ -65,7 +67,7 @@ QHash<int, QByteArray> AttachmentQueue::roleNames() const
 {
     return {{EntryIdRole, "entryId"},       {NameRole, "name"},     {SizeTextRole, "sizeText"},
             {StatusTextRole, "statusText"}, {FailedRole, "failed"}, {ImageRole, "image"},
-            {ThumbnailRole, "thumbnail"},   {BadgeRole, "badge"}};
+            {ThumbnailRole, "thumbnail"},   {BadgeRole, "badge"},   {ProgressRole, "progress"}};
 }
 
 QVariant AttachmentQueue::data(const QModelIndex &index, int role) const
@@ -94,6 +96,8 @@ QVariant AttachmentQueue::data(const QModelIndex &index, int role) const
     }
     case FailedRole:
         return entry.status == QLatin1String("error");
+    case ProgressRole:
+        return entry.status == QLatin1String("uploading") ? entry.sentFraction : -1.0;
     case ImageRole:
         return entry.image;
     case ThumbnailRole:
@@ -236,16 +240,28 @@ void AttachmentQueue::clear()
 
 void AttachmentQueue::markUploading(const QString &id)
 {
-    changed(id, {StatusTextRole, FailedRole}, [](QueuedAttachment &e) {
+    changed(id, {StatusTextRole, FailedRole, ProgressRole}, [](QueuedAttachment &e) {
         e.status = QStringLiteral("uploading");
+        e.sentFraction = 0;
         e.error.clear();
+    });
+}
+
+void AttachmentQueue::markProgress(const QString &id, qint64 sentBytes, qint64 totalBytes)
+{
+    if (totalBytes <= 0)
+        return;
+    const double fraction = std::clamp(double(sentBytes) / double(totalBytes), 0.0, 1.0);
+    changed(id, {ProgressRole}, [fraction](QueuedAttachment &e) {
+        if (e.status == QLatin1String("uploading"))
+            e.sentFraction = std::max(e.sentFraction, fraction);
     });
 }
 
 void AttachmentQueue::markUploaded(const QString &id, const QString &objectKey,
                                    const QString &publicUrl)
 {
-    changed(id, {StatusTextRole, FailedRole}, [&](QueuedAttachment &e) {
+    changed(id, {StatusTextRole, FailedRole, ProgressRole}, [&](QueuedAttachment &e) {
         e.status = QStringLiteral("uploaded");
         e.objectKey = objectKey;
         e.publicUrl = publicUrl;
@@ -254,7 +270,7 @@ void AttachmentQueue::markUploaded(const QString &id, const QString &objectKey,
 
 void AttachmentQueue::markFailed(const QString &id, const QString &error)
 {
-    changed(id, {StatusTextRole, FailedRole}, [&](QueuedAttachment &e) {
+    changed(id, {StatusTextRole, FailedRole, ProgressRole}, [&](QueuedAttachment &e) {
         e.status = QStringLiteral("error");
         e.error = error;
     });

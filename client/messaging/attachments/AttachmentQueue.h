@@ -27,6 +27,7 @@ struct QueuedAttachment
     QString objectKey;  // once uploaded; kept across failed sends
     QString publicUrl;
     QString status = QStringLiteral("pending"); // "uploading", "uploaded", "error"
+    double sentFraction = 0;                    // of the upload's bytes, while uploading
     QString error;
 };
 
@@ -52,7 +53,8 @@ public:
         FailedRole,
         ImageRole,
         ThumbnailRole,
-        BadgeRole, // the extension a file symbol shows
+        BadgeRole,    // the extension a file symbol shows
+        ProgressRole, // the part of an upload sent, 0 to 1; -1 while not uploading
     };
 
     // The edge, in pixels, that thumbnails are decoded to fit.
@@ -85,6 +87,7 @@ public:
     void clear();
 
     void markUploading(const QString &id);
+    void markProgress(const QString &id, qint64 sentBytes, qint64 totalBytes);
     void markUploaded(const QString &id, const QString &objectKey, const QString &publicUrl);
     void markFailed(const QString &id, const QString &error);
     // The whole file, read on a worker thread.

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvane::messaging {
@@ -23,10 +24,14 @@ struct SaveOutcome
 class AttachmentTransfers
 {
 public:
+    // Bytes of the form sent so far, while an upload runs.
+    using UploadProgress = std::function<void(qint64 sentBytes, qint64 totalBytes)>;
+
     virtual ~AttachmentTransfers() = default;
     // Nothing when the file went up, else the host's reason.
-    virtual QFuture<std::optional<QString>>
-    upload(const api::UploadSession &session, const QString &fileName, const QByteArray &bytes) = 0;
+    virtual QFuture<std::optional<QString>> upload(const api::UploadSession &session,
+                                                   const QString &fileName, const QByteArray &bytes,
+                                                   UploadProgress progress = {}) = 0;
     virtual QFuture<SaveOutcome> save(const QString &url, const QString &fileName) = 0;
 };
 

@@ -31,6 +31,7 @@ Item {
             required property bool image
             required property var thumbnail
             required property string badge
+            required property real progress
             objectName: "queued_" + entry.name
             width: 220
             height: 76
@@ -102,6 +103,18 @@ Item {
                 label: Tr.t("chat.removeAttachment")
                 tooltip: Tr.t("chat.removeAttachment")
                 onClicked: strip.queue.remove(entry.entryId)
+            }
+            // The bytes sent of an upload under way.
+            Rectangle {
+                objectName: "queuedProgress_" + entry.name
+                visible: entry.progress >= 0
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: 1
+                height: 3
+                radius: 1.5
+                width: Math.max(0, entry.progress) * (parent.width - 2)
+                color: Theme.accent
             }
         }
     }

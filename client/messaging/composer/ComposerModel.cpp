@@ -13,6 +13,7 @@
 #include "stores/Stores.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 namespace corvane::messaging {
 
@@ -527,17 +528,23 @@ void ComposerModel::uploadNext(const QString &channelId, const QString &content)
                         return;
                     }
                     const api::UploadSession granted = session->value();
-                    async::whenFinished(m_o.transfers->upload(granted, name, *bytes), this,
-                                        [=, this](std::optional<std::optional<QString>> refusal) {
-                                            if (!refusal || *refusal) {
-                                                uploadFailed(channelId, id, unreachable);
-                                                return;
-                                            }
-                                            m_attachments->markUploaded(
-                                                id, granted.objectKey,
-                                                granted.publicUrl.value_or(QString()));
-                                            uploadNext(channelId, content);
-                                        });
+                    // The host's reports may come after the composer went.
+                    auto progress = [queue = QPointer<AttachmentQueue>(m_attachments),
+                                     id](qint64 sent, qint64 total) {
+                        if (queue)
+                            queue->markProgress(id, sent, total);
+                    };
+                    async::whenFinished(
+                        m_o.transfers->upload(granted, name, *bytes, progress), this,
+                        [=, this](std::optional<std::optional<QString>> refusal) {
+                            if (!refusal || *refusal) {
+                                uploadFailed(channelId, id, unreachable);
+                                return;
+                            }
+                            m_attachments->markUploaded(id, granted.objectKey,
+                                                        granted.publicUrl.value_or(QString()));
+                            uploadNext(channelId, content);
+                        });
                 });
         });
 }

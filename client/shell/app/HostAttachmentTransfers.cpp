@@ -8,13 +8,14 @@ namespace corvane::shell {
 
 QFuture<std::optional<QString>> HostAttachmentTransfers::upload(const api::UploadSession &session,
                                                                 const QString &fileName,
-                                                                const QByteArray &bytes)
+                                                                const QByteArray &bytes,
+                                                                UploadProgress progress)
 {
     PickedImage file;
     file.file.fileName = fileName;
     file.file.size = bytes.size();
     file.bytes = bytes;
-    return uploadThroughHost(m_host, session, file);
+    return uploadThroughHost(m_host, session, file, std::move(progress));
 }
 
 QFuture<messaging::SaveOutcome> HostAttachmentTransfers::save(const QString &url,

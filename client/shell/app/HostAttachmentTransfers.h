@@ -17,8 +17,8 @@ public:
     {}
 
     QFuture<std::optional<QString>> upload(const api::UploadSession &session,
-                                           const QString &fileName,
-                                           const QByteArray &bytes) override;
+                                           const QString &fileName, const QByteArray &bytes,
+                                           UploadProgress progress = {}) override;
     QFuture<messaging::SaveOutcome> save(const QString &url, const QString &fileName) override;
 
 private:

@@ -53,7 +53,8 @@ std::optional<PickedImage> readPickedImage(const QUrl &fileUrl, QString *problem
 }
 
 QFuture<std::optional<QString>>
-uploadThroughHost(HostChannel *host, const api::UploadSession &session, const PickedImage &image)
+uploadThroughHost(HostChannel *host, const api::UploadSession &session, const PickedImage &image,
+                  std::function<void(qint64 sentBytes, qint64 totalBytes)> progress)
 {
     if (!host)
         return QtFuture::makeReadyFuture(std::optional<QString>(QStringLiteral("no desktop host")));
@@ -68,9 +69,26 @@ uploadThroughHost(HostChannel *host, const api::UploadSession &session, const Pi
                            {QStringLiteral("fields"), fields},
                            {QStringLiteral("fileName"), image.file.fileName},
                            {QStringLiteral("fileBytes"), bytes}};
+    // The host names the upload in its reports by the form's object key. The listener goes
+    // with the answer, or with the host.
+    QObject *listener = nullptr;
+    if (progress) {
+        listener = new QObject(host);
+        QObject::connect(host, &HostChannel::hostEvent, listener,
+                         [progress = std::move(progress),
+                          key = session.objectKey](const QString &name, const QJsonValue &payload) {
+                             const QJsonObject report = payload.toObject();
+                             if (name == QLatin1String("corvane://upload-progress") &&
+                                 report.value(QStringLiteral("key")).toString() == key)
+                                 progress(
+                                     qint64(report.value(QStringLiteral("sentBytes")).toDouble()),
+                                     qint64(report.value(QStringLiteral("totalBytes")).toDouble()));
+                         });
+    }
     auto promise = async::startedPromise<std::optional<QString>>();
     async::whenFinished(host->invoke(QStringLiteral("upload_presigned_post"), args), host,
-                        [promise](std::optional<HostAnswer> answer) {
+                        [promise, listener](std::optional<HostAnswer> answer) {
+                            delete listener;
                             promise->addResult(!answer ? std::optional(QStringLiteral("no answer"))
                                                : answer->ok() ? std::nullopt
                                                               : std::optional(answer->error));

@@ -25,8 +25,10 @@ struct PickedImage
 std::optional<PickedImage> readPickedImage(const QUrl &fileUrl, QString *problem = nullptr);
 
 // Posts the image to the session's presigned form through the desktop host. The future
-// carries the host's refusal, or nothing when the upload went through.
+// carries the host's refusal, or nothing when the upload went through. `progress`, when given,
+// hears the host's reports of the bytes sent until then.
 QFuture<std::optional<QString>>
-uploadThroughHost(HostChannel *host, const api::UploadSession &session, const PickedImage &image);
+uploadThroughHost(HostChannel *host, const api::UploadSession &session, const PickedImage &image,
+                  std::function<void(qint64 sentBytes, qint64 totalBytes)> progress = {});
 
 } // namespace corvane::shell
