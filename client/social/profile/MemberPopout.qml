@@ -121,6 +121,63 @@ Item {
                     font.pixelSize: Theme.smallFontSize
                     wrapMode: Text.Wrap
                 }
+                Row {
+                    spacing: Theme.gapSmall
+                    topPadding: Theme.gapSmall
+                    AccentButton {
+                        objectName: "memberPopoutMessage"
+                        visible: layer.model.canMessage
+                        text: Tr.t("profile.modal.message")
+                        onClicked: layer.model.sendMessage()
+                    }
+                    QuietButton {
+                        objectName: "memberPopoutProfile"
+                        text: Tr.t("members.popout.fullProfile")
+                        onClicked: layer.model.openFullProfile()
+                    }
+                }
+                Column {
+                    objectName: "memberPopoutVoice"
+                    visible: layer.model.inVoice
+                    width: parent.width
+                    spacing: 2
+                    topPadding: Theme.gapSmall
+                    CheckBox {
+                        objectName: "memberPopoutLocalMute"
+                        checked: layer.model.locallyMuted
+                        text: Tr.t("moderation.audio.localMute")
+                        onToggled: layer.model.setLocallyMuted(checked)
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: Theme.gapSmall
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: Tr.t("moderation.audio.volume")
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.smallFontSize
+                        }
+                        Slider {
+                            objectName: "memberPopoutVolume"
+                            width: parent.width - 120
+                            from: 0
+                            to: 200
+                            stepSize: 5
+                            value: layer.model.volume
+                            enabled: !layer.model.locallyMuted
+                            Accessible.name: Tr.t("moderation.audio.volumeAria")
+                            onMoved: layer.model.setVolume(Math.round(value))
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: Tr.percent(layer.model.volume)
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.smallFontSize
+                        }
+                    }
+                }
                 Text {
                     topPadding: Theme.gapSmall
                     textFormat: Text.PlainText
