@@ -198,6 +198,59 @@ private slots:
         QCOMPARE(f.context.profileDialog()->userId(), bora);
         QVERIFY(!f.stores.popout.value());
     }
+
+    // ada and bora in the studio's voice channel, each with the real voice session: ada's
+    // pop-out on bora offers his volume and a local mute, which land in her settings (where
+    // the session takes them from); nothing of the kind for herself or outside the channel.
+    void aMemberInVoiceCanBeTurnedDownHere()
+    {
+        LiveService service;
+        QVERIFY(service.isRunning());
+        const QString studio = service.serverId(u"Corvane Studio"_s);
+        const QString lounge = service.channelId(u"Lounge"_s);
+        const QString bora = service.userId(u"bora"_s);
+        const auto inLounge = [&](LiveApp &app, const QString &user) {
+            app.voiceSession = true;
+            app.build();
+            app.context->stores().settings.setLocalePreference(u"en"_s);
+            if (!app.signIn(user) || !finishes(app.context->navigator()->showServer(studio)))
+                return false;
+            app.context->navigator()->selectChannel(lounge);
+            return QTest::qWaitFor([&] {
+                const VoiceState &voice = app.context->stores().voice.state();
+                return voice.activeChannelId == lounge && voice.room && !voice.connecting;
+            });
+        };
+        LiveApp ada(service.endpoints(), false);
+        QVERIFY(inLounge(ada, u"ada"_s));
+        social::MemberPopoutModel &popout = *ada.context->memberPopout();
+        const Stores &stores = ada.context->stores();
+        QTRY_VERIFY(stores.server.state().members.value(studio).find(bora));
+        ada.context->stores().popout.openPopout(
+            PopoutRequest{studio, bora, {120, 40, 240}, u"member-list"_s});
+        QTRY_VERIFY(popout.shown());
+        QVERIFY(!popout.inVoice());
+
+        LiveApp boraApp(service.endpoints(), false);
+        QVERIFY(inLounge(boraApp, u"bora"_s));
+        QTRY_VERIFY(popout.inVoice());
+        QCOMPARE(popout.volume(), 100);
+        popout.setVolume(150);
+        QCOMPARE(stores.settings.memberVolume(studio, bora), 150);
+        QCOMPARE(popout.volume(), 150);
+        popout.setVolume(500);
+        QCOMPARE(popout.volume(), 200);
+        popout.setLocallyMuted(true);
+        QVERIFY(popout.locallyMuted());
+        QVERIFY(stores.settings.state().localMutedUsersByServer.value(studio).contains(bora));
+        QCOMPARE(toastsOf(stores, u"info"_s).last(), u"Bora Kaya is now muted only for you"_s);
+
+        ada.context->stores().popout.openPopout(
+            PopoutRequest{studio, service.userId(u"ada"_s), {120, 40, 240}, u"member-list"_s});
+        QTRY_VERIFY(popout.shown());
+        QVERIFY(!popout.inVoice());
+        QVERIFY(!popout.canMessage());
+    }
 };
 
 QTEST_MAIN(TestProfileDialogQml)

@@ -51,9 +51,9 @@ void ReactionToggle::toggle(const Target &target, const QString &messageId,
             if (now && now->reactions == shown)
                 target.store(messageId, before);
             if (answer)
-                m_stores.toast.error(l10n::errorMessage(m_locale.language(),
-                                                        api::failureOf(answer),
-                                                        QStringLiteral("chat.reactionApplyFailed")));
+                m_stores.toast.error(
+                    l10n::errorMessage(m_locale.language(), api::failureOf(answer),
+                                       QStringLiteral("chat.reactionApplyFailed")));
         });
 }
 

@@ -52,7 +52,7 @@ QString ConversationCallModel::t(const QString &key) const
 QString ConversationCallModel::openId() const
 {
     return m_o.view->mode() == QStringLiteral("conversation") ? m_o.view->conversationId()
-                                                               : QString();
+                                                              : QString();
 }
 
 bool ConversationCallModel::inCall() const
@@ -99,8 +99,9 @@ QStringList ConversationCallModel::participantPills() const
     QStringList pills;
     for (const VoiceParticipant &participant : participants())
         pills.append(participant.displayName +
-                     (participant.isMuted ? t(QStringLiteral("social.conversationCenter.mutedSuffix"))
-                                          : QString()));
+                     (participant.isMuted
+                          ? t(QStringLiteral("social.conversationCenter.mutedSuffix"))
+                          : QString()));
     return pills;
 }
 
@@ -170,9 +171,9 @@ void ConversationCallModel::ring(const QString &conversationId)
                     t(group ? QStringLiteral("social.conversationCenter.groupCallSent")
                             : QStringLiteral("social.conversationCenter.directCallSent")));
             } else if (answer) {
-                m_o.stores->toast.error(l10n::errorMessage(
-                    m_o.locale->language(), api::failureOf(answer),
-                    QStringLiteral("social.callNotificationFailed")));
+                m_o.stores->toast.error(
+                    l10n::errorMessage(m_o.locale->language(), api::failureOf(answer),
+                                       QStringLiteral("social.callNotificationFailed")));
             }
         });
 }

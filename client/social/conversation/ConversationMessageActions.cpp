@@ -34,8 +34,8 @@ void ConversationMessageActions::toggleReaction(const QString &messageId,
                                                          const QList<MessageReaction> &reactions) {
         stores->conversation.setConversationMessageReactions(conversationId, id, reactions);
     };
-    target.send = [conversations = &m_c.catalogue->conversationApi, conversationId](
-                      const QString &id, const api::ReactionEmoji &emoji, bool add) {
+    target.send = [conversations = &m_c.catalogue->conversationApi,
+                   conversationId](const QString &id, const api::ReactionEmoji &emoji, bool add) {
         return add ? conversations->addReaction(conversationId, id, emoji)
                    : conversations->removeReaction(conversationId, id, emoji);
     };

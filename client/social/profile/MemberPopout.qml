@@ -179,6 +179,7 @@ Item {
                     }
                 }
                 Text {
+                    visible: layer.model.inServer
                     topPadding: Theme.gapSmall
                     textFormat: Text.PlainText
                     text: Tr.t("members.popout.roles")
@@ -187,7 +188,7 @@ Item {
                     font.weight: Font.DemiBold
                 }
                 Text {
-                    visible: layer.model.roles.length === 0
+                    visible: layer.model.inServer && layer.model.roles.length === 0
                     width: parent.width
                     textFormat: Text.PlainText
                     text: Tr.t("members.popout.rolesEmpty")
@@ -197,6 +198,7 @@ Item {
                 }
                 Flow {
                     objectName: "memberPopoutRoles"
+                    visible: layer.model.inServer
                     width: parent.width
                     spacing: 4
                     Repeater {

@@ -49,6 +49,8 @@ class MemberPopoutModel : public QObject
     Q_PROPERTY(corvane::social::PrivateNote *note READ note CONSTANT)
     // Not for oneself.
     Q_PROPERTY(bool canMessage READ canMessage NOTIFY changed)
+    // Asked in a server: roles and the time in it are shown.
+    Q_PROPERTY(bool inServer READ inServer NOTIFY changed)
     // The member is in the server's voice channel the user is connected to: their sound can be
     // muted or turned up or down here, for this user only.
     Q_PROPERTY(bool inVoice READ inVoice NOTIFY changed)
@@ -74,6 +76,7 @@ public:
     bool moreRoles() const;
     PrivateNote *note() const { return m_note; }
     bool canMessage() const;
+    bool inServer() const { return m_request && !m_request->serverId.isEmpty(); }
     bool inVoice() const;
     bool locallyMuted() const;
     int volume() const;
