@@ -142,11 +142,35 @@ Item {
                     width: parent.width
                     spacing: 2
                     topPadding: Theme.gapSmall
-                    CheckBox {
-                        objectName: "memberPopoutLocalMute"
-                        checked: layer.model.locallyMuted
-                        text: Tr.t("moderation.audio.localMute")
-                        onToggled: layer.model.setLocallyMuted(checked)
+                    Row {
+                        width: parent.width
+                        spacing: Theme.gapSmall
+                        CheckBox {
+                            id: localMute
+                            objectName: "memberPopoutLocalMute"
+                            anchors.verticalCenter: parent.verticalCenter
+                            checked: layer.model.locallyMuted
+                            padding: 0
+                            hoverEnabled: true
+                            Accessible.name: localMuteText.text
+                            indicator: CheckIndicator {
+                                control: localMute
+                            }
+                            contentItem: Item {}
+                            onToggled: layer.model.setLocallyMuted(localMute.checked)
+                        }
+                        Text {
+                            id: localMuteText
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: Tr.t("moderation.audio.localMute")
+                            color: Theme.text
+                            font.pixelSize: Theme.smallFontSize
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: layer.model.setLocallyMuted(!layer.model.locallyMuted)
+                            }
+                        }
                     }
                     Row {
                         width: parent.width
