@@ -151,6 +151,8 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             checked: layer.model.locallyMuted
                             padding: 0
+                            implicitWidth: 20
+                            implicitHeight: 20
                             hoverEnabled: true
                             Accessible.name: localMuteText.text
                             indicator: CheckIndicator {
