@@ -551,10 +551,23 @@ void registerVoice(ApiRouter &router)
         const QString actorName = records::userRow(call.ctx, call.userId)
                                       ->value(QStringLiteral("display_name"))
                                       .toString();
+        const bool direct =
+            call.ctx.db.scalar(QStringLiteral("SELECT type FROM conversations WHERE id = ?"), {id})
+                .toString() == QStringLiteral("direct");
+        // A block stops the ring: a direct call is refused, and in a group nobody on either
+        // side of a block hears it.
         QStringList groups;
         for (const QString &member : conversationMemberIds(call.ctx, id)) {
-            if (member != call.userId)
-                groups.append(groups::user(member));
+            if (member == call.userId)
+                continue;
+            if (isBlockedEitherWay(call.ctx, call.userId, member)) {
+                if (direct)
+                    throw ApiError(
+                        403, QStringLiteral("voice.conversation_call_blocked"),
+                        QStringLiteral("A call cannot be started for this conversation."));
+                continue;
+            }
+            groups.append(groups::user(member));
         }
         call.ctx.publish(groups, QStringLiteral("ConversationVoicePingReceived"),
                          {{QStringLiteral("conversationId"), id},

@@ -289,14 +289,16 @@ void registerConversationMessages(ApiRouter &router)
                                       reason ? QVariant(*reason) : QVariant(), call.ctx.now()});
                     return noContent();
                 });
+    // Each member gets the list as they see it, their own reactions marked: a list without a
+    // viewer would take the mark away from everyone's pill.
     auto publishReactions = [](ApiCall &call, const QString &messageId) {
         const QString conversationId = call.param(QStringLiteral("conversationId"));
-        call.ctx.publish(
-            {groups::conversation(conversationId)},
-            QStringLiteral("ConversationMessageReactionUpdated"),
-            {{QStringLiteral("conversationId"), conversationId},
-             {QStringLiteral("messageId"), messageId},
-             {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, QString())}});
+        for (const QString &member : conversationMemberIds(call.ctx, conversationId))
+            call.ctx.publish(
+                {groups::user(member)}, QStringLiteral("ConversationMessageReactionUpdated"),
+                {{QStringLiteral("conversationId"), conversationId},
+                 {QStringLiteral("messageId"), messageId},
+                 {QStringLiteral("reactions"), records::reactions(call.ctx, messageId, member)}});
     };
     for (const bool add : {true, false}) {
         auto handler = [add, publishReactions](ApiCall &call) {

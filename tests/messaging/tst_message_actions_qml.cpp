@@ -255,6 +255,15 @@ private slots:
         QVERIFY(findItem(root, u"authorMenu_block"_s)->isEnabled());
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!kick->isVisible());
+        // A plain press on the author asks for bora's member pop-out beside the avatar.
+        click(window, findItem(boraRow, u"authorAvatar"_s));
+        QTRY_VERIFY(f.stores.popout.popout().has_value());
+        QCOMPARE(f.stores.popout.popout()->userId, f.service.userId(u"bora"_s));
+        QCOMPARE(f.stores.popout.popout()->serverId, model.serverId());
+        QCOMPARE(f.stores.popout.popout()->source, u"message-author"_s);
+        QCOMPARE(f.stores.popout.popout()->anchorRect.top,
+                 findItem(boraRow, u"authorAvatar"_s)->mapToScene({0, 0}).y());
+        f.stores.popout.closePopout();
 
         // bora edits his message: ada sees it edited.
         QCOMPARE(f.callAs(u"bora"_s, "PATCH", u"/channels/%1/messages/%2"_s.arg(general, bora),

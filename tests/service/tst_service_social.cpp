@@ -257,6 +257,103 @@ private slots:
                  200);
     }
 
+    // A block stops the ring: a direct call is refused (on either side of the block), and in a
+    // group the blocked member is simply not rung.
+    void aBlockStopsTheRing()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        const QJsonObject cid = fixture.registerUser(QStringLiteral("cid"));
+        const QString direct =
+            fixture
+                .call("POST", QStringLiteral("/conversations/direct/%1").arg(idOf(ben)),
+                      QByteArray(), tokenOf(ann))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const QString group = fixture
+                                  .call("POST", QStringLiteral("/conversations/group"),
+                                        QJsonObject{{QStringLiteral("memberUserIds"),
+                                                     QJsonArray{idOf(ben), idOf(cid)}}},
+                                        tokenOf(ann))
+                                  .object()
+                                  .value(QStringLiteral("id"))
+                                  .toString();
+        const auto ring = [&](const QString &conversationId, const QJsonObject &caller) {
+            return fixture.call("POST",
+                                QStringLiteral("/conversations/%1/voice/ping").arg(conversationId),
+                                QByteArray(), tokenOf(caller));
+        };
+        QCOMPARE(ring(direct, ann).status, 204);
+        QCOMPARE(fixture.events.named(QStringLiteral("ConversationVoicePingReceived")).size(), 1);
+
+        QCOMPARE(fixture.call("POST", QStringLiteral("/friends/blocks"),
+                              QJsonObject{{QStringLiteral("targetUserId"), idOf(ann)}},
+                              tokenOf(ben))
+                         .status /
+                     100,
+                 2);
+        fixture.events.events.clear();
+        for (const QJsonObject &caller : {ann, ben}) {
+            const Reply refused = ring(direct, caller);
+            QCOMPARE(refused.status, 403);
+            QCOMPARE(refused.code(), QStringLiteral("voice.conversation_call_blocked"));
+        }
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/conversations/%1/voice/join").arg(direct),
+                           QByteArray(), tokenOf(ann))
+                     .status,
+                 403);
+
+        QCOMPARE(ring(group, ann).status, 204);
+        const auto rung = fixture.events.named(QStringLiteral("ConversationVoicePingReceived"));
+        QCOMPARE(rung.size(), 1);
+        QCOMPARE(rung.first().groups, QStringList{groups::user(idOf(cid))});
+        QCOMPARE(fixture
+                     .call("POST", QStringLiteral("/conversations/%1/voice/ping").arg(group),
+                           QByteArray(), tokenOf(fixture.registerUser(QStringLiteral("dan"))))
+                     .status,
+                 404);
+    }
+
+    // Each member hears of a reaction with their own reactions marked, as in a channel.
+    void conversationReactionsAreMarkedPerMember()
+    {
+        ServiceFixture fixture;
+        const QJsonObject ann = fixture.registerUser(QStringLiteral("ann"));
+        const QJsonObject ben = fixture.registerUser(QStringLiteral("ben"));
+        const QString id =
+            fixture
+                .call("POST", QStringLiteral("/conversations/direct/%1").arg(idOf(ben)),
+                      QByteArray(), tokenOf(ann))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const QString message =
+            fixture
+                .call("POST", QStringLiteral("/conversations/%1/messages").arg(id),
+                      QJsonObject{{QStringLiteral("content"), QStringLiteral("hi")}}, tokenOf(ben))
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        const Reply reacted = fixture.call(
+            "PUT", QStringLiteral("/conversations/%1/messages/%2/reactions/me").arg(id, message),
+            QJsonObject{{QStringLiteral("unicodeEmoji"), QStringLiteral("👍")}}, tokenOf(ann));
+        QCOMPARE(reacted.status, 200);
+        const auto updates =
+            fixture.events.named(QStringLiteral("ConversationMessageReactionUpdated"));
+        QCOMPARE(updates.size(), 2);
+        for (const auto &update : updates) {
+            QCOMPARE(update.groups.size(), 1);
+            const QJsonObject pill =
+                update.payload.value(QStringLiteral("reactions")).toArray().first().toObject();
+            QCOMPARE(pill.value(QStringLiteral("count")).toInt(), 1);
+            QCOMPARE(pill.value(QStringLiteral("reactedByCurrentUser")).toBool(),
+                     update.groups.first() == groups::user(idOf(ann)));
+        }
+    }
+
     // Only the owner brings people into a group or renames it; a member who is not the
     // owner is refused and the group stays as it was.
     void aGroupChangesOnlyByItsOwner()

@@ -25,6 +25,52 @@ using namespace corvane;
 using namespace corvane::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The member pop-out alone over a window, as the main view places it.
+struct ShownPopout
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QString error;
+
+    bool show(social::MemberPopoutModel &popout, l10n::LocaleController &locale)
+    {
+        engine.addImportPath(u"qrc:/"_s);
+        if (!useLocale(engine, locale)) {
+            error = u"the locale could not be set"_s;
+            return false;
+        }
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Corvane.Social\n"
+                          "Item {\n"
+                          "    id: host\n"
+                          "    required property MemberPopoutModel popout\n"
+                          "    Loader {\n"
+                          "        anchors.fill: parent\n"
+                          "        active: host.popout.shown\n"
+                          "        sourceComponent: MemberPopout { model: host.popout }\n"
+                          "    }\n"
+                          "}\n",
+                          QUrl(u"qrc:/tests/ShownPopout.qml"_s));
+        window.resize(900, 640);
+        object.reset(
+            component.createWithInitialProperties({{u"popout"_s, QVariant::fromValue(&popout)}}));
+        auto *root = qobject_cast<QQuickItem *>(object.get());
+        if (!root) {
+            error = component.errorString();
+            return false;
+        }
+        root->setParentItem(window.contentItem());
+        root->setSize(window.size());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
+} // namespace
+
 class TestProfileDialogQml : public QObject
 {
     Q_OBJECT
@@ -132,31 +178,9 @@ private slots:
         const QString bora = f.service.userId(u"bora"_s);
         QTRY_VERIFY(f.stores.server.state().members.value(studio).find(bora));
         social::MemberPopoutModel &popout = *f.context.memberPopout();
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_s);
-        QVERIFY(useLocale(engine, f.locale));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Corvane.Social\n"
-                          "Item {\n"
-                          "    id: host\n"
-                          "    required property MemberPopoutModel popout\n"
-                          "    Loader {\n"
-                          "        anchors.fill: parent\n"
-                          "        active: host.popout.shown\n"
-                          "        sourceComponent: MemberPopout { model: host.popout }\n"
-                          "    }\n"
-                          "}\n",
-                          QUrl(u"qrc:/tests/ShownPopout.qml"_s));
-        QQuickWindow window;
-        window.resize(900, 640);
-        std::unique_ptr<QObject> object(
-            component.createWithInitialProperties({{u"popout"_s, QVariant::fromValue(&popout)}}));
-        auto *root = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownPopout shown;
+        QVERIFY2(shown.show(popout, f.locale), qPrintable(shown.error));
+        QQuickWindow &window = shown.window;
 
         // Someone outside the server's member list shows nothing.
         f.stores.popout.openPopout(
@@ -197,6 +221,68 @@ private slots:
         QTRY_VERIFY(f.context.profileDialog()->isOpen());
         QCOMPARE(f.context.profileDialog()->userId(), bora);
         QVERIFY(!f.stores.popout.value());
+    }
+
+    // ada and bora in the studio's voice channel, each with the real voice session: ada's
+    // pop-out on bora offers his volume and a local mute, which land in her settings (where
+    // the session takes them from); nothing of the kind for herself or outside the channel.
+    void aMemberInVoiceCanBeTurnedDownHere()
+    {
+        LiveService service;
+        QVERIFY(service.isRunning());
+        const QString studio = service.serverId(u"Corvane Studio"_s);
+        const QString lounge = service.channelId(u"Lounge"_s);
+        const QString bora = service.userId(u"bora"_s);
+        const auto inLounge = [&](LiveApp &app, const QString &user) {
+            app.voiceSession = true;
+            app.build();
+            app.context->stores().settings.setLocalePreference(u"en"_s);
+            if (!app.signIn(user) || !finishes(app.context->navigator()->showServer(studio)))
+                return false;
+            app.context->navigator()->selectChannel(lounge);
+            return QTest::qWaitFor([&] {
+                const VoiceState &voice = app.context->stores().voice.state();
+                return voice.activeChannelId == lounge && voice.room && !voice.connecting;
+            });
+        };
+        LiveApp ada(service.endpoints(), false);
+        QVERIFY(inLounge(ada, u"ada"_s));
+        social::MemberPopoutModel &popout = *ada.context->memberPopout();
+        const Stores &stores = ada.context->stores();
+        QTRY_VERIFY(stores.server.state().members.value(studio).find(bora));
+        ada.context->stores().popout.openPopout(
+            PopoutRequest{studio, bora, {120, 40, 240}, u"member-list"_s});
+        QTRY_VERIFY(popout.shown());
+        QVERIFY(!popout.inVoice());
+
+        ShownPopout shown;
+        QVERIFY2(shown.show(popout, ada.context->locale()), qPrintable(shown.error));
+        LiveApp boraApp(service.endpoints(), false);
+        QVERIFY(inLounge(boraApp, u"bora"_s));
+        QTRY_VERIFY(popout.inVoice());
+        QQuickItem *voice = findItem(shown.window.contentItem(), u"memberPopoutVoice"_s);
+        QTRY_VERIFY(voice && voice->isVisible());
+        QVERIFY(saveSettled(shown.window, QCoreApplication::applicationDirPath() +
+                                              u"/member_popout_voice.png"_s));
+        QCOMPARE(popout.volume(), 100);
+        popout.setVolume(150);
+        QCOMPARE(stores.settings.memberVolume(studio, bora), 150);
+        QCOMPARE(popout.volume(), 150);
+        popout.setVolume(500);
+        QCOMPARE(popout.volume(), 200);
+        QQuickItem *mute = findItem(voice, u"memberPopoutLocalMute"_s);
+        QVERIFY(QQuickTest::qWaitForPolish(&shown.window));
+        QTest::mouseClick(&shown.window, Qt::LeftButton, {},
+                          mute->mapToScene({mute->width() / 2, mute->height() / 2}).toPoint());
+        QTRY_VERIFY(popout.locallyMuted());
+        QVERIFY(stores.settings.state().localMutedUsersByServer.value(studio).contains(bora));
+        QCOMPARE(toastsOf(stores, u"info"_s).last(), u"Bora Kaya is now muted only for you"_s);
+
+        ada.context->stores().popout.openPopout(
+            PopoutRequest{studio, service.userId(u"ada"_s), {120, 40, 240}, u"member-list"_s});
+        QTRY_VERIFY(popout.shown());
+        QVERIFY(!popout.inVoice());
+        QVERIFY(!popout.canMessage());
     }
 };
 

@@ -145,6 +145,11 @@ void ConversationStore::updateUserProfile(const QString &userId, const AuthorPat
     });
 }
 
+void ConversationStore::setIncomingCall(const std::optional<IncomingCall> &call)
+{
+    update([&](ConversationState &s) { return assign(s.incomingCall, call); });
+}
+
 void ConversationStore::reset()
 {
     update([](ConversationState &s) { return assign(s, ConversationState{}); });

@@ -10,6 +10,17 @@
 
 namespace corvane {
 
+// Another member rang the user for a conversation's call; it rings until answered.
+struct IncomingCall
+{
+    QString conversationId;
+    QString actorUserId;
+    QString actorDisplayName;
+    QString label; // the conversation's name, or the fallback word
+
+    friend bool operator==(const IncomingCall &, const IncomingCall &) = default;
+};
+
 // Maps are keyed by conversation id.
 struct ConversationState
 {
@@ -19,6 +30,7 @@ struct ConversationState
     QHash<QString, bool> hasMore;
     QHash<QString, QString> oldestId;
     QHash<QString, bool> loading;
+    std::optional<IncomingCall> incomingCall;
 
     friend bool operator==(const ConversationState &, const ConversationState &) = default;
 };
@@ -43,6 +55,8 @@ public:
     void setConversationMessageReactions(const QString &conversationId, const QString &messageId,
                                          const QList<MessageReaction> &reactions);
     void updateUserProfile(const QString &userId, const AuthorPatch &patch);
+    // A newer ring replaces one still unanswered.
+    void setIncomingCall(const std::optional<IncomingCall> &call);
 
     void reset();
 };

@@ -24,8 +24,10 @@ api::ReactionEmoji emojiOf(const ReactionPick &pick)
 MessageActions::MessageActions(Context context, QObject *parent)
     : QObject(parent)
     , m_c(std::move(context))
+    , m_toggle(new ReactionToggle(*m_c.stores, *m_c.locale, m_c.timeline, this))
 {
     Q_ASSERT(m_c.stores && m_c.messages && m_c.locale && m_c.timeline && m_c.channelId);
+    connect(m_toggle, &ReactionToggle::stored, this, &MessageActions::reactionsChanged);
 }
 
 const Message *MessageActions::find(const QString &messageId) const
@@ -55,41 +57,23 @@ void MessageActions::toggleReaction(const QString &messageId, const QString &uni
 
 void MessageActions::toggleReaction(const QString &messageId, const ReactionPick &pick)
 {
-    const QString channelId = m_c.channelId();
-    const Message *message = find(messageId);
-    const QString pendingKey = messageId + u'/' + pick.key();
-    if (!message || message->isDeleted || !pick.isValid() || !m_c.canReact() ||
-        m_pending.contains(pendingKey))
+    if (!m_c.canReact())
         return;
-    const QList<MessageReaction> before = message->reactions;
-    const bool add = !reactedWith(before, pick);
-    const QList<MessageReaction> shown = withOwnReaction(before, pick, add);
-    m_pending.insert(pendingKey);
-    m_c.timeline->setReactionPending(messageId, pick.key(), true);
-    // Shown at once; the service's answer replaces it, a refusal puts the old list back.
-    m_c.stores->message.setMessageReactions(channelId, messageId, shown);
-    const auto sent = add ? m_c.messages->addReaction(channelId, messageId, emojiOf(pick))
-                          : m_c.messages->removeReaction(channelId, messageId, emojiOf(pick));
-    async::whenFinishedOwned(
-        sent, this, [=, this](std::optional<api::ApiResult<QList<MessageReaction>>> answer) {
-            m_pending.remove(pendingKey);
-            m_c.timeline->setReactionPending(messageId, pick.key(), false);
-            if (answer && answer->ok()) {
-                m_c.stores->message.setMessageReactions(channelId, messageId, answer->value());
-                emit reactionsChanged(messageId);
-                return;
-            }
-            // Only while the list is still the one put up here: a hub update that came
-            // meanwhile is newer than both.
-            const Message *now =
-                m_c.stores->message.state().messages.value(channelId).find(messageId);
-            if (now && now->reactions == shown)
-                m_c.stores->message.setMessageReactions(channelId, messageId, before);
-            if (answer)
-                m_c.stores->toast.error(
-                    l10n::errorMessage(m_c.locale->language(), api::failureOf(answer),
-                                       QStringLiteral("chat.reactionApplyFailed")));
-        });
+    const QString channelId = m_c.channelId();
+    ReactionToggle::Target target;
+    target.find = [stores = m_c.stores, channelId](const QString &id) {
+        return stores->message.state().messages.value(channelId).find(id);
+    };
+    target.store = [stores = m_c.stores, channelId](const QString &id,
+                                                    const QList<MessageReaction> &reactions) {
+        stores->message.setMessageReactions(channelId, id, reactions);
+    };
+    target.send = [messages = m_c.messages, channelId](const QString &id,
+                                                       const api::ReactionEmoji &emoji, bool add) {
+        return add ? messages->addReaction(channelId, id, emoji)
+                   : messages->removeReaction(channelId, id, emoji);
+    };
+    m_toggle->toggle(target, messageId, pick);
 }
 
 void MessageActions::clearReactions(const QString &messageId)

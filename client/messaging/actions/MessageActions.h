@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messaging/reactions/ReactionRules.h"
+#include "messaging/reactions/ReactionToggle.h"
 
 #include <QObject>
 #include <QSet>
@@ -84,7 +85,7 @@ private:
     QString t(const QString &key) const;
 
     Context m_c;
-    QSet<QString> m_pending; // message id and emoji key of reactions on their way
+    ReactionToggle *m_toggle;
     QSet<QString> m_pinning; // messages whose pin change is on its way
 };
 

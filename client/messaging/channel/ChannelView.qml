@@ -205,6 +205,7 @@ Rectangle {
             onEditRequested: view.model.editor.start(messageRow.messageId)
             onDeleteRequested: deleteConfirm.ask(messageRow.messageId)
             onReactionToggled: (pill) => view.model.actions.toggleReaction(messageRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
+            onAuthorPressed: (top, left, right) => view.model.openAuthorPopout(messageRow.messageId, top, left, right)
             onAuthorMenuRequested: (x, y) => {
                 const point = view.mapFromItem(null, x, y)
                 authorMenu.openAt(messageRow.messageId, point.x, point.y)

@@ -515,4 +515,18 @@ bool ChannelViewModel::canManageMessages() const
     return m_channel && permissions::canManageMessages(server(), &*m_channel);
 }
 
+void ChannelViewModel::openAuthorPopout(const QString &messageId, double top, double left,
+                                        double right)
+{
+    if (!m_channel)
+        return;
+    const Message *message =
+        m_o.stores->message.state().messages.value(m_channelId).find(messageId);
+    if (!message)
+        return;
+    m_o.stores->popout.openPopout(PopoutRequest{m_channel->serverId, message->authorId,
+                                                AnchorRect{top, left, right},
+                                                QStringLiteral("message-author")});
+}
+
 } // namespace corvane::messaging

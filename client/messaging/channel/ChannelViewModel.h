@@ -126,6 +126,9 @@ public:
 
     // The view nears the top: the next older page, unless one is on its way or none is left.
     Q_INVOKABLE void loadOlder();
+    // The member pop-out beside a message's author (the pressed element's window rectangle).
+    Q_INVOKABLE void openAuthorPopout(const QString &messageId, double top, double left,
+                                      double right);
     // The view tells where it is after every scroll and every change of its rows.
     Q_INVOKABLE void setViewport(bool atBottom);
     // Back to the newest messages: the newest page again when a jump left only its context.

@@ -7,6 +7,7 @@
 #include "l10n/LocaleController.h"
 #include "messaging/attachments/AttachmentTransfers.h"
 #include "messaging/channel/ChannelViewModel.h"
+#include "messaging/composer/LinkPreviewDraft.h"
 #include "messaging/composer/SlashCommands.h"
 #include "messaging/content/Links.h"
 #include "messaging/content/ServerMentionNames.h"
@@ -28,11 +29,6 @@ std::function<qint64()> steadyClock()
     return [clock] {
         return clock->elapsed();
     };
-}
-
-QString trimmedOr(const std::optional<QString> &text)
-{
-    return text ? text->trimmed() : QString();
 }
 
 } // namespace
@@ -61,9 +57,9 @@ ComposerModel::ComposerModel(Options options, QObject *parent)
                             m_o.sendTyping(m_channelId);
                     }})
 {
-    m_previewTimer.setSingleShot(true);
-    m_previewTimer.setInterval(m_o.previewDelayMs);
-    connect(&m_previewTimer, &QTimer::timeout, this, &ComposerModel::resolvePreview);
+    m_linkPreview =
+        new LinkPreviewDraft({m_o.previews, m_o.locale, m_o.imagePolicy, m_o.previewDelayMs}, this);
+    connect(m_linkPreview, &LinkPreviewDraft::changed, this, &ComposerModel::previewChanged);
     connect(m_mentions, &MentionSuggestionModel::picked, this, &ComposerModel::applyMention);
     connect(m_attachments, &AttachmentQueue::countChanged, this, &ComposerModel::syncCanSend);
     connect(m_o.channel, &ChannelViewModel::channelChanged, this, &ComposerModel::followChannel);
@@ -97,14 +93,11 @@ void ComposerModel::forgetDrafts()
 {
     m_drafts.clear();
     m_pickedCommandId.clear();
-    m_dismissedAddress.clear();
+    m_linkPreview->forgetDismissal();
     replaceText({}, 0);
 }
 
-ComposerModel::~ComposerModel()
-{
-    cancelPreview();
-}
+ComposerModel::~ComposerModel() = default;
 
 void ComposerModel::followChannel()
 {
@@ -121,7 +114,7 @@ void ComposerModel::followChannel()
     m_typing.reset();
     const Draft draft = m_drafts.take(next);
     m_pickedCommandId = draft.pickedCommandId;
-    m_dismissedAddress.clear();
+    m_linkPreview->forgetDismissal();
     if (!m_attachments->locked())
         m_attachments->clear();
     emit channelChanged();
@@ -348,108 +341,51 @@ MentionNames ComposerModel::mentionNames() const
     return serverMentionNames(*m_o.stores, m_serverId, *m_o.locale);
 }
 
-// The link preview: the first link of the text, asked for once typing rests on it.
+// The link preview of the first link, shared with the conversation composer.
 
 void ComposerModel::syncPreview()
 {
-    const auto link = firstLink(m_written.text);
-    if (!link)
-        m_dismissedAddress.clear();
-    const QString address =
-        link && !isCommandMode(m_written.text) ? link->toString(QUrl::FullyEncoded) : QString();
-    if (address == m_previewAddress)
-        return;
-    cancelPreview();
-    m_previewAddress = address;
-    m_preview.reset();
-    m_previewLoading = false;
-    if (!address.isEmpty() && address != m_dismissedAddress)
-        m_previewTimer.start();
-    emit previewChanged();
-}
-
-void ComposerModel::resolvePreview()
-{
-    if (!m_o.previews || m_previewAddress.isEmpty())
-        return;
-    m_previewLoading = true;
-    emit previewChanged();
-    const QString address = m_previewAddress;
-    m_previewRequest = m_o.previews->resolve(address);
-    async::whenFinishedOwned(m_previewRequest, this,
-                             [this, address](std::optional<api::ApiResult<LinkPreview>> answer) {
-                                 if (address != m_previewAddress)
-                                     return;
-                                 m_previewRequest = {};
-                                 m_previewLoading = false;
-                                 if (answer && answer->ok())
-                                     m_preview = answer->value();
-                                 emit previewChanged();
-                             });
-}
-
-void ComposerModel::cancelPreview()
-{
-    m_previewTimer.stop();
-    if (m_previewRequest.isValid() && !m_previewRequest.isFinished())
-        m_previewRequest.cancel();
-    m_previewRequest = {};
+    m_linkPreview->follow(m_written.text, !isCommandMode(m_written.text));
 }
 
 void ComposerModel::dismissPreview()
 {
-    if (m_previewAddress.isEmpty())
-        return;
-    cancelPreview();
-    m_dismissedAddress = m_previewAddress;
-    m_preview.reset();
-    m_previewLoading = false;
-    emit previewChanged();
+    m_linkPreview->dismiss();
 }
 
 bool ComposerModel::previewShown() const
 {
-    return !m_previewAddress.isEmpty() && m_previewAddress != m_dismissedAddress &&
-           (m_previewLoading || m_preview);
+    return m_linkPreview->shown();
+}
+
+bool ComposerModel::previewLoading() const
+{
+    return m_linkPreview->loading();
 }
 
 QString ComposerModel::previewUrl() const
 {
-    const QString url = m_preview ? m_preview->url : m_previewAddress;
-    const auto address = webAddress(url);
-    return address ? outgoingAddress(*address) : QString();
+    return m_linkPreview->url();
 }
 
 QString ComposerModel::previewSite() const
 {
-    const QString site = m_preview ? trimmedOr(m_preview->siteName) : QString();
-    if (!site.isEmpty())
-        return withoutDirectionalControls(site);
-    const QString host = displayHost(QUrl(previewUrl()));
-    return host.isEmpty() ? m_o.locale->t(QStringLiteral("composer.preview.externalSite")) : host;
+    return m_linkPreview->site();
 }
 
 QString ComposerModel::previewTitle() const
 {
-    if (m_previewLoading)
-        return m_o.locale->t(QStringLiteral("composer.preview.loadingTitle"));
-    const QString title = m_preview ? trimmedOr(m_preview->title) : QString();
-    return title.isEmpty() ? previewSite() : withoutDirectionalControls(title);
+    return m_linkPreview->title();
 }
 
 QString ComposerModel::previewDescription() const
 {
-    if (m_previewLoading)
-        return m_o.locale->t(QStringLiteral("composer.preview.loadingBody"));
-    return m_preview ? withoutDirectionalControls(trimmedOr(m_preview->description)) : QString();
+    return m_linkPreview->description();
 }
 
 QString ComposerModel::previewImage() const
 {
-    if (!m_preview || !m_preview->imageUrl)
-        return {};
-    const auto url = webAddress(*m_preview->imageUrl);
-    return url && m_o.imagePolicy && m_o.imagePolicy(*url) ? url->toString() : QString();
+    return m_linkPreview->image();
 }
 
 // Sending.
@@ -565,12 +501,7 @@ void ComposerModel::postMessage(const QString &channelId, const QString &content
         message.replyToMessageId = target->id;
     for (const QueuedAttachment &entry : m_attachments->entries())
         message.attachments.append({entry.objectKey, entry.name});
-    const auto link = firstLink(m_written.text);
-    if (!m_dismissedAddress.isEmpty() && link &&
-        link->toString(QUrl::FullyEncoded) == m_dismissedAddress)
-        message.suppressLinkPreview = true;
-    else if (m_preview)
-        message.linkPreview = m_preview;
+    m_linkPreview->applyTo(message, m_written.text);
     async::whenFinished(m_o.messages->send(channelId, message), this,
                         [this, channelId](std::optional<api::ApiStatus> answer) {
                             if (!answer || !answer->ok())
@@ -588,7 +519,7 @@ void ComposerModel::finishSend(const QString &channelId, bool sent)
         m_attachments->clear();
         if (channelId == m_channelId) {
             m_pickedCommandId.clear();
-            m_dismissedAddress.clear();
+            m_linkPreview->forgetDismissal();
             replaceText({}, 0);
         } else {
             m_drafts.remove(channelId);

@@ -34,6 +34,7 @@ namespace corvane::messaging {
 
 class ChannelViewModel;
 class AttachmentTransfers;
+class LinkPreviewDraft;
 
 // The text box at the foot of a text channel: the text with its mention spans, the mention
 // and slash command lists, the reply being written, the preview of the first link, the queue
@@ -105,7 +106,7 @@ public:
     MentionSuggestionModel *mentions() const { return m_mentions; }
     AttachmentQueue *attachments() const { return m_attachments; }
     bool previewShown() const;
-    bool previewLoading() const { return m_previewLoading; }
+    bool previewLoading() const;
     QString previewSite() const;
     QString previewTitle() const;
     QString previewDescription() const;
@@ -154,8 +155,6 @@ private:
     void syncCommands();
     void syncResolved();
     void syncPreview();
-    void resolvePreview();
-    void cancelPreview();
     void sendCommand(const SlashCommand &command, const QString &rawInput);
     void uploadNext(const QString &channelId, const QString &content);
     void uploadFailed(const QString &channelId, const QString &entryId, const QString &error);
@@ -183,13 +182,7 @@ private:
     int m_sending = 0;
     bool m_canSend = false;
     QHash<QString, Draft> m_drafts;
-    // The preview of the first link.
-    QString m_previewAddress;   // the address being previewed (none in command mode)
-    QString m_dismissedAddress; // the address the user closed the card for
-    std::optional<LinkPreview> m_preview;
-    bool m_previewLoading = false;
-    QTimer m_previewTimer;
-    QFuture<api::ApiResult<LinkPreview>> m_previewRequest;
+    LinkPreviewDraft *m_linkPreview = nullptr; // the preview of the first link
     Subscription m_messages;
     Subscription m_servers;
     Subscription m_auth;

@@ -15,6 +15,8 @@ Flow {
     required property bool canReact
     property bool showAdd: tray.canReact && tray.reactions.length > 0
     property bool pickerOpen: false
+    // The people behind a pill; off where the details cannot be shown.
+    property bool showDetails: true
 
     signal toggled(var pill)
     signal detailsRequested(var pill)
@@ -98,6 +100,7 @@ Flow {
             AbstractButton {
                 id: details
                 objectName: "reactionDetails_" + pillRow.modelData.key
+                visible: tray.showDetails
                 width: 16
                 height: 26
                 hoverEnabled: true

@@ -68,6 +68,8 @@ FocusScope {
     signal reactionDetailsRequested(var pill)
     // The context gesture on the avatar or the author's name, at (x, y) in the window.
     signal authorMenuRequested(real x, real y)
+    // A press on the avatar or the author's name: the pressed element's window rectangle.
+    signal authorPressed(real top, real left, real right)
 
     objectName: "messageRow_" + row.messageId
     implicitHeight: lines.height + message.implicitHeight
@@ -204,6 +206,12 @@ FocusScope {
                         row.authorMenuRequested(at.x, at.y)
                     }
                 }
+                TapHandler {
+                    onTapped: {
+                        const at = avatarDisc.mapToItem(null, 0, 0)
+                        row.authorPressed(at.y, at.x, at.x + avatarDisc.width)
+                    }
+                }
                 Image {
                     id: picture
                     anchors.fill: parent
@@ -257,6 +265,12 @@ FocusScope {
                             onTapped: (point) => {
                                 const at = authorText.mapToItem(null, point.position.x, point.position.y)
                                 row.authorMenuRequested(at.x, at.y)
+                            }
+                        }
+                        TapHandler {
+                            onTapped: {
+                                const at = authorText.mapToItem(null, 0, 0)
+                                row.authorPressed(at.y, at.x, at.x + authorText.width)
                             }
                         }
                     }

@@ -60,6 +60,10 @@ Item {
             row.panel.toggleCollapsed(row.itemId)
         else if (row.isChannel)
             row.panel.selectChannel(row.channelId)
+        else if (row.kind === "participant") {
+            const at = row.mapToItem(null, 0, 0)
+            row.panel.openParticipantPopout(row.itemId, at.y, at.x, at.x + row.width)
+        }
     }
 
     Rectangle {

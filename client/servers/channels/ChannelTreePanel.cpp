@@ -157,6 +157,15 @@ void ChannelTreePanel::toggleStream(const QString &userId)
     m_stores.voice.setActiveScreenShare(watching ? std::nullopt : std::optional(userId));
 }
 
+void ChannelTreePanel::openParticipantPopout(const QString &userId, double top, double left,
+                                             double right)
+{
+    if (serverId().isEmpty())
+        return;
+    m_stores.popout.openPopout(PopoutRequest{serverId(), userId, AnchorRect{top, left, right},
+                                             QStringLiteral("member-list")});
+}
+
 std::optional<LayoutItem> ChannelTreePanel::itemAt(int row) const
 {
     const QList<TreeRow> &rows = m_tree->rows();

@@ -113,6 +113,9 @@ public:
     Q_INVOKABLE void toggleCollapsed(const QString &categoryId);
     // A participant's screen share becomes the one watched, or is hidden when it already is.
     Q_INVOKABLE void toggleStream(const QString &userId);
+    // The member pop-out beside a voice participant's row (its window rectangle).
+    Q_INVOKABLE void openParticipantPopout(const QString &userId, double top, double left,
+                                           double right);
     // Whether a press and move of `distance` pixels on `row` starts a drag now.
     Q_INVOKABLE bool mayDrag(int row) const;
     Q_INVOKABLE bool passesThreshold(QPointF from, QPointF to) const;

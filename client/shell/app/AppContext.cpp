@@ -308,8 +308,21 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
     conversationComposer.reloadFriends = [panel = m_friendsPanel.get()] {
         return panel->refreshOverview();
     };
+    conversationComposer.imagePolicy = [policy = m_config.networkPolicy](const QUrl &url) {
+        return policy->allows(url);
+    };
     m_conversationComposer =
         std::make_unique<social::ConversationComposerModel>(std::move(conversationComposer));
+    social::ConversationCallModel::Options call;
+    call.stores = m_stores.get();
+    call.locale = m_locale.get();
+    call.view = m_conversationView.get();
+    call.control = m_sessionVoice.get();
+    call.openConversation = [navigator = m_navigator.get()](const QString &conversationId) {
+        navigator->selectHome();
+        navigator->selectConversation(conversationId);
+    };
+    m_conversationCall = std::make_unique<social::ConversationCallModel>(std::move(call));
     social::InviteCards::Options cards;
     cards.stores = m_stores.get();
     cards.invites = &m_catalogue->inviteApi;
@@ -331,8 +344,8 @@ AppContext::AppContext(AppConfig config, InterfaceReloader &reloader, QObject *p
                                                                *m_conversationView);
     m_profileDialog = std::make_unique<social::ProfileDialogModel>(*m_stores, *m_catalogue,
                                                                    *m_locale, *m_navigator);
-    m_memberPopout =
-        std::make_unique<social::MemberPopoutModel>(*m_stores, *m_catalogue, *m_locale);
+    m_memberPopout = std::make_unique<social::MemberPopoutModel>(*m_stores, *m_catalogue, *m_locale,
+                                                                 m_navigator.get());
     m_settings = std::make_unique<SettingsDialogModel>(m_stores->server);
     m_profileSettings = std::make_unique<ProfileSettingsModel>(
         *m_stores, *m_catalogue, *m_locale, m_config.host, QString::fromLatin1(build::version));

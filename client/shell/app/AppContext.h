@@ -23,6 +23,7 @@
 #include "shell/settings/SettingsDialogModel.h"
 #include "shell/settings/VoiceSettingsModel.h"
 #include "shell/signin/SignInViewModel.h"
+#include "social/call/ConversationCallModel.h"
 #include "social/conversation/ConversationComposerModel.h"
 #include "social/conversation/ConversationViewModel.h"
 #include "social/friends/FriendsPanelModel.h"
@@ -144,6 +145,8 @@ class AppContext : public QObject
         corvane::social::ConversationViewModel *conversationView READ conversationView CONSTANT)
     Q_PROPERTY(corvane::social::ConversationComposerModel *conversationComposer READ
                    conversationComposer CONSTANT)
+    Q_PROPERTY(
+        corvane::social::ConversationCallModel *conversationCall READ conversationCall CONSTANT)
     Q_PROPERTY(corvane::social::InviteCards *inviteCards READ inviteCards CONSTANT)
     Q_PROPERTY(corvane::social::GroupPickerModel *groupPicker READ groupPicker CONSTANT)
     Q_PROPERTY(corvane::social::RenameGroupModel *renameGroup READ renameGroup CONSTANT)
@@ -203,6 +206,7 @@ public:
     social::FriendsPanelModel *friendsPanel() const { return m_friendsPanel.get(); }
     social::InboxModel *inbox() const { return m_inbox.get(); }
     social::ConversationViewModel *conversationView() const { return m_conversationView.get(); }
+    social::ConversationCallModel *conversationCall() const { return m_conversationCall.get(); }
     social::ConversationComposerModel *conversationComposer() const
     {
         return m_conversationComposer.get();
@@ -276,6 +280,7 @@ private:
     std::unique_ptr<social::InboxModel> m_inbox;
     std::unique_ptr<social::ConversationViewModel> m_conversationView;
     std::unique_ptr<social::ConversationComposerModel> m_conversationComposer;
+    std::unique_ptr<social::ConversationCallModel> m_conversationCall;
     std::unique_ptr<social::InviteCards> m_inviteCards;
     std::unique_ptr<social::GroupPickerModel> m_groupPicker;
     std::unique_ptr<social::RenameGroupModel> m_renameGroup;

@@ -33,6 +33,8 @@ Rectangle {
     property InboxModel inbox
     property ConversationViewModel conversationView
     property ConversationComposerModel conversationComposer
+    // The open conversation's call and the ring from another member.
+    property ConversationCallModel conversationCall
     property InviteCards inviteCards
     property GroupPickerModel groupPicker
     property RenameGroupModel renameGroup
@@ -134,6 +136,7 @@ Rectangle {
                         links: view.links
                         groups: view.groupPicker
                         rename: view.renameGroup
+                        call: view.conversationCall
                     }
                 }
                 Rectangle {
@@ -669,6 +672,16 @@ Rectangle {
         sourceComponent: ServerSettingsDialog {
             model: view.serverSettings
             invites: view.serverInvites
+        }
+    }
+    Loader {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Theme.gapLarge
+        z: 5
+        active: view.conversationCall !== null && view.conversationCall.ringing
+        sourceComponent: IncomingCallCard {
+            model: view.conversationCall
         }
     }
     Loader {

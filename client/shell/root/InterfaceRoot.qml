@@ -65,6 +65,7 @@ Rectangle {
                     inbox: root.app.inbox
                     conversationView: root.app.conversationView
                     conversationComposer: root.app.conversationComposer
+                    conversationCall: root.app.conversationCall
                     inviteCards: root.app.inviteCards
                     groupPicker: root.app.groupPicker
                     renameGroup: root.app.renameGroup

@@ -19,9 +19,13 @@ ConversationComposerModel::ConversationComposerModel(Options options, QObject *p
                     if (!m_o.view->conversationId().isEmpty())
                         m_o.channel->sendConversationTyping(m_o.view->conversationId());
                 }})
+    , m_linkPreview(new messaging::LinkPreviewDraft(
+          {&m_o.catalogue->linkPreviewApi, m_o.locale, m_o.imagePolicy, m_o.previewDelayMs}, this))
 {
     Q_ASSERT(m_o.stores && m_o.catalogue && m_o.locale && m_o.view && m_o.channel &&
              m_o.reloadFriends);
+    connect(m_linkPreview, &messaging::LinkPreviewDraft::changed, this,
+            &ConversationComposerModel::previewChanged);
     m_clock.start();
     // Another conversation's first keystroke tells at once.
     connect(m_o.view, &ConversationViewModel::headerChanged, this, [this] { m_typing.reset(); });
@@ -33,11 +37,47 @@ void ConversationComposerModel::setText(const QString &text)
         return;
     const bool couldSend = canSend();
     m_text = text;
+    m_linkPreview->follow(text);
     emit textChanged();
     if (couldSend != canSend())
         emit canSendChanged();
     if (!text.isEmpty())
         m_typing.edited(text);
+}
+
+bool ConversationComposerModel::previewShown() const
+{
+    return m_linkPreview->shown();
+}
+
+QString ConversationComposerModel::previewSite() const
+{
+    return m_linkPreview->site();
+}
+
+QString ConversationComposerModel::previewTitle() const
+{
+    return m_linkPreview->title();
+}
+
+QString ConversationComposerModel::previewDescription() const
+{
+    return m_linkPreview->description();
+}
+
+QString ConversationComposerModel::previewUrl() const
+{
+    return m_linkPreview->url();
+}
+
+QString ConversationComposerModel::previewImage() const
+{
+    return m_linkPreview->image();
+}
+
+void ConversationComposerModel::dismissPreview()
+{
+    m_linkPreview->dismiss();
 }
 
 bool ConversationComposerModel::canSend() const
@@ -53,20 +93,25 @@ QFuture<void> ConversationComposerModel::submit()
     const bool draft = m_o.view->conversationId().isEmpty();
     if (draft && !m_o.view->draft())
         return async::ready();
+    // What the card shows goes with the message; the next text starts without a dismissal.
+    api::OutgoingMessage message;
+    message.content = content;
+    m_linkPreview->applyTo(message, m_text);
     setText(QString());
+    m_linkPreview->forgetDismissal();
     ++m_sending;
     emit sendingChanged();
     emit canSendChanged();
 
     auto promise = async::startedPromise<void>();
     async::whenFinished(conversationFor(content), this,
-                        [this, content, promise](std::optional<QString> conversationId) {
+                        [this, message, promise](std::optional<QString> conversationId) {
                             if (!conversationId || conversationId->isEmpty()) {
                                 finishSend();
                                 promise->finish();
                                 return;
                             }
-                            deliver(*conversationId, content, promise);
+                            deliver(*conversationId, message, promise);
                         });
     return promise->future();
 }
@@ -99,11 +144,11 @@ QFuture<QString> ConversationComposerModel::conversationFor(const QString &conte
     return promise->future();
 }
 
-void ConversationComposerModel::deliver(const QString &conversationId, const QString &content,
+void ConversationComposerModel::deliver(const QString &conversationId,
+                                        const api::OutgoingMessage &message,
                                         const std::shared_ptr<QPromise<void>> &promise)
 {
-    api::OutgoingMessage message;
-    message.content = content;
+    const QString content = message.content;
     async::whenFinished(m_o.catalogue->conversationApi.sendMessage(conversationId, message), this,
                         [this, content, promise](std::optional<api::ApiResult<Message>> answer) {
                             if (answer && answer->ok())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/MessageParts.h"
+#include "messaging/composer/LinkPreviewDraft.h"
 #include "messaging/composer/TypingSignal.h"
 #include "session/ApiClient.h"
 
@@ -37,6 +39,13 @@ class ConversationComposerModel : public QObject
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    // The card of the first link's preview, as in a channel's composer.
+    Q_PROPERTY(bool previewShown READ previewShown NOTIFY previewChanged)
+    Q_PROPERTY(QString previewSite READ previewSite NOTIFY previewChanged)
+    Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewChanged)
+    Q_PROPERTY(QString previewDescription READ previewDescription NOTIFY previewChanged)
+    Q_PROPERTY(QString previewUrl READ previewUrl NOTIFY previewChanged)
+    Q_PROPERTY(QString previewImage READ previewImage NOTIFY previewChanged)
 
 public:
     struct Options
@@ -49,6 +58,8 @@ public:
         // Reloads the friends overview (after a new conversation, and after a refusal so that
         // blocks show).
         std::function<QFuture<void>()> reloadFriends;
+        std::function<bool(const QUrl &)> imagePolicy; // of the preview card's picture
+        int previewDelayMs = 350;
     };
 
     explicit ConversationComposerModel(Options options, QObject *parent = nullptr);
@@ -57,6 +68,13 @@ public:
     void setText(const QString &text);
     bool sending() const { return m_sending > 0; }
     bool canSend() const;
+    bool previewShown() const;
+    QString previewSite() const;
+    QString previewTitle() const;
+    QString previewDescription() const;
+    QString previewUrl() const;
+    QString previewImage() const;
+    Q_INVOKABLE void dismissPreview();
 
     Q_INVOKABLE void send() { submit(); }
     // Finishes when the message is in, or refused.
@@ -66,10 +84,11 @@ signals:
     void textChanged();
     void sendingChanged();
     void canSendChanged();
+    void previewChanged();
 
 private:
     QFuture<QString> conversationFor(const QString &content);
-    void deliver(const QString &conversationId, const QString &content,
+    void deliver(const QString &conversationId, const api::OutgoingMessage &message,
                  const std::shared_ptr<QPromise<void>> &promise);
     void fail(const std::optional<ApiError> &failure, const QString &content);
     void finishSend();
@@ -79,6 +98,7 @@ private:
     int m_sending = 0;
     QElapsedTimer m_clock;
     messaging::TypingSignal m_typing;
+    messaging::LinkPreviewDraft *m_linkPreview;
 };
 
 } // namespace corvane::social

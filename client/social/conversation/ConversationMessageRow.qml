@@ -27,12 +27,52 @@ Item {
     required property string previewUrl
     required property string previewImage
     required property string inviteCode
+    required property var reactions
+    required property bool reportable
     required property InviteCards invites
+    property bool pickerOpen: false
 
     signal linkActivated(string url, string title)
+    // A press on the avatar or the author's name: the pressed element's window rectangle.
+    signal authorPressed(real top, real left, real right)
+    signal reactionToggled(var pill)
+    // The picker opens at (x, y) in the window.
+    signal reactRequested(real x, real y)
+    signal reportRequested()
 
     objectName: "conversationMessage_" + row.messageId
     implicitHeight: Math.max(avatar.height, content.implicitHeight) + Theme.gap
+
+    HoverHandler {
+        id: hover
+    }
+
+    // Reacting and reporting, on hover or keyboard focus.
+    Row {
+        objectName: "conversationMessageActions"
+        z: 2
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.gapLarge
+        y: 2
+        spacing: 2
+        visible: !row.deleted && (hover.hovered || reactButton.activeFocus || reportButton.activeFocus)
+        QuietButton {
+            id: reactButton
+            objectName: "conversationReact"
+            text: Tr.t("chat.action.react")
+            onClicked: {
+                const at = reactButton.mapToItem(null, 0, reactButton.height)
+                row.reactRequested(at.x, at.y)
+            }
+        }
+        QuietButton {
+            id: reportButton
+            objectName: "conversationReport"
+            visible: row.reportable
+            text: Tr.t("chat.action.report")
+            onClicked: row.reportRequested()
+        }
+    }
 
     Rectangle {
         visible: row.own
@@ -46,6 +86,7 @@ Item {
 
     Rectangle {
         id: avatar
+        objectName: "messageAvatar"
         x: Theme.gap
         y: 4
         width: 36
@@ -59,6 +100,12 @@ Item {
             color: Theme.text
             font.pixelSize: Theme.fontSize
             font.weight: Font.DemiBold
+        }
+        TapHandler {
+            onTapped: {
+                const at = avatar.mapToItem(null, 0, 0)
+                row.authorPressed(at.y, at.x, at.x + avatar.width)
+            }
         }
     }
 
@@ -74,15 +121,22 @@ Item {
         Row {
             spacing: Theme.gapSmall
             Text {
+                id: authorText
                 objectName: "messageAuthor"
                 textFormat: Text.PlainText
                 text: row.authorName
                 color: row.own ? Theme.accent : Theme.text
                 font.pixelSize: Theme.fontSize
                 font.weight: Font.DemiBold
+                TapHandler {
+                    onTapped: {
+                        const at = authorText.mapToItem(null, 0, 0)
+                        row.authorPressed(at.y, at.x, at.x + authorText.width)
+                    }
+                }
             }
             Text {
-                anchors.baseline: parent.children[0].baseline
+                anchors.baseline: authorText.baseline
                 textFormat: Text.PlainText
                 text: row.time
                 color: Theme.faintText
@@ -90,7 +144,7 @@ Item {
             }
             Text {
                 visible: row.edited
-                anchors.baseline: parent.children[0].baseline
+                anchors.baseline: authorText.baseline
                 textFormat: Text.PlainText
                 text: Tr.t("chat.edited")
                 color: Theme.faintText
@@ -138,6 +192,21 @@ Item {
                 url: row.previewUrl
                 image: row.previewImage
                 onActivated: (url, title) => row.linkActivated(url, title)
+            }
+        }
+
+        ReactionTray {
+            objectName: "conversationReactions"
+            visible: !row.deleted && row.reactions.length > 0
+            width: parent.width
+            reactions: row.reactions
+            canReact: true
+            showDetails: false
+            pickerOpen: row.pickerOpen
+            onToggled: (pill) => row.reactionToggled(pill)
+            onAddRequested: {
+                const at = mapToItem(null, 0, height)
+                row.reactRequested(at.x, at.y)
             }
         }
     }

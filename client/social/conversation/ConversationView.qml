@@ -18,6 +18,10 @@ Rectangle {
     // The header's group actions: add people (a direct conversation becomes a group), rename.
     required property GroupPickerModel groups
     required property RenameGroupModel rename
+    // The conversation's call; none (or one without a voice session) hides the call buttons.
+    property ConversationCallModel call: null
+    readonly property bool calls: view.call !== null && view.call.available
+        && view.model.mode === "conversation"
 
     color: Theme.panel
     radius: Theme.cardRadius
@@ -162,6 +166,12 @@ Rectangle {
                     topPadding: 4
                     TextChip { text: view.model.typeChip }
                     TextChip {
+                        objectName: "conversationInVoice"
+                        visible: view.calls && view.call.participantCount > 0
+                        text: view.calls ? Tr.t("social.inbox.inVoiceCount",
+                                                { count: view.call.participantCount }) : ""
+                    }
+                    TextChip {
                         visible: view.model.lastMessage !== ""
                         text: view.model.lastMessage
                     }
@@ -173,6 +183,26 @@ Rectangle {
                 anchors.rightMargin: Theme.gap
                 y: Theme.gap
                 spacing: Theme.gapSmall
+                AccentButton {
+                    objectName: "conversationCallButton"
+                    visible: view.calls
+                    enabled: view.calls && !view.call.connecting
+                    text: view.calls ? view.call.callText : ""
+                    onClicked: view.call.call()
+                }
+                QuietButton {
+                    objectName: "conversationJoinButton"
+                    visible: view.calls && !view.call.inCall
+                    enabled: view.calls && !view.call.connecting
+                    text: view.calls ? view.call.joinText : ""
+                    onClicked: view.call.join()
+                }
+                QuietButton {
+                    objectName: "conversationLeaveButton"
+                    visible: view.calls && view.call.inCall
+                    text: Tr.t("social.actions.leave")
+                    onClicked: view.call.leave()
+                }
                 QuietButton {
                     objectName: "addPeopleButton"
                     visible: view.model.canAddPeople
@@ -221,6 +251,26 @@ Rectangle {
                     color: Theme.mutedText
                     font.pixelSize: Theme.smallFontSize
                     wrapMode: Text.Wrap
+                }
+                Flow {
+                    objectName: "conversationVoicePills"
+                    visible: view.calls
+                    width: parent.width
+                    spacing: Theme.gapSmall
+                    Repeater {
+                        model: view.calls ? view.call.participantPills : []
+                        delegate: TextChip {
+                            required property string modelData
+                            text: modelData
+                        }
+                    }
+                    Text {
+                        visible: view.calls && view.call.participantCount === 0
+                        textFormat: Text.PlainText
+                        text: Tr.t("social.conversationCenter.noActiveVoice")
+                        color: Theme.faintText
+                        font.pixelSize: Theme.smallFontSize
+                    }
                 }
                 Flow {
                     width: parent.width
@@ -317,9 +367,18 @@ Rectangle {
             }
 
             delegate: ConversationMessageRow {
+                id: conversationRow
                 width: timeline.width
                 invites: view.invites
                 onLinkActivated: (url, title) => view.links.request(url, title)
+                onAuthorPressed: (top, left, right) => view.model.openAuthorPopout(conversationRow.messageId, top, left, right)
+                pickerOpen: picker.opened && picker.messageId === conversationRow.messageId
+                onReactionToggled: (pill) => view.model.actions.toggleReaction(conversationRow.messageId, pill.unicodeEmoji, pill.customEmojiId)
+                onReactRequested: (x, y) => {
+                    const point = view.mapFromItem(null, x, y)
+                    picker.openFor(conversationRow.messageId, point.x, point.y)
+                }
+                onReportRequested: report.ask(conversationRow.messageId)
             }
 
             onContentYChanged: {
@@ -350,7 +409,7 @@ Rectangle {
             objectName: "conversationTyping"
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.bottom: composerBar.top
+            anchors.bottom: composerPreview.top
             anchors.leftMargin: Theme.gapLarge
             height: view.model.typingText !== "" ? implicitHeight + 4 : 0
             textFormat: Text.PlainText
@@ -361,6 +420,36 @@ Rectangle {
         }
 
         // ---- composer ----
+        Item {
+            id: composerPreview
+            objectName: "conversationComposerPreview"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: composerBar.top
+            anchors.leftMargin: Theme.gap
+            anchors.rightMargin: Theme.gap
+            height: view.composer.previewShown ? previewCard.implicitHeight + Theme.gapSmall : 0
+            visible: view.composer.previewShown
+            LinkPreviewCard {
+                id: previewCard
+                width: parent.width
+                site: view.composer.previewSite
+                title: view.composer.previewTitle
+                description: view.composer.previewDescription
+                url: view.composer.previewUrl
+                image: view.composer.previewImage
+                onActivated: (url, title) => view.links.request(url, title)
+            }
+            CloseButton {
+                objectName: "conversationDismissPreview"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 4
+                label: Tr.t("composer.preview.dismiss")
+                tooltip: Tr.t("composer.preview.dismiss")
+                onClicked: view.composer.dismissPreview()
+            }
+        }
         Rectangle {
             id: composerBar
             objectName: "conversationComposer"
@@ -469,6 +558,16 @@ Rectangle {
 
     LinkConfirmDialog {
         links: view.links
+    }
+    EmojiPicker {
+        id: picker
+        model: view.model.actions.emojiPicker
+        onPicked: (messageId, unicodeEmoji, customEmojiId) =>
+                  view.model.actions.toggleReaction(messageId, unicodeEmoji, customEmojiId)
+    }
+    ReportDialog {
+        id: report
+        onReported: (messageId, reason) => view.model.actions.report(messageId, reason)
     }
     // Each dialog exists only while open.
     Loader {

@@ -6,6 +6,7 @@
 #include "l10n/LocaleController.h"
 #include "messaging/channel/TypingLine.h"
 #include "messaging/timeline/TimelineModel.h"
+#include "social/conversation/ConversationMessageActions.h"
 #include "social/conversation/ConversationTimeline.h"
 #include "stores/Stores.h"
 
@@ -20,6 +21,16 @@ ConversationViewModel::ConversationViewModel(Options options, QObject *parent)
     , m_timeline(new ConversationTimeline(m_rows, this))
 {
     Q_ASSERT(m_o.stores && m_o.catalogue && m_o.channel && m_o.locale);
+    ConversationMessageActions::Context actions;
+    actions.stores = m_o.stores;
+    actions.catalogue = m_o.catalogue;
+    actions.locale = m_o.locale;
+    actions.timeline = m_rows;
+    actions.conversationId = [this] {
+        return m_id;
+    };
+    actions.imagePolicy = m_o.imagePolicy;
+    m_actions = new ConversationMessageActions(std::move(actions), this);
     m_rows->setImagePolicy(m_o.imagePolicy);
     m_rows->setLanguage(m_o.locale->language());
     connect(m_rows, &messaging::TimelineModel::prepended, this,
@@ -306,6 +317,20 @@ bool ConversationViewModel::showLead() const
 QString ConversationViewModel::typingText() const
 {
     return messaging::typingLine(*m_o.stores, m_id, *m_o.locale);
+}
+
+void ConversationViewModel::openAuthorPopout(const QString &messageId, double top, double left,
+                                             double right)
+{
+    if (m_id.isEmpty())
+        return;
+    const Message *message = m_o.stores->conversation.state().messages.value(m_id).find(messageId);
+    if (!message)
+        return;
+    // No server: the card shows the conversation's member.
+    m_o.stores->popout.openPopout(PopoutRequest{QString(), message->authorId,
+                                                AnchorRect{top, left, right},
+                                                QStringLiteral("message-author")});
 }
 
 } // namespace corvane::social

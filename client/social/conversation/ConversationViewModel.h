@@ -25,6 +25,7 @@ class TimelineModel;
 namespace corvane::social {
 
 class ConversationTimeline;
+class ConversationMessageActions;
 
 // The hub groups and signals of the open conversation.
 class ConversationChannel
@@ -66,6 +67,7 @@ class ConversationViewModel : public QObject
     Q_PROPERTY(bool canAddPeople READ canAddPeople NOTIFY headerChanged)
     Q_PROPERTY(bool canRename READ canRename NOTIFY headerChanged)
     Q_PROPERTY(corvane::social::ConversationTimeline *timeline READ timeline CONSTANT)
+    Q_PROPERTY(corvane::social::ConversationMessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY loadStateChanged)
     // The lead card stands above the first message once no older history is left.
@@ -108,12 +110,16 @@ public:
     bool canAddPeople() const;
     bool canRename() const;
     ConversationTimeline *timeline() const { return m_timeline; }
+    ConversationMessageActions *actions() const { return m_actions; }
     bool loading() const;
     bool hasMore() const;
     bool showLead() const;
     QString typingText() const;
 
     Q_INVOKABLE void loadOlder();
+    // The member pop-out beside a message's author (the pressed element's window rectangle).
+    Q_INVOKABLE void openAuthorPopout(const QString &messageId, double top, double left,
+                                      double right);
 
 signals:
     void shownChanged();
@@ -139,6 +145,7 @@ private:
     Options m_o;
     messaging::TimelineModel *m_rows;
     ConversationTimeline *m_timeline;
+    ConversationMessageActions *m_actions;
     bool m_shown = false;
     QString m_id;
     ConversationHeader m_header;

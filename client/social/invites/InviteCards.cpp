@@ -32,6 +32,18 @@ InviteCards::InviteCards(Options options, QObject *parent)
 
 InviteCards::~InviteCards() = default;
 
+QString refusalStatusKey(const std::optional<ApiError> &failure)
+{
+    // The service says why it will not show a code; a card of a spent invite says so rather
+    // than that it cannot be opened.
+    const QString code = failure ? failure->code : QString();
+    if (code == QStringLiteral("invites.expired"))
+        return QStringLiteral("social.inviteCard.expired");
+    if (code == QStringLiteral("invites.max_uses_exceeded"))
+        return QStringLiteral("social.inviteCard.maxUsesReached");
+    return QStringLiteral("social.inviteCard.unavailable");
+}
+
 void InviteCards::bump()
 {
     ++m_revision;
@@ -49,7 +61,7 @@ QVariantMap InviteCards::card(const QString &code)
         card.insert(QStringLiteral("state"),
                     failed ? QStringLiteral("failed") : QStringLiteral("loading"));
         card.insert(QStringLiteral("status"),
-                    m_o.locale->t(failed ? QStringLiteral("social.inviteCard.unavailable")
+                    m_o.locale->t(failed ? m_failed.value(code)
                                          : QStringLiteral("social.inviteCard.loading")));
         card.insert(QStringLiteral("button"), m_o.locale->t(QStringLiteral("social.actions.join")));
         card.insert(QStringLiteral("enabled"), false);
@@ -93,7 +105,7 @@ void InviteCards::fetch(const QString &code)
                 m_cache.insert(code, answer->value());
                 m_failed.remove(code);
             } else {
-                m_failed.insert(code);
+                m_failed.insert(code, refusalStatusKey(api::failureOf(answer)));
             }
             bump();
         });

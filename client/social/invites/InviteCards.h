@@ -10,9 +10,11 @@
 #include <QtQmlIntegration>
 
 #include <functional>
+#include <optional>
 
 namespace corvane {
 struct Stores;
+struct ApiError;
 namespace api {
 class InviteApi;
 }
@@ -22,6 +24,10 @@ class LocaleController;
 } // namespace corvane
 
 namespace corvane::social {
+
+// The card's status key for a code the service refused to show: expired, used up, or
+// unavailable for any other reason.
+QString refusalStatusKey(const std::optional<ApiError> &failure);
 
 // The invite cards of the conversation timeline. The details of a code are fetched once and
 // kept for the life of the program (a failed fetch is not kept, so the next card tries
@@ -68,7 +74,7 @@ private:
     Options m_o;
     QHash<QString, api::InvitePreview> m_cache;
     QSet<QString> m_fetching;
-    QSet<QString> m_failed;
+    QHash<QString, QString> m_failed; // code: the status key of its refusal
     QSet<QString> m_busy;
     int m_revision = 0;
     struct Watch;

@@ -121,7 +121,91 @@ Item {
                     font.pixelSize: Theme.smallFontSize
                     wrapMode: Text.Wrap
                 }
+                Row {
+                    spacing: Theme.gapSmall
+                    topPadding: Theme.gapSmall
+                    AccentButton {
+                        objectName: "memberPopoutMessage"
+                        visible: layer.model.canMessage
+                        text: Tr.t("profile.modal.message")
+                        onClicked: layer.model.sendMessage()
+                    }
+                    QuietButton {
+                        objectName: "memberPopoutProfile"
+                        text: Tr.t("members.popout.fullProfile")
+                        onClicked: layer.model.openFullProfile()
+                    }
+                }
+                Column {
+                    objectName: "memberPopoutVoice"
+                    visible: layer.model.inVoice
+                    width: parent.width
+                    spacing: 2
+                    topPadding: Theme.gapSmall
+                    Row {
+                        width: parent.width
+                        spacing: Theme.gapSmall
+                        CheckBox {
+                            id: localMute
+                            objectName: "memberPopoutLocalMute"
+                            anchors.verticalCenter: parent.verticalCenter
+                            checked: layer.model.locallyMuted
+                            padding: 0
+                            implicitWidth: 20
+                            implicitHeight: 20
+                            hoverEnabled: true
+                            Accessible.name: localMuteText.text
+                            indicator: CheckIndicator {
+                                control: localMute
+                            }
+                            contentItem: Item {}
+                            onToggled: layer.model.setLocallyMuted(localMute.checked)
+                        }
+                        Text {
+                            id: localMuteText
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: Tr.t("moderation.audio.localMute")
+                            color: Theme.text
+                            font.pixelSize: Theme.smallFontSize
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: layer.model.setLocallyMuted(!layer.model.locallyMuted)
+                            }
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: Theme.gapSmall
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: Tr.t("moderation.audio.volume")
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.smallFontSize
+                        }
+                        Slider {
+                            objectName: "memberPopoutVolume"
+                            width: parent.width - 120
+                            from: 0
+                            to: 200
+                            stepSize: 5
+                            value: layer.model.volume
+                            enabled: !layer.model.locallyMuted
+                            Accessible.name: Tr.t("moderation.audio.volumeAria")
+                            onMoved: layer.model.setVolume(Math.round(value))
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: Tr.percent(layer.model.volume)
+                            color: Theme.mutedText
+                            font.pixelSize: Theme.smallFontSize
+                        }
+                    }
+                }
                 Text {
+                    visible: layer.model.inServer
                     topPadding: Theme.gapSmall
                     textFormat: Text.PlainText
                     text: Tr.t("members.popout.roles")
@@ -130,7 +214,7 @@ Item {
                     font.weight: Font.DemiBold
                 }
                 Text {
-                    visible: layer.model.roles.length === 0
+                    visible: layer.model.inServer && layer.model.roles.length === 0
                     width: parent.width
                     textFormat: Text.PlainText
                     text: Tr.t("members.popout.rolesEmpty")
@@ -140,6 +224,7 @@ Item {
                 }
                 Flow {
                     objectName: "memberPopoutRoles"
+                    visible: layer.model.inServer
                     width: parent.width
                     spacing: 4
                     Repeater {

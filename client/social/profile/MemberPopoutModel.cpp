@@ -4,6 +4,7 @@
 #include "async/Async.h"
 #include "l10n/LocaleController.h"
 #include "presence/Presence.h"
+#include "social/SocialNavigation.h"
 #include "social/profile/PopoutPlacement.h"
 #include "social/profile/PrivateNote.h"
 #include "stores/Stores.h"
@@ -12,11 +13,41 @@
 
 namespace corvane::social {
 
+namespace {
+
+// A member of a conversation as the card shows them, from the open conversation first.
+std::optional<ServerMember> conversationMember(const ConversationState &state,
+                                               const QString &userId)
+{
+    QList<Conversation> summaries;
+    if (state.activeConversationId && state.summaries.contains(*state.activeConversationId))
+        summaries.append(state.summaries.value(*state.activeConversationId));
+    summaries.append(state.summaries.values());
+    for (const Conversation &conversation : summaries) {
+        for (const ConversationMember &person : conversation.members) {
+            if (person.userId != userId)
+                continue;
+            ServerMember member;
+            member.userId = person.userId;
+            member.username = person.username;
+            member.displayName = person.displayName;
+            member.avatarUrl = person.avatarUrl;
+            member.status = person.status;
+            return member;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 MemberPopoutModel::MemberPopoutModel(Stores &stores, api::Catalogue &catalogue,
-                                     l10n::LocaleController &locale, QObject *parent)
+                                     l10n::LocaleController &locale, SocialNavigation *navigation,
+                                     QObject *parent)
     : QObject(parent)
     , m_stores(stores)
     , m_locale(locale)
+    , m_navigation(navigation)
     , m_note(new PrivateNote(stores, catalogue.userApi, locale,
                              QStringLiteral("members.popout.noteSaveFailed"),
                              QStringLiteral("members.popout.noteSaving"), this))
@@ -28,6 +59,17 @@ MemberPopoutModel::MemberPopoutModel(Stores &stores, api::Catalogue &catalogue,
         if (m_request)
             emit changed();
     });
+    m_conversations = m_stores.conversation.subscribe(
+        [this](const ConversationState &next, const ConversationState &previous) {
+            if (m_request && m_request->serverId.isEmpty() && next.summaries != previous.summaries)
+                emit changed();
+        });
+    const auto changedWhileOpen = [this](const auto &, const auto &) {
+        if (m_request)
+            emit changed();
+    };
+    m_voice = m_stores.voice.subscribe(changedWhileOpen);
+    m_settings = m_stores.settings.subscribe(changedWhileOpen);
     connect(&m_locale, &l10n::LocaleController::languageChanged, this, &MemberPopoutModel::changed);
     follow(m_stores.popout.value());
 }
@@ -48,23 +90,28 @@ void MemberPopoutModel::follow(const std::optional<PopoutRequest> &request)
     emit changed();
 }
 
-const ServerMember *MemberPopoutModel::member() const
+std::optional<ServerMember> MemberPopoutModel::member() const
 {
     if (!m_request)
-        return nullptr;
+        return std::nullopt;
+    if (m_request->serverId.isEmpty())
+        return conversationMember(m_stores.conversation.state(), m_request->userId);
     const auto &members = m_stores.server.state().members;
     const auto found = members.constFind(m_request->serverId);
-    return found == members.cend() ? nullptr : found->find(m_request->userId);
+    if (found == members.cend())
+        return std::nullopt;
+    const ServerMember *m = found->find(m_request->userId);
+    return m ? std::optional(*m) : std::nullopt;
 }
 
 bool MemberPopoutModel::shown() const
 {
-    return member() != nullptr;
+    return member().has_value();
 }
 
 QString MemberPopoutModel::label() const
 {
-    const ServerMember *m = member();
+    const std::optional<ServerMember> m = member();
     if (!m)
         return {};
     for (const QString &name : {m->nickname.value_or(QString()), m->displayName, m->username}) {
@@ -76,32 +123,32 @@ QString MemberPopoutModel::label() const
 
 QString MemberPopoutModel::username() const
 {
-    const ServerMember *m = member();
+    const std::optional<ServerMember> m = member();
     return m ? u'@' + m->username : QString();
 }
 
 QString MemberPopoutModel::presence() const
 {
-    const ServerMember *m = member();
+    const std::optional<ServerMember> m = member();
     return m ? m_locale.t(presence::presenceStyle(presence::normalizePresence(m->status)).labelKey)
              : QString();
 }
 
 QString MemberPopoutModel::presenceColour() const
 {
-    const ServerMember *m = member();
+    const std::optional<ServerMember> m = member();
     return presence::presenceStyle(presence::normalizePresence(m ? m->status : QString())).colour;
 }
 
 QString MemberPopoutModel::joined() const
 {
-    const ServerMember *m = member();
+    const std::optional<ServerMember> m = member();
     return m && !m->joinedAt.isEmpty() ? m_locale.formatRelativeTime(m->joinedAt) : QString();
 }
 
 QList<Role> MemberPopoutModel::memberRoles() const
 {
-    const ServerMember *m = member();
+    const std::optional<ServerMember> m = member();
     if (!m)
         return {};
     QList<Role> held;
@@ -173,13 +220,98 @@ void MemberPopoutModel::openFullProfile()
 {
     if (!m_request)
         return;
-    const ProfileRequest profile{m_request->userId, m_request->serverId};
+    const ProfileRequest profile{m_request->userId, m_request->serverId.isEmpty()
+                                                        ? std::nullopt
+                                                        : std::optional(m_request->serverId)};
     const quint64 run = m_run;
     async::whenFinished(m_note->saveNow(), this, [this, run, profile](bool) {
         if (run == m_run)
             m_stores.popout.closePopout();
         m_stores.profile.openProfile(profile);
     });
+}
+
+bool MemberPopoutModel::canMessage() const
+{
+    const auto &user = m_stores.auth.state().user;
+    return m_navigation && m_request && !(user && user->id == m_request->userId) && shown();
+}
+
+void MemberPopoutModel::sendMessage()
+{
+    const std::optional<ServerMember> m = member();
+    if (!canMessage() || !m)
+        return;
+    DirectContact contact;
+    contact.userId = m->userId;
+    contact.username = m->username;
+    contact.displayName = m->displayName;
+    contact.avatarUrl = m->avatarUrl;
+    contact.status = m->status;
+    // A loaded direct conversation with the member is opened rather than a new draft.
+    for (const Conversation &conversation : m_stores.conversation.state().summaries) {
+        if (conversation.type != QStringLiteral("direct"))
+            continue;
+        for (const ConversationMember &person : conversation.members) {
+            if (person.userId == m->userId)
+                contact.directConversationId = conversation.id;
+        }
+    }
+    const quint64 run = m_run;
+    async::whenFinished(m_note->saveNow(), this, [this, run, contact](bool) {
+        if (run == m_run)
+            m_stores.popout.closePopout();
+        m_navigation->openDirectMessage(contact);
+    });
+}
+
+bool MemberPopoutModel::inVoice() const
+{
+    if (!m_request || m_request->serverId.isEmpty() || !shown())
+        return false;
+    const auto &user = m_stores.auth.state().user;
+    if (user && user->id == m_request->userId)
+        return false;
+    const VoiceState &voice = m_stores.voice.state();
+    if (voice.activeScope != QStringLiteral("channel") || !voice.activeChannelId)
+        return false;
+    const QList<Channel> channels = m_stores.server.state().channels.value(m_request->serverId);
+    const bool ownChannel = std::any_of(channels.cbegin(), channels.cend(), [&](const Channel &c) {
+        return c.id == *voice.activeChannelId;
+    });
+    return ownChannel &&
+           std::any_of(voice.participants.cbegin(), voice.participants.cend(),
+                       [&](const VoiceParticipant &p) { return p.userId == m_request->userId; });
+}
+
+bool MemberPopoutModel::locallyMuted() const
+{
+    return m_request && m_stores.settings.state()
+                            .localMutedUsersByServer.value(m_request->serverId)
+                            .contains(m_request->userId);
+}
+
+int MemberPopoutModel::volume() const
+{
+    return m_request ? m_stores.settings.memberVolume(m_request->serverId, m_request->userId) : 100;
+}
+
+void MemberPopoutModel::setLocallyMuted(bool muted)
+{
+    if (!inVoice() || muted == locallyMuted())
+        return;
+    m_stores.settings.setMemberLocallyMuted(m_request->serverId, m_request->userId, muted);
+    m_stores.toast.info(m_locale.t(muted ? QStringLiteral("moderation.toast.localMuteEnabled")
+                                         : QStringLiteral("moderation.toast.localMuteDisabled"),
+                                   {{QStringLiteral("name"), label()}}));
+}
+
+void MemberPopoutModel::setVolume(int percent)
+{
+    if (!inVoice())
+        return;
+    m_stores.settings.setMemberVolume(m_request->serverId, m_request->userId,
+                                      std::clamp(percent, 0, 200));
 }
 
 } // namespace corvane::social

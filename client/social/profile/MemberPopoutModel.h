@@ -23,9 +23,13 @@ class LocaleController;
 
 namespace corvane::social {
 
+class SocialNavigation;
+
 // The member pop-out beside a pressed member: the member's label, presence, time in the
 // server, roles (four until asked for all) and the private note. It shows only for someone in
-// the server's member list. Closing saves the note first; the avatar leads to the full profile.
+// the server's member list, or, asked without a server (a conversation's author), for a member
+// of a loaded conversation. Closing saves the note first; the avatar and "Profile" lead to the
+// full profile, "Send message" to the direct conversation.
 class MemberPopoutModel : public QObject
 {
     Q_OBJECT
@@ -43,12 +47,21 @@ class MemberPopoutModel : public QObject
     Q_PROPERTY(QVariantList roles READ roles NOTIFY changed)
     Q_PROPERTY(bool moreRoles READ moreRoles NOTIFY changed)
     Q_PROPERTY(corvane::social::PrivateNote *note READ note CONSTANT)
+    // Not for oneself.
+    Q_PROPERTY(bool canMessage READ canMessage NOTIFY changed)
+    // Asked in a server: roles and the time in it are shown.
+    Q_PROPERTY(bool inServer READ inServer NOTIFY changed)
+    // The member is in the server's voice channel the user is connected to: their sound can be
+    // muted or turned up or down here, for this user only.
+    Q_PROPERTY(bool inVoice READ inVoice NOTIFY changed)
+    Q_PROPERTY(bool locallyMuted READ locallyMuted NOTIFY changed)
+    Q_PROPERTY(int volume READ volume NOTIFY changed) // percent, 0 to 200
 
 public:
     static constexpr int kRolesAtFirst = 4;
 
     MemberPopoutModel(Stores &stores, api::Catalogue &catalogue, l10n::LocaleController &locale,
-                      QObject *parent = nullptr);
+                      SocialNavigation *navigation = nullptr, QObject *parent = nullptr);
     ~MemberPopoutModel() override;
 
     bool shown() const;
@@ -62,6 +75,13 @@ public:
     QVariantList roles() const;
     bool moreRoles() const;
     PrivateNote *note() const { return m_note; }
+    bool canMessage() const;
+    bool inServer() const { return m_request && !m_request->serverId.isEmpty(); }
+    bool inVoice() const;
+    bool locallyMuted() const;
+    int volume() const;
+    Q_INVOKABLE void setLocallyMuted(bool muted);
+    Q_INVOKABLE void setVolume(int percent);
 
     // The card's top-left corner for its size in a window of that size.
     Q_INVOKABLE QPointF place(double cardWidth, double cardHeight, double windowWidth,
@@ -71,23 +91,30 @@ public:
     QFuture<void> closeWithSave();
     // Saves the note, closes, and opens the profile dialog on the member.
     Q_INVOKABLE void openFullProfile();
+    // Saves the note, closes, and opens the direct conversation with the member (a draft
+    // when there is none yet).
+    Q_INVOKABLE void sendMessage();
 
 signals:
     void changed();
 
 private:
     void follow(const std::optional<PopoutRequest> &request);
-    const ServerMember *member() const;
+    std::optional<ServerMember> member() const;
     QList<Role> memberRoles() const;
 
     Stores &m_stores;
     l10n::LocaleController &m_locale;
+    SocialNavigation *m_navigation;
     PrivateNote *m_note;
     std::optional<PopoutRequest> m_request;
     bool m_allRoles = false;
     quint64 m_run = 0;
     Subscription m_requests;
     Subscription m_servers;
+    Subscription m_conversations;
+    Subscription m_voice;
+    Subscription m_settings;
 };
 
 } // namespace corvane::social

@@ -41,7 +41,7 @@ private slots:
             if (!line.trimmed().isEmpty())
                 m_keys.append(QString::fromUtf8(line.trimmed()));
         }
-        QCOMPARE(m_keys.size(), 1420);
+        QCOMPARE(m_keys.size(), 1422);
         QCOMPARE(QSet<QString>(m_keys.begin(), m_keys.end()).size(), m_keys.size());
     }
 

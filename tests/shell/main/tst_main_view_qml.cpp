@@ -853,6 +853,15 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!panel.participantMenu()->isOpen());
         QVERIFY(shown(root, QStringLiteral("channel:") + meeting));
+
+        // A plain press on his row opens his member pop-out beside it.
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {},
+            moved->mapToScene(QPointF(moved->width() / 2, moved->height() / 2)).toPoint());
+        QTRY_VERIFY(f.stores.popout.popout().has_value());
+        QCOMPARE(f.stores.popout.popout()->userId, bora);
+        QCOMPARE(f.stores.popout.popout()->serverId, studio);
+        QCOMPARE(f.stores.popout.popout()->source, QStringLiteral("member-list"));
     }
 };
 

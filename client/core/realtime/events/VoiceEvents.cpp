@@ -132,6 +132,8 @@ void VoiceEvents::onPingReceived(const QJsonArray &arguments)
     m_scope.stores().toast.info(
         m_scope.text(QStringLiteral("signalr.voicePingInvite"),
                      {{QStringLiteral("actor"), actor}, {QStringLiteral("label"), label}}));
+    m_scope.stores().conversation.setIncomingCall(
+        IncomingCall{conversationId, actorUserId, actor, label});
 }
 
 } // namespace corvane::realtime
