@@ -563,8 +563,8 @@ private slots:
     }
 
     // What another user does to ada's friends and conversations is reloaded through the
-    // catalogue: a block moves bora out of the friends, a voice ping refreshes the conversation
-    // and says who calls.
+    // catalogue: a voice ping refreshes the conversation and says who calls, a block moves bora
+    // out of the friends.
     void socialChangesReloadThroughTheCatalogue()
     {
         Demo d;
@@ -576,13 +576,6 @@ private slots:
             return entry.userId == bora.userId();
         };
 
-        QVERIFY(await(bora.api->friendsApi.blockUser(d.ada.userId())).ok());
-        QTRY_COMPARE(d.ada.stores->friends.state().blockedByUsers.size(), 1);
-        QVERIFY(isBora(d.ada.stores->friends.state().blockedByUsers.first()));
-        const QList<Friend> friends = d.ada.stores->friends.state().friends;
-        QVERIFY(!friends.isEmpty());
-        QVERIFY(std::none_of(friends.cbegin(), friends.cend(), isBora));
-
         QVERIFY(!d.ada.stores->conversation.state().summaries.contains(d.crew));
         QVERIFY(await(bora.api->conversationApi.pingVoice(d.crew)).ok());
         QTRY_VERIFY(d.ada.stores->conversation.state().summaries.contains(d.crew));
@@ -591,6 +584,14 @@ private slots:
         QCOMPARE(d.ada.stores->toast.state().toasts.size(), 1);
         QCOMPARE(d.ada.stores->toast.state().toasts.first().message,
                  QStringLiteral("Bora Kaya is inviting you to voice chat for Release crew"));
+
+        // Then bora blocks ada (which would also stop the ring, so it comes second).
+        QVERIFY(await(bora.api->friendsApi.blockUser(d.ada.userId())).ok());
+        QTRY_COMPARE(d.ada.stores->friends.state().blockedByUsers.size(), 1);
+        QVERIFY(isBora(d.ada.stores->friends.state().blockedByUsers.first()));
+        const QList<Friend> friends = d.ada.stores->friends.state().friends;
+        QVERIFY(!friends.isEmpty());
+        QVERIFY(std::none_of(friends.cbegin(), friends.cend(), isBora));
     }
 };
 
