@@ -32,13 +32,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     std::vector<double> delayOff, delayOn, reduction, speechChange, firstJoin, secondJoin;
+    // One server for the process: the sound backend stays connected to the first it reaches.
+    SoundServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "no sound server: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    server.useInThisProcess();
     for (int run = 0; run < runs; ++run) {
-        SoundServer server;
-        if (!server.start()) {
-            std::fprintf(stderr, "no sound server: %s\n", qPrintable(server.errorString()));
-            return 1;
-        }
-        server.useInThisProcess();
         const MouthToEarFigures f = measureMouthToEar(server);
         if (!f.error.isEmpty()) {
             std::fprintf(stderr, "run %d: %s\n", run + 1, qPrintable(f.error));
@@ -61,9 +62,9 @@ int main(int argc, char **argv)
     }
     std::printf("median of %d: mouth-to-ear %.1f ms without suppression, %.1f ms with it (target "
                 "60); noise in pauses %.1f dB lower with suppression (target 12), speech %+.1f "
-                "dB; joining a room adds %.0f KiB resident (%.0f KiB for a second person in the "
-                "same process)\n",
+                "dB; joining a room adds %.0f KiB resident (the first run's join starts the sound "
+                "backend: %.0f KiB; %.0f KiB for a second person in the same process)\n",
                 runs, median(delayOff), median(delayOn), median(reduction), median(speechChange),
-                median(firstJoin), median(secondJoin));
+                median(firstJoin), firstJoin.front(), median(secondJoin));
     return 0;
 }

@@ -80,9 +80,9 @@ QString makeSample(const QString &dir)
     const QString clean = dir + QStringLiteral("/clean.raw");
     const QString noise = dir + QStringLiteral("/noise.raw");
     const QString noisy = dir + QStringLiteral("/noisy.raw");
-    const QStringList raw{QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"),
-                          QString::number(sampleRate), QStringLiteral("-c"), QStringLiteral("1"),
-                          QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
+    const QStringList raw{QStringLiteral("-t"),        QStringLiteral("raw"), QStringLiteral("-r"),
+                          QString::number(sampleRate), QStringLiteral("-c"),  QStringLiteral("1"),
+                          QStringLiteral("-b"),        QStringLiteral("16"),  QStringLiteral("-e"),
                           QStringLiteral("signed")};
     QString error = run(QStringLiteral("espeak-ng"),
                         {QStringLiteral("-m"), QStringLiteral("-v"), QStringLiteral("en"),
@@ -90,19 +90,18 @@ QString makeSample(const QString &dir)
                          QStringLiteral("<speak>Hello from the voice room. <break time=\"900ms\"/> "
                                         "The fan behind me should stay quiet.</speak>")});
     if (error.isEmpty())
-        error = run(QStringLiteral("sox"), QStringList{QStringLiteral("-D"), speech} + raw +
-                                               QStringList{clean, QStringLiteral("pad"),
-                                                           QString::number(leadSeconds),
-                                                           QStringLiteral("1.2")});
+        error = run(QStringLiteral("sox"),
+                    QStringList{QStringLiteral("-D"), speech} + raw +
+                        QStringList{clean, QStringLiteral("pad"), QString::number(leadSeconds),
+                                    QStringLiteral("1.2")});
     const qsizetype length = QFileInfo(clean).size() / 2;
     if (error.isEmpty())
-        error = run(QStringLiteral("sox"),
-                    QStringList{QStringLiteral("-R"), QStringLiteral("-D"), QStringLiteral("-n")} +
-                        raw +
-                        QStringList{noise, QStringLiteral("synth"),
-                                    QString::number(length) + QStringLiteral("s"),
-                                    QStringLiteral("pinknoise"), QStringLiteral("vol"),
-                                    QStringLiteral("0.05")});
+        error = run(
+            QStringLiteral("sox"),
+            QStringList{QStringLiteral("-R"), QStringLiteral("-D"), QStringLiteral("-n")} + raw +
+                QStringList{
+                    noise, QStringLiteral("synth"), QString::number(length) + QStringLiteral("s"),
+                    QStringLiteral("pinknoise"), QStringLiteral("vol"), QStringLiteral("0.05")});
     if (error.isEmpty())
         error = run(QStringLiteral("sox"),
                     QStringList{QStringLiteral("-D"), QStringLiteral("-m"), QStringLiteral("-v"),
@@ -122,9 +121,13 @@ struct Caller
         signedIn = client.signIn(name);
         client.stores->settings.setMicDeviceId(microphone);
         client.stores->settings.setOutputDeviceId(speaker);
-        session = std::make_unique<voice::VoiceSession>(voice::VoiceSession::Collaborators{
-            *client.stores, *client.api, client.sessionStorage,
-            [](const QString &key) { return key; }, {}, &engine});
+        session = std::make_unique<voice::VoiceSession>(
+            voice::VoiceSession::Collaborators{*client.stores,
+                                               *client.api,
+                                               client.sessionStorage,
+                                               [](const QString &key) { return key; },
+                                               {},
+                                               &engine});
     }
     ~Caller() { session.reset(); }
     bool join(const QString &serverId, const QString &channelId)
@@ -157,11 +160,11 @@ QString playAndRecord(const SoundServer &server, const QString &sample, const QS
     QProcess recorder;
     recorder.setProcessEnvironment(server.clientEnvironment());
     recorder.setStandardOutputFile(recording);
-    recorder.start(pacat, {QStringLiteral("--record"), QStringLiteral("-d"),
-                           QStringLiteral("room.monitor"), QStringLiteral("--raw"),
-                           QStringLiteral("--format=s16le"),
-                           QStringLiteral("--rate=%1").arg(recordRate),
-                           QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20")});
+    recorder.start(pacat,
+                   {QStringLiteral("--record"), QStringLiteral("-d"),
+                    QStringLiteral("room.monitor"), QStringLiteral("--raw"),
+                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(recordRate),
+                    QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20")});
     // The room's silence arriving says the recording runs, so the sample's start is in it.
     if (!QTest::qWaitFor([&] { return QFileInfo(recording).size() > 0; }, 10000))
         return QStringLiteral("the room could not be recorded: ") +
@@ -169,11 +172,11 @@ QString playAndRecord(const SoundServer &server, const QString &sample, const QS
     QProcess player;
     player.setProcessEnvironment(server.clientEnvironment());
     player.setStandardInputFile(sample);
-    player.start(pacat, {QStringLiteral("--playback"), QStringLiteral("-d"),
-                         QStringLiteral("mouth"), QStringLiteral("--raw"),
-                         QStringLiteral("--format=s16le"),
-                         QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--channels=1"),
-                         QStringLiteral("--latency-msec=20")});
+    player.start(pacat,
+                 {QStringLiteral("--playback"), QStringLiteral("-d"), QStringLiteral("mouth"),
+                  QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                  QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--channels=1"),
+                  QStringLiteral("--latency-msec=20")});
     const qint64 sampleMs = QFileInfo(sample).size() / 2 * 1000 / sampleRate;
     const bool played = QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; },
                                         int(sampleMs) + 10000);

@@ -13,7 +13,7 @@ struct MouthToEarFigures
     struct Pass
     {
         double delayMs = 0;
-        double pauseDb = 0; // the noise in the sample's speech pauses
+        double pauseDb = 0;  // the noise in the sample's speech pauses
         double speechDb = 0; // the sample's spoken parts
     };
     Pass suppressionOff;

@@ -115,8 +115,9 @@ double levelOf(std::span<const float> signal, const QList<int> &windows, int win
 
 qsizetype onsetOf(std::span<const float> signal, float threshold)
 {
-    const auto found = std::find_if(signal.begin(), signal.end(),
-                                    [threshold](float sample) { return std::abs(sample) > threshold; });
+    const auto found = std::find_if(signal.begin(), signal.end(), [threshold](float sample) {
+        return std::abs(sample) > threshold;
+    });
     return found == signal.end() ? -1 : qsizetype(found - signal.begin());
 }
 

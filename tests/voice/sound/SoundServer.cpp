@@ -61,8 +61,8 @@ QProcessEnvironment SoundServer::clientEnvironment() const
 void SoundServer::useInThisProcess() const
 {
     const QProcessEnvironment environment = clientEnvironment();
-    for (const char *name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH",
-                             "PULSE_CLIENTCONFIG"})
+    for (const char *name :
+         {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_CLIENTCONFIG"})
         qputenv(name, environment.value(QString::fromLatin1(name)).toLocal8Bit());
 }
 
@@ -97,18 +97,17 @@ bool SoundServer::start()
     m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.setStandardOutputFile(QProcess::nullDevice());
-    m_daemon.start(program, {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                             QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
-                             QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=error"),
-                             QStringLiteral("-F"), script.fileName()});
+    m_daemon.start(program,
+                   {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
+                    QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=error"),
+                    QStringLiteral("-F"), script.fileName()});
     if (!m_daemon.waitForStarted(5000)) {
         m_error = QStringLiteral("pulseaudio did not start: ") + m_daemon.errorString();
         return false;
     }
     const bool listening = QTest::qWaitFor(
-        [&] {
-            return QFile::exists(socketPath()) || m_daemon.state() == QProcess::NotRunning;
-        },
+        [&] { return QFile::exists(socketPath()) || m_daemon.state() == QProcess::NotRunning; },
         10000);
     if (!listening || !QFile::exists(socketPath())) {
         m_error = QStringLiteral("pulseaudio exited or took no connections (exit code %1)")
