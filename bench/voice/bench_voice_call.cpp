@@ -31,7 +31,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::vector<double> delayOff, delayOn, reduction, speechChange, firstJoin, secondJoin;
+    std::vector<double> delayOff, delayOn, reduction, energyReduction, speechChange, firstJoin,
+        secondJoin;
     // One server for the process: the sound backend stays connected to the first it reaches.
     SoundServer server;
     if (!server.start()) {
@@ -56,15 +57,18 @@ int main(int argc, char **argv)
         delayOff.push_back(f.suppressionOff.delayMs);
         delayOn.push_back(f.suppressionOn.delayMs);
         reduction.push_back(f.suppressionOff.pauseDb - f.suppressionOn.pauseDb);
+        energyReduction.push_back(f.suppressionOff.pauseEnergyDb - f.suppressionOn.pauseEnergyDb);
         speechChange.push_back(f.suppressionOn.speechDb - f.suppressionOff.speechDb);
         firstJoin.push_back(double(f.residentAfterFirstJoinKiB - f.residentBeforeJoinKiB));
         secondJoin.push_back(double(f.residentAfterSecondJoinKiB - f.residentAfterFirstJoinKiB));
     }
-    std::printf("median of %d: mouth-to-ear %.1f ms without suppression, %.1f ms with it (target "
-                "60); noise in pauses %.1f dB lower with suppression (target 12), speech %+.1f "
-                "dB; joining a room adds %.0f KiB resident (the first run's join starts the sound "
-                "backend: %.0f KiB; %.0f KiB for a second person in the same process)\n",
-                runs, median(delayOff), median(delayOn), median(reduction), median(speechChange),
-                median(firstJoin), firstJoin.front(), median(secondJoin));
+    std::printf(
+        "median of %d: mouth-to-ear %.1f ms without suppression, %.1f ms with it (target "
+        "60); noise in pauses %.1f dB lower with suppression (target 12; %.1f dB as one energy, "
+        "raw frames let through included), speech %+.1f dB; joining a room adds %.0f KiB resident "
+        "(the first run's join starts the sound "
+        "backend: %.0f KiB; %.0f KiB for a second person in the same process)\n",
+        runs, median(delayOff), median(delayOn), median(reduction), median(energyReduction),
+        median(speechChange), median(firstJoin), firstJoin.front(), median(secondJoin));
     return 0;
 }

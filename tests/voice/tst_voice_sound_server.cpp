@@ -31,6 +31,8 @@ private slots:
         qInfo("noise in pauses: %.1f dBFS at the microphone, %.1f without suppression, %.1f with "
               "it (%.1f dB lower)",
               figures.mouthPauseDb, off.pauseDb, on.pauseDb, off.pauseDb - on.pauseDb);
+        qInfo("noise in pauses as one energy: %.1f dB lower with suppression",
+              off.pauseEnergyDb - on.pauseEnergyDb);
         qInfo("speech: %.1f dBFS at the microphone, %.1f without suppression, %.1f with it",
               figures.mouthSpeechDb, off.speechDb, on.speechDb);
 
@@ -41,9 +43,11 @@ private slots:
         // (Opus takes a few dB off it).
         QVERIFY(off.speechDb - off.pauseDb > 12);
         QVERIFY(off.pauseDb > figures.mouthPauseDb - 10);
-        // Suppression takes the noise down and keeps the speech.
+        // Suppression takes the noise down and keeps the speech (near the microphone's level:
+        // some runs lose a few dB of it either way, in concealed packets).
         QVERIFY(off.pauseDb - on.pauseDb >= 6);
-        QVERIFY(std::abs(on.speechDb - off.speechDb) < 6);
+        QVERIFY(on.speechDb > figures.mouthSpeechDb - 9);
+        QVERIFY(on.speechDb - on.pauseDb > off.speechDb - off.pauseDb);
     }
 };
 

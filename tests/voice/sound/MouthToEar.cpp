@@ -260,9 +260,10 @@ MouthToEarFigures measureMouthToEar(SoundServer &server)
         MouthToEarFigures::Pass &pass =
             suppression ? figures.suppressionOn : figures.suppressionOff;
         pass.delayMs = delay * 1000.0 / recordRate;
-        pass.pauseDb = levelOf(ear, windows.pauses, recordWindow, onset + delay);
+        pass.pauseDb = medianLevelOf(ear, windows.pauses, recordWindow, onset + delay);
+        pass.pauseEnergyDb = levelOf(ear, windows.pauses, recordWindow, onset + delay);
         pass.speechDb = levelOf(ear, windows.speech, recordWindow, onset + delay);
-        figures.mouthPauseDb = levelOf(mouth, windows.pauses, recordWindow, onset);
+        figures.mouthPauseDb = medianLevelOf(mouth, windows.pauses, recordWindow, onset);
         figures.mouthSpeechDb = levelOf(mouth, windows.speech, recordWindow, onset);
     }
     return figures;

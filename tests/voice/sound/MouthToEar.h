@@ -13,7 +13,10 @@ struct MouthToEarFigures
     struct Pass
     {
         double delayMs = 0;
-        double pauseDb = 0;  // the noise in the sample's speech pauses
+        // The noise in the sample's speech pauses: the median of 20 ms windows, and as one
+        // energy (which counts raw frames let through on a busy machine).
+        double pauseDb = 0;
+        double pauseEnergyDb = 0;
         double speechDb = 0; // the sample's spoken parts
     };
     Pass suppressionOff;

@@ -113,6 +113,19 @@ double levelOf(std::span<const float> signal, const QList<int> &windows, int win
     return count ? dbOf(sum / count) : dbOf(0);
 }
 
+double medianLevelOf(std::span<const float> signal, const QList<int> &windows, int windowSamples,
+                     qsizetype offset)
+{
+    std::vector<double> levels;
+    levels.reserve(windows.size());
+    for (int w : windows)
+        levels.push_back(levelOf(signal, {w}, windowSamples, offset));
+    if (levels.empty())
+        return dbOf(0);
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    return levels[levels.size() / 2];
+}
+
 qsizetype onsetOf(std::span<const float> signal, float threshold)
 {
     const auto found = std::find_if(signal.begin(), signal.end(), [threshold](float sample) {

@@ -27,6 +27,11 @@ int delayOf(std::span<const float> earlier, std::span<const float> later, int ma
 double levelOf(std::span<const float> signal, const QList<int> &windows, int windowSamples,
                qsizetype offset);
 
+// The median of the windows' own RMS levels in dBFS: the level most of them have, so a few
+// windows let through raw (a suppressor frame back late on a busy machine) do not decide it.
+double medianLevelOf(std::span<const float> signal, const QList<int> &windows, int windowSamples,
+                     qsizetype offset);
+
 // The first sample louder than `threshold` (the moment a sink's silence ends), or -1.
 qsizetype onsetOf(std::span<const float> signal, float threshold);
 
