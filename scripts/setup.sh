@@ -33,6 +33,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless desktop for tests and the demo
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
+  # a private sound server and a spoken sample for the voice call test (Qt Multimedia reaches
+  # PulseAudio through libpulse, which it links itself)
+  pulseaudio pulseaudio-utils espeak-ng sox
   # the hub's independent peer in tests
   nodejs
 )

@@ -300,6 +300,7 @@ void registerModeration(ApiRouter &router)
         logModeration(call.ctx, serverId, call.userId, QStringLiteral("ban"), target,
                       reason ? QVariant(*reason) : QVariant());
         transaction.commit();
+        voice::leaveRoomInServer(call.ctx, target, serverId);
         call.ctx.publish({groups::server(serverId), groups::user(target)},
                          QStringLiteral("ServerBanStateChanged"),
                          {{QStringLiteral("serverId"), serverId},
@@ -333,6 +334,7 @@ void registerModeration(ApiRouter &router)
         call.ctx.db.exec(QStringLiteral("DELETE FROM members WHERE server_id = ? AND user_id = ?"),
                          {serverId, target});
         logModeration(call.ctx, serverId, call.userId, QStringLiteral("kick"), target);
+        voice::leaveRoomInServer(call.ctx, target, serverId);
         call.ctx.publish({groups::user(target)}, QStringLiteral("ServerRemoved"),
                          {{QStringLiteral("serverId"), serverId}});
         publishServerEvent(call.ctx, serverId, QStringLiteral("ServerMembersChanged"));

@@ -1,6 +1,7 @@
 #include "service/api/ServerRoutes.h"
 
 #include "service/api/Records.h"
+#include "service/voice/VoiceRoster.h"
 
 #include <QSet>
 
@@ -205,6 +206,8 @@ void registerServers(ApiRouter &router)
         if (!call.ctx.permissions.isOwner(serverId, call.userId))
             throw ApiError::forbidden(QStringLiteral("Only the owner can delete the server."));
         const QJsonArray members = serverMemberIds(call.ctx, serverId);
+        for (const QJsonValue &member : members)
+            voice::leaveRoomInServer(call.ctx, member.toString(), serverId);
         call.ctx.db.exec(QStringLiteral("DELETE FROM servers WHERE id = ?"), {serverId});
         QStringList groups{groups::server(serverId)};
         for (const QJsonValue &member : members)
@@ -221,6 +224,7 @@ void registerServers(ApiRouter &router)
                            QStringLiteral("The server owner cannot leave the server."));
         call.ctx.db.exec(QStringLiteral("DELETE FROM members WHERE server_id = ? AND user_id = ?"),
                          {serverId, call.userId});
+        voice::leaveRoomInServer(call.ctx, call.userId, serverId);
         call.ctx.publish({groups::user(call.userId)}, QStringLiteral("ServerRemoved"),
                          {{QStringLiteral("serverId"), serverId}});
         publishServerEvent(call.ctx, serverId, QStringLiteral("ServerMembersChanged"));

@@ -71,6 +71,20 @@ void leaveRoom(ApiContext &ctx, const QString &userId)
         ctx.media->participantLeft(room, userId);
 }
 
+void leaveRoomInServer(ApiContext &ctx, const QString &userId, const QString &serverId)
+{
+    const QString room = roomOf(ctx, userId);
+    if (!room.startsWith(channelPrefix))
+        return;
+    const QString channelServer =
+        ctx.db
+            .scalar(QStringLiteral("SELECT server_id FROM channels WHERE id = ?"),
+                    {room.mid(channelPrefix.size())})
+            .toString();
+    if (channelServer == serverId)
+        leaveRoom(ctx, userId);
+}
+
 QString roomPath(const QString &room)
 {
     const qsizetype colon = room.indexOf(u':');

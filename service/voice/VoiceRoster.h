@@ -22,6 +22,9 @@ QJsonArray participantsJson(ApiContext &ctx, const QString &room);
 // Takes the user out of their room, publishes the hub's voice state event and ends their media
 // connection. Nothing happens when the user is in no room.
 void leaveRoom(ApiContext &ctx, const QString &userId);
+// The same for a user who is no longer in the server (kicked, banned, gone, or the server
+// deleted) while in one of its voice channels; call it while the server's channels exist.
+void leaveRoomInServer(ApiContext &ctx, const QString &userId, const QString &serverId);
 // The path under the media address that serves a room ("channel/{id}").
 QString roomPath(const QString &room);
 

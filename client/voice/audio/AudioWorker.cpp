@@ -40,36 +40,14 @@ QAudioDevice pick(const QList<QAudioDevice> &devices, const QAudioDevice &fallba
 
 } // namespace
 
-MixDevice::MixDevice(ReceivePath &path, QElapsedTimer &clock)
-    : m_path(path)
-    , m_clock(clock)
-{}
-
-qint64 MixDevice::readData(char *data, qint64 maxSize)
-{
-    const bool isFloat = m_format.sampleFormat() == QAudioFormat::Float;
-    const qint64 bytesPerSample = isFloat ? 4 : 2;
-    const qint64 count = maxSize / bytesPerSample;
-    if (static_cast<qint64>(m_samples.size()) < count)
-        m_samples.resize(count);
-    const std::span<float> samples(m_samples.data(), count);
-    m_path.render(samples, m_clock.elapsed());
-    if (isFloat) {
-        std::memcpy(data, samples.data(), count * 4);
-    } else {
-        auto *out = reinterpret_cast<qint16 *>(data);
-        for (qint64 i = 0; i < count; ++i)
-            out[i] = static_cast<qint16>(samples[i] * 32767.0f);
-    }
-    return count * bytesPerSample;
-}
-
 AudioWorker::AudioWorker()
-    : m_mix(receive, m_clock)
 {
     // Moves to the audio thread with the worker; as a member it leaves its parent before the
     // parent deletes its children.
-    m_mix.setParent(this);
+    m_feed.setParent(this);
+    m_feed.setTimerType(Qt::PreciseTimer);
+    m_feed.setInterval(5);
+    connect(&m_feed, &QTimer::timeout, this, &AudioWorker::feedPlayback);
     m_clock.start();
 }
 
@@ -152,25 +130,52 @@ bool AudioWorker::openPlayback(const std::optional<QString> &deviceId)
         qCWarning(lcAudio) << "no output device";
         return false;
     }
-    const QAudioFormat format = formatFor(device);
-    m_mix.setFormat(format);
-    m_mix.open(QIODevice::ReadOnly);
-    m_sink = new QAudioSink(device, format, this);
+    m_outputFormat = formatFor(device);
+    m_sink = new QAudioSink(device, m_outputFormat, this);
     // About 40 ms of device buffer: enough against scheduling hiccups, little added delay.
-    m_sink->setBufferSize(sampleRate / 25 * format.bytesPerFrame());
-    m_sink->start(&m_mix);
-    return m_sink->error() == QAudio::NoError;
+    m_sink->setBufferSize(sampleRate / 25 * m_outputFormat.bytesPerFrame());
+    m_output = m_sink->start();
+    if (!m_output || m_sink->error() != QAudio::NoError) {
+        qCWarning(lcAudio) << "the output device could not be opened" << m_sink->error();
+        closePlayback();
+        return false;
+    }
+    feedPlayback();
+    m_feed.start();
+    return true;
 }
 
 void AudioWorker::closePlayback()
 {
+    m_feed.stop();
+    m_output = nullptr;
     if (m_sink) {
         m_sink->stop();
-        delete m_sink;
+        m_sink->deleteLater();
         m_sink = nullptr;
     }
-    if (m_mix.isOpen())
-        m_mix.close();
+}
+
+void AudioWorker::feedPlayback()
+{
+    if (!m_output)
+        return;
+    const bool isFloat = m_outputFormat.sampleFormat() == QAudioFormat::Float;
+    const qint64 chunkBytes = playbackChunkSamples * (isFloat ? 4 : 2);
+    qint64 free = m_sink->bytesFree();
+    while (free >= chunkBytes) {
+        receive.render(m_chunk, m_clock.elapsed());
+        if (isFloat) {
+            std::memcpy(m_chunkBytes.data(), m_chunk.data(), chunkBytes);
+        } else {
+            auto *out = reinterpret_cast<qint16 *>(m_chunkBytes.data());
+            for (int i = 0; i < playbackChunkSamples; ++i)
+                out[i] = static_cast<qint16>(m_chunk[i] * 32767.0f);
+        }
+        if (m_output->write(m_chunkBytes.data(), chunkBytes) < chunkBytes)
+            return;
+        free -= chunkBytes;
+    }
 }
 
 } // namespace corvane::voice

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -18,25 +19,8 @@ class QAudioSource;
 
 namespace corvane::voice {
 
-// What the output device pulls: the receive path's samples in the device's format. Its
-// buffers grow to the largest request once and are reused.
-class MixDevice final : public QIODevice
-{
-public:
-    MixDevice(ReceivePath &path, QElapsedTimer &clock);
-    void setFormat(const QAudioFormat &format) { m_format = format; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
-    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
-
-private:
-    ReceivePath &m_path;
-    QElapsedTimer &m_clock;
-    QAudioFormat m_format;
-    std::vector<float> m_samples;
-};
+// What the output device is given at a time: 10 ms.
+inline constexpr int playbackChunkSamples = sampleRate / 100;
 
 // Lives on the audio thread: the capture and output devices and the two paths between them and
 // the network. Called only by queued calls from the engine.
@@ -59,6 +43,7 @@ public:
 
 private:
     void readCapture();
+    void feedPlayback();
 
     QElapsedTimer m_clock;
     std::unique_ptr<SendPath> m_send;
@@ -68,7 +53,13 @@ private:
     std::vector<char> m_bytes;
     std::vector<float> m_samples;
     QAudioSink *m_sink = nullptr;
-    MixDevice m_mix;
+    QIODevice *m_output = nullptr;
+    QAudioFormat m_outputFormat;
+    // The device is fed rather than left to pull: a pulling sink of the sound server's backend
+    // asked once and then never again.
+    QTimer m_feed;
+    std::array<float, playbackChunkSamples> m_chunk{};
+    std::array<char, playbackChunkSamples * sizeof(float)> m_chunkBytes{};
 };
 
 } // namespace corvane::voice

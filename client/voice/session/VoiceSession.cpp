@@ -57,7 +57,11 @@ VoiceSession::VoiceSession(Collaborators collaborators, QObject *parent)
         if (next.noiseSuppressionEnabled != previous.noiseSuppressionEnabled && m_c.audio &&
             m_microphonePublished)
             m_c.audio->setNoiseSuppression(next.noiseSuppressionEnabled);
+        if (next.outputDeviceId != previous.outputDeviceId ||
+            next.inputGain != previous.inputGain || next.outputVolume != previous.outputVolume)
+            applyAudioSettings();
     });
+    applyAudioSettings();
 }
 
 VoiceSession::~VoiceSession()
@@ -279,6 +283,17 @@ QFuture<void> VoiceSession::leaveActiveVoiceSession()
     async::whenFinished(request, this,
                         [promise](const std::optional<api::ApiStatus> &) { promise->finish(); });
     return promise->future();
+}
+
+void VoiceSession::applyAudioSettings()
+{
+    // The settings page only stores these; the engine is where they take effect.
+    if (!m_c.audio)
+        return;
+    const SettingsState &settings = m_c.stores.settings.state();
+    m_c.audio->setOutputDevice(settings.outputDeviceId);
+    m_c.audio->setInputGain(settings.inputGain);
+    m_c.audio->setOutputLevel(settings.outputVolume);
 }
 
 void VoiceSession::dropRoom()

@@ -287,6 +287,9 @@ private slots:
         QTest::newRow("leave message") << u"message"_s;
         QTest::newRow("leave call") << u"call"_s;
         QTest::newRow("joined elsewhere") << u"elsewhere"_s;
+        QTest::newRow("kicked") << u"kick"_s;
+        QTest::newRow("banned") << u"ban"_s;
+        QTest::newRow("left the server") << u"leave server"_s;
     }
     void everyWayOutLeavesTheRoomAndTellsTheHub()
     {
@@ -305,6 +308,26 @@ private slots:
         } else if (way == u"call"_s) {
             room.fixture.call("POST", u"/channels/%1/voice/leave"_s.arg(room.channelId),
                               QByteArray(), tokenOf(room.ben));
+        } else if (way == u"kick"_s) {
+            QCOMPARE(room.fixture
+                         .call("DELETE",
+                               u"/servers/%1/members/%2"_s.arg(room.serverId, idOf(room.ben)),
+                               QByteArray(), tokenOf(room.owner))
+                         .status,
+                     204);
+        } else if (way == u"ban"_s) {
+            QCOMPARE(room.fixture
+                         .call("PUT",
+                               u"/servers/%1/members/%2/ban"_s.arg(room.serverId, idOf(room.ben)),
+                               QJsonObject{}, tokenOf(room.owner))
+                         .status,
+                     204);
+        } else if (way == u"leave server"_s) {
+            QCOMPARE(room.fixture
+                         .call("DELETE", u"/servers/%1/membership"_s.arg(room.serverId),
+                               QByteArray(), tokenOf(room.ben))
+                         .status,
+                     204);
         } else {
             const QString conversation =
                 room.fixture
@@ -329,6 +352,35 @@ private slots:
         QCOMPARE(left.first().payload.value(u"userId"_s).toString(), idOf(room.ben));
         QCOMPARE(room.fixture.service->context().voiceRooms.value(u"channel:"_s + room.channelId),
                  QStringList{idOf(room.ann)});
+    }
+
+    void deletingTheServerEmptiesItsVoiceRooms()
+    {
+        VoiceRoom room;
+        auto ann = room.connectMedia(room.ann);
+        auto ben = room.connectMedia(room.ben);
+        QVERIFY(ann->opened() && ben->opened());
+        QTRY_COMPARE(room.count(), 2);
+        room.fixture.events.events.clear();
+
+        QCOMPARE(room.fixture
+                     .call("DELETE", u"/servers/%1"_s.arg(room.serverId), QByteArray(),
+                           tokenOf(room.owner))
+                     .status,
+                 204);
+        QTRY_COMPARE(room.count(), 0);
+        QVERIFY(ann->waitClosed() && ben->waitClosed());
+        QStringList left;
+        for (const auto &event : room.fixture.events.named(u"VoiceStateChanged"_s)) {
+            QCOMPARE(event.payload.value(u"action"_s).toString(), u"left"_s);
+            QCOMPARE(event.payload.value(u"channelId"_s).toString(), room.channelId);
+            left.append(event.payload.value(u"userId"_s).toString());
+        }
+        left.sort();
+        QStringList expected{idOf(room.ann), idOf(room.ben)};
+        expected.sort();
+        QCOMPARE(left, expected);
+        QVERIFY(room.fixture.service->context().voiceRooms.isEmpty());
     }
 
     void aSecondConnectionReplacesTheFirst()

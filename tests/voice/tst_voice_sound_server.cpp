@@ -1,0 +1,55 @@
+#include "tests/voice/sound/MouthToEar.h"
+#include "tests/voice/sound/SoundServer.h"
+
+#include <QTest>
+
+using namespace corvane::test;
+
+// Two people talking through the service's relay with the real audio engine on a private
+// PulseAudio: a spoken sample with noise goes into Ada's microphone and comes out of Bora's
+// speaker. The bounds are loose for a shared, slow machine; bench_voice_call measures the same
+// call against the targets.
+class TestVoiceSoundServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void spokenSampleIsHeardSoonAndCleaned()
+    {
+        SoundServer server;
+        if (!server.start())
+            QSKIP(qPrintable(QStringLiteral("no sound server to talk through: ") +
+                             server.errorString()));
+        server.useInThisProcess();
+
+        const MouthToEarFigures figures = measureMouthToEar(server);
+        QVERIFY2(figures.error.isEmpty(), qPrintable(figures.error));
+        const auto &off = figures.suppressionOff;
+        const auto &on = figures.suppressionOn;
+        qInfo("mouth-to-ear delay: %.1f ms without suppression, %.1f ms with it", off.delayMs,
+              on.delayMs);
+        qInfo("noise in pauses: %.1f dBFS at the microphone, %.1f without suppression, %.1f with "
+              "it (%.1f dB lower)",
+              figures.mouthPauseDb, off.pauseDb, on.pauseDb, off.pauseDb - on.pauseDb);
+        qInfo("noise in pauses as one energy: %.1f dB lower with suppression",
+              off.pauseEnergyDb - on.pauseEnergyDb);
+        qInfo("speech: %.1f dBFS at the microphone, %.1f without suppression, %.1f with it",
+              figures.mouthSpeechDb, off.speechDb, on.speechDb);
+
+        for (double delay : {off.delayMs, on.delayMs}) {
+            QVERIFY2(delay > 0 && delay < 250, qPrintable(QString::number(delay)));
+        }
+        // The words stand out of the noise at the ear, and unsuppressed noise gets there too
+        // (Opus takes a few dB off it).
+        QVERIFY(off.speechDb - off.pauseDb > 12);
+        QVERIFY(off.pauseDb > figures.mouthPauseDb - 10);
+        // Suppression takes the noise down and keeps the speech (near the microphone's level:
+        // some runs lose a few dB of it either way, in concealed packets).
+        QVERIFY(off.pauseDb - on.pauseDb >= 6);
+        QVERIFY(on.speechDb > figures.mouthSpeechDb - 9);
+        QVERIFY(on.speechDb - on.pauseDb > off.speechDb - off.pauseDb);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceSoundServer)
+#include "tst_voice_sound_server.moc"
