@@ -67,13 +67,27 @@ private:
                                        QStringLiteral("/conversation_%1.png").arg(name));
     }
 
+    // Clicks the middle of an item once it stands still inside the window: a timeline that
+    // just got a row puts itself at the end on a later turn of the event loop.
     static bool clickItem(QQuickWindow &window, QQuickItem *item)
     {
         if (!item || !item->isVisible() || !QQuickTest::qWaitForPolish(&window))
             return false;
-        QTest::mouseClick(
-            &window, Qt::LeftButton, {},
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        const auto middle = [item] {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        };
+        QPointF at = middle();
+        int looks = 0;
+        // Compared across at least one turn of the event loop: the first look is before any.
+        const bool still = QTest::qWaitFor([&] {
+            const QPointF now = middle();
+            const bool same = now == at;
+            at = now;
+            return ++looks > 1 && same && QRectF(QPointF(), QSizeF(window.size())).contains(now);
+        });
+        if (!still)
+            return false;
+        QTest::mouseClick(&window, Qt::LeftButton, {}, at.toPoint());
         return true;
     }
 
@@ -374,11 +388,16 @@ private slots:
         // bora presses the pill in his view: his own now, and ada sees two with hers marked.
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = boraShown.item(u"conversationMessage_"_s + said)));
-        QQuickItem *pill = nullptr;
-        QTRY_VERIFY((pill = findItem(row, u"reactionPill_"_s + thumbs)) && pill->isVisible());
+        // The view draws ada's reaction after the store has it: the pill is taken once it
+        // shows her count, not one that is about to be replaced.
+        QTRY_VERIFY(findItem(row, u"reactionCount"_s) &&
+                    findItem(row, u"reactionCount"_s)->property("text").toString() == u"1"_s);
         // The tray made the newest row taller than the view shows: bring it in first.
         QVERIFY(QMetaObject::invokeMethod(boraShown.item(u"conversationTimeline"_s),
                                           "positionViewAtEnd"));
+        QQuickItem *pill = nullptr;
+        QTRY_VERIFY((pill = findItem(row, u"reactionPill_"_s + thumbs)) && pill->isVisible() &&
+                    pill->isEnabled());
         QVERIFY(clickItem(boraShown.window, pill));
         QTRY_COMPARE(pillOf(bora.context->stores()), thumbs + u":2:1"_s);
         QTRY_COMPARE(pillOf(f.stores), thumbs + u":2:1"_s);
@@ -415,6 +434,8 @@ private slots:
         composer.setText(u"Notes at https://example.com/notes"_s);
         QTRY_VERIFY(shown.item(u"conversationComposerPreview"_s)->isVisible());
         QTRY_COMPARE(composer.previewUrl(), u"https://example.com/notes"_s);
+        // The card goes with the message once the service described the page.
+        QTRY_COMPARE(composer.previewTitle(), u"notes"_s);
         if (dismiss) {
             QVERIFY(clickItem(shown.window, shown.item(u"conversationDismissPreview"_s)));
             QTRY_VERIFY(!composer.previewShown());
