@@ -4,8 +4,8 @@
 // the store's list before and after a step can miss a new one (or see one too few) on a slow
 // machine; this keeps every toast that appeared, by id.
 
-#include "core/stores/Store.h"
-#include "core/stores/ToastStore.h"
+#include "stores/Store.h"
+#include "stores/ToastStore.h"
 
 #include <QList>
 #include <QSet>
