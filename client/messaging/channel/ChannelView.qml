@@ -183,6 +183,7 @@ Rectangle {
         clip: true
         model: view.model.timeline
         cacheBuffer: 600
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
 

@@ -71,7 +71,13 @@ FocusScope {
     // A press on the avatar or the author's name: the pressed element's window rectangle.
     signal authorPressed(real top, real left, real right)
 
-    objectName: "messageRow_" + row.messageId
+    // The list keeps rows that scrolled away for reuse; a kept row goes nameless, so that a
+    // message's row is looked up as the one shown.
+    property bool pooled: false
+    ListView.onPooled: row.pooled = true
+    ListView.onReused: row.pooled = false
+
+    objectName: row.pooled ? "" : "messageRow_" + row.messageId
     implicitHeight: lines.height + message.implicitHeight
     activeFocusOnTab: true
     // Above its neighbours while its bar shows, which reaches into the row above.
