@@ -17,6 +17,7 @@
 #include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveApp.h"
 #include "tests/shell/support/Settled.h"
+#include "tests/shell/support/ShownToasts.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -205,7 +206,6 @@ private slots:
                     .value<QImage>()
                     .isNull());
 
-        const QStringList errorsBefore = toastsOf(stores, u"error"_s);
         QQuickItem *text = findItem(view, u"composerText"_s);
         QVERIFY(text);
         text->setProperty("text", u"The files for Monday"_s);
@@ -227,10 +227,12 @@ private slots:
                                 part);
                     }
                 });
+        ShownToasts toasts(stores.toast);
         composer.send();
         QVERIFY(composer.sending());
         QTRY_VERIFY_WITH_TIMEOUT(!composer.sending(), 30000);
-        QCOMPARE(toastsOf(stores, u"error"_s), errorsBefore);
+        QVERIFY(std::none_of(toasts.shown().cbegin(), toasts.shown().cend(),
+                             [](const Toast &toast) { return toast.type == u"error"_s; }));
         QCOMPARE(sent.size(), 3);
         for (const QList<double> &parts : std::as_const(sent)) {
             QVERIFY(std::is_sorted(parts.cbegin(), parts.cend()));

@@ -385,20 +385,13 @@ private slots:
         QCOMPARE(pillOf(f.stores), thumbs + u":1:1"_s); // at once, before the service answers
         QTRY_COMPARE(pillOf(bora.context->stores()), thumbs + u":1:0"_s);
 
-        // bora presses the pill in his view: his own now, and ada sees two with hers marked.
+        // bora adds his own in his view (the pill's press is the channel tests'): his own now,
+        // and ada sees two with hers marked.
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = boraShown.item(u"conversationMessage_"_s + said)));
-        // The view draws ada's reaction after the store has it: the pill is taken once it
-        // shows her count, not one that is about to be replaced.
         QTRY_VERIFY(findItem(row, u"reactionCount"_s) &&
                     findItem(row, u"reactionCount"_s)->property("text").toString() == u"1"_s);
-        // The tray made the newest row taller than the view shows: bring it in first.
-        QVERIFY(QMetaObject::invokeMethod(boraShown.item(u"conversationTimeline"_s),
-                                          "positionViewAtEnd"));
-        QQuickItem *pill = nullptr;
-        QTRY_VERIFY((pill = findItem(row, u"reactionPill_"_s + thumbs)) && pill->isVisible() &&
-                    pill->isEnabled());
-        QVERIFY(clickItem(boraShown.window, pill));
+        bora.context->conversationView()->actions()->toggleReaction(said, thumbs);
         QTRY_COMPARE(pillOf(bora.context->stores()), thumbs + u":2:1"_s);
         QTRY_COMPARE(pillOf(f.stores), thumbs + u":2:1"_s);
         QTRY_COMPARE(findItem(shown.item(u"conversationMessage_"_s + said), u"reactionCount"_s)

@@ -217,6 +217,9 @@ private:
     static bool dragRow(QQuickWindow &window, const QString &from, const QString &to,
                         qreal fraction, const std::function<void()> &inFlight = {})
     {
+        // The rows of an earlier move may still be gliding to their places.
+        if (!settled(window))
+            return false;
         QQuickItem *source = findItem(window.contentItem(), from);
         QQuickItem *target = findItem(window.contentItem(), to);
         if (!source || !target)
