@@ -5,6 +5,7 @@
 //   bench_attachment_queue [PICTURES]   (default 5)
 
 #include "messaging/attachments/AttachmentQueue.h"
+#include "tests/core/live/ResidentMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,20 +19,9 @@
 #include <malloc.h>
 
 using namespace corvane;
+using corvane::test::residentKiB;
 
 namespace {
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // A 5472 x 3648 photo-like picture (gradients and shapes, so it does not compress to nothing).
 bool writePhoto(const QString &path, int seed)

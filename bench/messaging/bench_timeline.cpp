@@ -12,6 +12,7 @@
 //   bench_timeline [MESSAGES]   (default 50000; each channel in a process of its own)
 
 #include "messaging/channel/ChannelViewModel.h"
+#include "tests/core/live/ResidentMemory.h"
 #include "tests/messaging/ShownChannelView.h"
 #include "tests/shell/support/LiveMain.h"
 
@@ -34,18 +35,6 @@ using namespace corvane::test;
 namespace {
 
 constexpr int kDemoChannelMessages = 240;
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 double percentile(QList<double> values, double p)
 {

@@ -6,6 +6,7 @@
 
 #include "shell/app/InterfaceModules.h"
 #include "tests/messaging/ShownChannelView.h"
+#include "tests/shell/support/ClickItems.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
 #include "tests/shell/support/Settled.h"
@@ -49,13 +50,7 @@ private:
     // Clicks the middle of a visible item once the window is laid out.
     static bool click(QQuickWindow &window, QQuickItem *view, const QString &name)
     {
-        QQuickItem *item = findItem(view, name);
-        if (!item || !item->isVisible() || !QQuickTest::qWaitForPolish(&window))
-            return false;
-        QTest::mouseClick(
-            &window, Qt::LeftButton, {},
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        return true;
+        return QQuickTest::qWaitForPolish(&window) && clickWhenStill(window, findItem(view, name));
     }
 
 private slots:

@@ -9,6 +9,7 @@
 #include "social/conversation/ConversationMessageActions.h"
 #include "social/conversation/ConversationTimeline.h"
 #include "social/profile/MemberPopoutModel.h"
+#include "tests/shell/support/ClickItems.h"
 #include "tests/shell/support/LiveMain.h"
 #include "tests/shell/support/QmlWarnings.h"
 #include "tests/shell/support/Settled.h"
@@ -67,28 +68,9 @@ private:
                                        QStringLiteral("/conversation_%1.png").arg(name));
     }
 
-    // Clicks the middle of an item once it stands still inside the window: a timeline that
-    // just got a row puts itself at the end on a later turn of the event loop.
     static bool clickItem(QQuickWindow &window, QQuickItem *item)
     {
-        if (!item || !item->isVisible() || !QQuickTest::qWaitForPolish(&window))
-            return false;
-        const auto middle = [item] {
-            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        };
-        QPointF at = middle();
-        int looks = 0;
-        // Compared across at least one turn of the event loop: the first look is before any.
-        const bool still = QTest::qWaitFor([&] {
-            const QPointF now = middle();
-            const bool same = now == at;
-            at = now;
-            return ++looks > 1 && same && QRectF(QPointF(), QSizeF(window.size())).contains(now);
-        });
-        if (!still)
-            return false;
-        QTest::mouseClick(&window, Qt::LeftButton, {}, at.toPoint());
-        return true;
+        return QQuickTest::qWaitForPolish(&window) && clickWhenStill(window, item);
     }
 
     // Through the picker: the people ticked, then confirmed; answers the new group's id.

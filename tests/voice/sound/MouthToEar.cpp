@@ -2,6 +2,7 @@
 
 #include "tests/core/live/LiveClient.h"
 #include "tests/core/live/LiveService.h"
+#include "tests/core/live/ResidentMemory.h"
 #include "tests/voice/sound/SignalMeasures.h"
 #include "tests/voice/sound/SoundServer.h"
 #include "voice/audio/QtAudioEngine.h"
@@ -28,18 +29,6 @@ constexpr int recordRate = 16000;
 constexpr double leadSeconds = 1.6;
 constexpr double settleSeconds = 1.0;
 constexpr int maxDelayMs = 500;
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // Runs a sound tool to its end; the error names it and says what it printed.
 QString run(const QString &program, const QStringList &arguments,
