@@ -138,6 +138,8 @@ std::variant<MediaGrant, VoiceRelay::Refusal> VoiceRelay::check(const QString &p
 void VoiceRelay::holdUntilUpgraded(QTcpSocket *socket)
 {
     socket->setParent(this);
+    // Frames of 20 ms go out as they come: never held back to be sent with the next.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_upgrading.append(socket);
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         if (m_upgrading.removeAll(socket) > 0)

@@ -48,8 +48,10 @@ private slots:
         QTest::newRow("a duplicate plays once") << "+1 +1 +2 =1 =2 +2 +3 +4 =3" << 1 << 0 << 0 << 0;
         QTest::newRow("conceals a gap with the next packet at hand")
             << "+1 +2 +4 +5 =1 =2 =L4 =4 =5" << 0 << 1 << 0 << 0;
+        QTest::newRow("a late packet with nothing behind it is waited for")
+            << "+1 +2 =1 =2 =L +3 +4 =3 =4" << 0 << 1 << 0 << 0;
         QTest::newRow("a packet after its turn is dropped")
-            << "+1 +2 =1 =2 =L +3 +4 +5 =4 =5" << 1 << 1 << 0 << 0;
+            << "+1 +2 =1 =2 +4 =L4 +3 =4" << 1 << 1 << 0 << 0;
         QTest::newRow("waits again when the sender goes quiet")
             << "+1 +2 =1 =2 =L =L =L =L =L =W +10 =W +11 =10 =11" << 0 << 5 << 0 << 0;
         QTest::newRow("wraps around") << "+65534 +65535 +0 =65534 =65535 =0" << 0 << 0 << 0 << 0;
@@ -66,7 +68,7 @@ private slots:
         QFETCH(int, lost);
         QFETCH(int, overflow);
         QFETCH(int, trimmed);
-        JitterBuffer buffer({.minDepth = 2, .maxDepth = 2, .capacity = 16});
+        JitterBuffer buffer({.minDepth = 2, .maxDepth = 2, .capacity = 16, .startCushionMs = 0});
         qint64 arrival = 0;
         for (const QString &step : script.split(u' ')) {
             if (step.startsWith(u'+')) {
@@ -74,7 +76,7 @@ private slots:
                 arrival += 20;
                 buffer.push(sequence, sequence * 960u, packetOf(sequence), arrival);
             } else {
-                QCOMPARE(describe(buffer.pull()), step);
+                QCOMPARE(describe(buffer.pull(arrival)), step);
             }
         }
         QCOMPARE(buffer.counters().late, quint64(late));
@@ -82,6 +84,34 @@ private slots:
         QCOMPARE(buffer.counters().overflow, quint64(overflow));
         QCOMPARE(buffer.counters().trimmed, quint64(trimmed));
         QVERIFY(buffer.depth() <= 16);
+    }
+
+    // The first packet waits its cushion; a packet late with nothing behind it is waited for,
+    // and the delay that added is given back once a steady window shows it is not needed.
+    void startsAfterItsCushionAndGivesBackAGrownDelay()
+    {
+        JitterBuffer buffer({.startCushionMs = 6, .trimWindow = 10});
+        buffer.push(0, 0, packetOf(0), 0);
+        QCOMPARE(describe(buffer.pull(3)), QStringLiteral("=W"));
+        QCOMPARE(describe(buffer.pull(6)), QStringLiteral("=0"));
+        QStringList played;
+        for (quint16 sequence = 1; sequence <= 40; ++sequence) {
+            const qint64 turn = sequence * 20 + 6;
+            if (sequence == 5) { // 10 ms late: its turn comes first
+                played << describe(buffer.pull(turn));
+                buffer.push(sequence, sequence * 960u, packetOf(sequence), turn + 4);
+                continue;
+            }
+            buffer.push(sequence, sequence * 960u, packetOf(sequence), sequence * 20);
+            played << describe(buffer.pull(turn));
+        }
+        QCOMPARE(played.mid(0, 6).join(u' '), QStringLiteral("=1 =2 =3 =4 =L =5"));
+        QCOMPARE(buffer.counters().late, quint64(0));
+        QCOMPARE(buffer.counters().lost, quint64(1));
+        QCOMPARE(buffer.counters().trimmed, quint64(1));
+        // Back in step: each packet plays at the turn after its arrival.
+        QCOMPARE(played.last(), QStringLiteral("=40"));
+        QCOMPARE(buffer.depth(), 0);
     }
 
     // The depth follows the arrival jitter, between its bounds.
@@ -104,7 +134,7 @@ private slots:
             // Alternately early and late by the spread.
             const qint64 arrival = sequence * 20 + ((sequence % 2) ? spreadMs : 0);
             buffer.push(sequence, sequence * 960u, packetOf(sequence), arrival);
-            buffer.pull();
+            buffer.pull(arrival);
         }
         QVERIFY2(buffer.targetDepth() >= lowest && buffer.targetDepth() <= highest,
                  qPrintable(QString::number(buffer.targetDepth())));

@@ -56,7 +56,7 @@ double mixedLevel(Mixer &mixer, QList<std::pair<quint16, Talker *>> talkers, int
             mixer.receive(id, talker->sequence, talker->sequence * 960u, talker->next(), i * 20);
             ++talker->sequence;
         }
-        mixer.mix(out);
+        mixer.mix(out, i * 20 + 10);
         if (i >= 10) {
             sum += rms(out);
             ++measured;
@@ -145,7 +145,7 @@ private slots:
             const QByteArray packet = talker.next();
             if (i != 20)
                 mixer.receive(1, static_cast<quint16>(i), i * 960u, packet, i * 20);
-            mixer.mix(out);
+            mixer.mix(out, i * 20 + 10);
             if (i == 21) // the lost packet's turn (the buffer holds two)
                 lostLevel = rms(out);
         }

@@ -1,6 +1,7 @@
 #include "voice/audio/SendPath.h"
 #include "voice/audio/Suppressor.h"
 #include "voice/audio/SuppressorThread.h"
+#include "voice/codec/OpusDecoder.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -51,6 +52,41 @@ private slots:
             }
         }
         QVERIFY2(decibels(out / in) <= -12, qPrintable(QString::number(decibels(out / in))));
+    }
+
+    // A tone from the first sample: where it starts in the first decoded packet says how long
+    // the send path held it. With suppression the scheduler plays at least a frame behind (10 ms;
+    // more when the suppressor's answer is not back yet, so possibly past this packet); without
+    // it nothing but the codec's own look-ahead stands in the way.
+    void suppressionAloneAddsTheSchedulersFrame_data()
+    {
+        QTest::addColumn<bool>("suppression");
+        QTest::addColumn<int>("earliest");
+        QTest::addColumn<int>("latest");
+        QTest::newRow("off: the captured frames as they are") << false << 0 << frameSamples - 1;
+        QTest::newRow("on: a frame behind at least") << true << frameSamples << packetSamples;
+    }
+    void suppressionAloneAddsTheSchedulersFrame()
+    {
+        QFETCH(bool, suppression);
+        QFETCH(int, earliest);
+        QFETCH(int, latest);
+        SendPath path(true);
+        QVERIFY(path.hasSuppressor());
+        path.setSuppressionEnabled(suppression);
+        std::array<float, packetSamples> tone;
+        for (int i = 0; i < packetSamples; ++i)
+            tone[i] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / 48000));
+        path.push(tone);
+        OutgoingPacket packet;
+        QVERIFY(path.packets().pop(packet));
+        VoiceDecoder decoder;
+        std::array<float, packetSamples> decoded{};
+        QVERIFY(decoder.decode(QByteArrayView(packet.bytes.data(), packet.size), decoded));
+        const auto onset = std::find_if(decoded.begin(), decoded.end(),
+                                        [](float sample) { return std::abs(sample) > 0.05f; });
+        const auto at = static_cast<int>(onset - decoded.begin());
+        QVERIFY2(at >= earliest && at <= latest, qPrintable(QString::number(at)));
     }
 
     void packetsCarryTheVoiceActivityOfTheirFrames()

@@ -40,7 +40,8 @@ QAudioDevice pick(const QList<QAudioDevice> &devices, const QAudioDevice &fallba
 
 } // namespace
 
-AudioWorker::AudioWorker()
+AudioWorker::AudioWorker(ThreadWake &packetsReady)
+    : m_packetsReady(packetsReady)
 {
     // Moves to the audio thread with the worker; as a member it leaves its parent before the
     // parent deletes its children.
@@ -69,7 +70,8 @@ bool AudioWorker::openCapture(const std::optional<QString> &deviceId, bool suppr
     }
     m_inputFormat = formatFor(device);
     m_source = new QAudioSource(device, m_inputFormat, this);
-    m_source->setBufferSize(sampleRate / 100 * m_inputFormat.bytesPerFrame() * 4);
+    // 5 ms pieces: every millisecond a sample waits here is heard as delay at the other end.
+    m_source->setBufferSize(sampleRate / 200 * m_inputFormat.bytesPerFrame());
     m_input = m_source->start();
     if (!m_input || m_source->error() != QAudio::NoError) {
         qCWarning(lcAudio) << "the microphone could not be opened" << m_source->error();
@@ -119,6 +121,8 @@ void AudioWorker::readCapture()
         }
         m_send->push(std::span<const float>(m_samples.data(), count));
     }
+    if (send.load(std::memory_order_relaxed) && !m_send->packets().isEmpty())
+        m_packetsReady.wake();
 }
 
 bool AudioWorker::openPlayback(const std::optional<QString> &deviceId)
@@ -132,8 +136,9 @@ bool AudioWorker::openPlayback(const std::optional<QString> &deviceId)
     }
     m_outputFormat = formatFor(device);
     m_sink = new QAudioSink(device, m_outputFormat, this);
-    // About 40 ms of device buffer: enough against scheduling hiccups, little added delay.
-    m_sink->setBufferSize(sampleRate / 25 * m_outputFormat.bytesPerFrame());
+    // About 20 ms of device buffer (the sound server grants 15 ms of it as queue), topped up in
+    // whole milliseconds: the least queue that rides out this thread's scheduling hiccups.
+    m_sink->setBufferSize(sampleRate / 50 * m_outputFormat.bytesPerFrame());
     m_output = m_sink->start();
     if (!m_output || m_sink->error() != QAudio::NoError) {
         qCWarning(lcAudio) << "the output device could not be opened" << m_sink->error();
@@ -161,20 +166,28 @@ void AudioWorker::feedPlayback()
     if (!m_output)
         return;
     const bool isFloat = m_outputFormat.sampleFormat() == QAudioFormat::Float;
-    const qint64 chunkBytes = playbackChunkSamples * (isFloat ? 4 : 2);
+    const qint64 bytesPerSample = isFloat ? 4 : 2;
     qint64 free = m_sink->bytesFree();
-    while (free >= chunkBytes) {
-        receive.render(m_chunk, m_clock.elapsed());
+    // Whole milliseconds at a time, as many as the device has room for.
+    constexpr qint64 stepSamples = sampleRate / 1000;
+    qint64 samples = std::min<qint64>(free / bytesPerSample, playbackChunkSamples);
+    samples -= samples % stepSamples;
+    while (samples > 0) {
+        const std::span<float> chunk(m_chunk.data(), static_cast<size_t>(samples));
+        receive.render(chunk, m_clock.elapsed());
         if (isFloat) {
-            std::memcpy(m_chunkBytes.data(), m_chunk.data(), chunkBytes);
+            std::memcpy(m_chunkBytes.data(), m_chunk.data(), samples * 4);
         } else {
             auto *out = reinterpret_cast<qint16 *>(m_chunkBytes.data());
-            for (int i = 0; i < playbackChunkSamples; ++i)
+            for (qint64 i = 0; i < samples; ++i)
                 out[i] = static_cast<qint16>(m_chunk[i] * 32767.0f);
         }
-        if (m_output->write(m_chunkBytes.data(), chunkBytes) < chunkBytes)
+        const qint64 bytes = samples * bytesPerSample;
+        if (m_output->write(m_chunkBytes.data(), bytes) < bytes)
             return;
-        free -= chunkBytes;
+        free -= bytes;
+        samples = std::min<qint64>(free / bytesPerSample, playbackChunkSamples);
+        samples -= samples % stepSamples;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "voice/audio/ReceivePath.h"
 #include "voice/audio/SendPath.h"
+#include "voice/audio/ThreadWake.h"
 
 #include <QAudioFormat>
 #include <QElapsedTimer>
@@ -27,7 +28,8 @@ inline constexpr int playbackChunkSamples = sampleRate / 100;
 class AudioWorker final : public QObject
 {
 public:
-    AudioWorker();
+    // `packetsReady` is woken whenever the send path has packets for the network.
+    explicit AudioWorker(ThreadWake &packetsReady);
     ~AudioWorker() override;
 
     bool openCapture(const std::optional<QString> &deviceId, bool suppression, bool publish);
@@ -45,6 +47,7 @@ private:
     void readCapture();
     void feedPlayback();
 
+    ThreadWake &m_packetsReady;
     QElapsedTimer m_clock;
     std::unique_ptr<SendPath> m_send;
     QAudioSource *m_source = nullptr;

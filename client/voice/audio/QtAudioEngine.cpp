@@ -10,10 +10,9 @@ QtAudioEngine::QtAudioEngine(QObject *parent)
 {
     m_thread.setObjectName(QStringLiteral("audio"));
     m_thread.start(QThread::TimeCriticalPriority);
-    m_worker = new AudioWorker;
+    m_worker = new AudioWorker(m_packetsReady);
     m_worker->moveToThread(&m_thread);
-    m_drain.setInterval(10);
-    connect(&m_drain, &QTimer::timeout, this, &QtAudioEngine::drain);
+    connect(&m_packetsReady, &ThreadWake::woken, this, &QtAudioEngine::drain);
 }
 
 QtAudioEngine::~QtAudioEngine()
@@ -36,7 +35,6 @@ bool QtAudioEngine::startMicrophone(MediaRoom &room, const std::optional<QString
     if (!opened)
         return false;
     m_publishTo = &room;
-    m_drain.start();
     return true;
 }
 
@@ -52,8 +50,6 @@ void QtAudioEngine::stopMicrophone()
     m_publishTo.clear();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->closeCapture(); }, Qt::BlockingQueuedConnection);
-    if (!m_playFrom)
-        m_drain.stop();
 }
 
 void QtAudioEngine::startPlayback(MediaRoom &room)
@@ -148,8 +144,6 @@ bool QtAudioEngine::startMicrophoneTest(const std::optional<QString> &deviceId)
     QMetaObject::invokeMethod(
         m_worker, [&] { opened = m_worker->openCapture(deviceId, false, true); },
         Qt::BlockingQueuedConnection);
-    if (opened)
-        m_drain.start();
     return opened;
 }
 

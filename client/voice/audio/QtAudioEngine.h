@@ -1,11 +1,11 @@
 #pragma once
 
 #include "voice/audio/AudioEngine.h"
+#include "voice/audio/ThreadWake.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 
@@ -16,8 +16,9 @@ class MediaRoom;
 
 // The run's sound: capture and playback with Qt Multimedia at 48 kHz on the chosen devices, on
 // an audio thread of its own. The GUI thread tells it what to do by queued calls and exchanges
-// packets with it through lock-free rings, emptied here every 10 ms; nothing on the audio path
-// locks or allocates per frame.
+// packets with it through lock-free rings; a packet ready to send wakes this thread at once
+// (every millisecond there counts in a call). Nothing on the audio path locks or allocates per
+// frame.
 class QtAudioEngine final : public QObject, public AudioEngine
 {
     Q_OBJECT
@@ -50,7 +51,7 @@ private:
     AudioWorker *m_worker = nullptr;
     QPointer<MediaRoom> m_publishTo;
     QPointer<MediaRoom> m_playFrom;
-    QTimer m_drain;
+    ThreadWake m_packetsReady;
     bool m_deafened = false;
     bool m_testing = false;
     std::optional<QString> m_outputDevice;

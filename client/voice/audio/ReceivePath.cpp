@@ -18,14 +18,10 @@ void ReceivePath::takePackets(qint64 nowMs)
 void ReceivePath::render(std::span<float> out, qint64 nowMs)
 {
     takePackets(nowMs);
+    m_mixer.mix(out, nowMs);
     const float level = m_level.load(std::memory_order_relaxed);
-    for (float &sample : out) {
-        if (m_mixedIndex == packetSamples) {
-            m_mixer.mix(m_mixed);
-            m_mixedIndex = 0;
-        }
-        sample = std::clamp(m_mixed[m_mixedIndex++] * level, -1.0f, 1.0f);
-    }
+    for (float &sample : out)
+        sample = std::clamp(sample * level, -1.0f, 1.0f);
 }
 
 } // namespace corvane::voice

@@ -19,8 +19,8 @@ struct IncomingPacket
 using IncomingRing = SpscRing<IncomingPacket, 128>;
 
 // The room's sound on the audio thread: packets from the ring into the mixer's jitter buffers,
-// 20 ms mixed at a time, scaled by the output level, handed out sample by sample as the device
-// asks. The GUI thread fills the ring and changes the level through an atomic.
+// mixed and scaled by the output level as the device asks for samples. The GUI thread fills the
+// ring and changes the level through an atomic.
 class ReceivePath
 {
 public:
@@ -39,8 +39,6 @@ private:
     Mixer m_mixer;
     std::atomic<float> m_level{1.0f};
     IncomingPacket m_packet;
-    std::array<float, packetSamples> m_mixed{};
-    int m_mixedIndex = packetSamples;
 };
 
 } // namespace corvane::voice

@@ -37,8 +37,25 @@ void SendPath::processFrame()
     const float gain = m_gain.load(std::memory_order_relaxed);
     for (float &sample : m_frame)
         sample = std::clamp(sample * gain, -1.0f, 1.0f);
-    m_scheduler.setEnabled(m_suppressor && m_suppressionWanted.load(std::memory_order_relaxed));
-    m_scheduler.process(m_frame, m_processed);
+    const bool suppressing = m_suppressor && m_suppressionWanted.load(std::memory_order_relaxed);
+    // The scheduler runs either way, so a switch finds it warm. Without suppression the
+    // captured frame goes out as it is, without the scheduler's one-frame lag.
+    m_scheduler.setEnabled(suppressing);
+    m_scheduler.process(m_frame, m_scheduled);
+    const std::array<float, frameSamples> &now = suppressing ? m_scheduled : m_frame;
+    if (m_wasSuppressing == suppressing || m_frameCount == 0) {
+        m_processed = now;
+    } else {
+        // A switch fades from one source to the other over the frame: the two differ by a
+        // frame of lag, and a cut would click.
+        const std::array<float, frameSamples> &before = suppressing ? m_frame : m_scheduled;
+        for (int i = 0; i < frameSamples; ++i) {
+            const float toNow = (i + 1) / static_cast<float>(frameSamples);
+            m_processed[i] = before[i] * (1.0f - toNow) + now[i] * toNow;
+        }
+    }
+    m_wasSuppressing = suppressing;
+    ++m_frameCount;
     const bool speaking = m_detector.feed(m_processed);
     m_speaking.store(speaking, std::memory_order_relaxed);
     m_level.store(m_detector.level(), std::memory_order_relaxed);

@@ -22,8 +22,9 @@ struct OutgoingPacket
 using PacketRing = SpscRing<OutgoingPacket, 32>;
 
 // The microphone's way to the network, on the audio thread: input gain, noise suppression
-// behind the frame scheduler (raw when it is off or could not start), speaking detection, and
-// Opus packets of 20 ms into a ring the GUI thread empties. Settings come in through atomics.
+// behind the frame scheduler (the captured frames as they are when it is off or could not start),
+// speaking detection, and Opus packets of 20 ms into a ring the GUI thread empties. Settings come
+// in through atomics.
 class SendPath
 {
 public:
@@ -60,7 +61,10 @@ private:
     std::atomic<float> m_level{0.0f};
     std::array<float, frameSamples> m_frame{};
     int m_frameFill = 0;
+    std::array<float, frameSamples> m_scheduled{};
     std::array<float, frameSamples> m_processed{};
+    bool m_wasSuppressing = false;
+    quint64 m_frameCount = 0;
     std::array<float, packetSamples> m_packetPcm{};
     int m_packetFill = 0;
     bool m_packetVoice = false;

@@ -14,6 +14,7 @@ int ahead(quint16 sequence, quint16 from)
 
 // A buffer holding more than this above its target trims one packet per pull.
 constexpr int trimMargin = 2;
+constexpr double maxJitterChangeMs = 1000;
 
 } // namespace
 
@@ -24,8 +25,9 @@ JitterBuffer::JitterBuffer(JitterSettings settings)
 
 int JitterBuffer::targetDepth() const
 {
-    // Two mean deviations of the arrival time cover nearly every late packet.
-    const int depth = 1 + static_cast<int>(std::ceil(2.0 * m_jitterMs / packetMs));
+    // Two mean deviations of the arrival time cover nearly every late packet; within a packet
+    // the start's cushion covers them.
+    const int depth = 1 + static_cast<int>(std::floor(2.0 * m_jitterMs / packetMs));
     return std::clamp(depth, m_settings.minDepth, m_settings.maxDepth);
 }
 
@@ -48,8 +50,10 @@ void JitterBuffer::discard(quint16 sequence, quint64 &counter)
 void JitterBuffer::trackJitter(quint32 timestamp, qint64 arrivalMs)
 {
     const double transit = static_cast<double>(arrivalMs) - timestamp / (sampleRate / 1000.0);
-    if (m_haveTransit)
-        m_jitterMs += (std::abs(transit - m_lastTransitMs) - m_jitterMs) / 16.0;
+    // A jump of seconds is a sender that started over, not the network's jitter.
+    const double change = std::abs(transit - m_lastTransitMs);
+    if (m_haveTransit && change < maxJitterChangeMs)
+        m_jitterMs += (change - m_jitterMs) / 16.0;
     m_lastTransitMs = transit;
     m_haveTransit = true;
 }
@@ -102,16 +106,46 @@ void JitterBuffer::push(quint16 sequence, quint32 timestamp, QByteArrayView pack
     slot.filled = true;
     slot.sequence = sequence;
     slot.size = static_cast<int>(packet.size());
+    slot.arrivalMs = arrivalMs;
     std::copy(packet.begin(), packet.end(), slot.bytes.begin());
 }
 
-JitterBuffer::Pulled JitterBuffer::pull()
+bool JitterBuffer::readyToStart(qint64 nowMs) const
+{
+    if (m_count == 0 || ahead(m_highest, m_next) + 1 < targetDepth())
+        return false;
+    // The oldest packet held (the first to play, or the first after a gap).
+    qint64 oldestMs = nowMs;
+    for (const Slot &slot : m_slots) {
+        if (slot.filled)
+            oldestMs = std::min(oldestMs, slot.arrivalMs);
+    }
+    const double cushionMs = m_settings.startCushionMs + 2.0 * m_jitterMs;
+    return nowMs - oldestMs >= std::min(cushionMs, double(m_settings.maxDepth * packetMs));
+}
+
+void JitterBuffer::trimAfterSteadyWindow()
+{
+    m_windowLowest = m_windowPulls == 0 ? m_count : std::min(m_windowLowest, m_count);
+    if (++m_windowPulls < m_settings.trimWindow)
+        return;
+    // A whole window with a packet to spare at every turn: the delay is a packet longer than
+    // the jitter needs.
+    if (m_windowLowest >= targetDepth() && m_count > 0) {
+        discard(m_next, m_counters.trimmed);
+        ++m_next;
+    }
+    m_windowPulls = 0;
+}
+
+JitterBuffer::Pulled JitterBuffer::pull(qint64 nowMs)
 {
     if (!m_playing) {
-        if (m_count == 0 || ahead(m_highest, m_next) + 1 < targetDepth())
+        if (!readyToStart(nowMs))
             return {};
         m_playing = true;
         m_emptyLosses = 0;
+        m_windowPulls = 0;
     }
     if (m_count > targetDepth() + trimMargin) {
         discard(m_next, m_counters.trimmed);
@@ -123,11 +157,19 @@ JitterBuffer::Pulled JitterBuffer::pull()
         --m_count;
         ++m_next;
         m_emptyLosses = 0;
+        trimAfterSteadyWindow();
         return {Outcome::Packet, QByteArrayView(slot.bytes.data(), slot.size), {}};
     }
-    if (m_count == 0 && ++m_emptyLosses > m_settings.rebufferAfterLosses) {
-        m_playing = false;
-        return {};
+    if (m_count == 0) {
+        // Nothing newer is here: the packet is late rather than lost, and its turn waits for
+        // it. A sender quiet for longer has stopped, and playing starts over when it returns.
+        if (++m_emptyLosses > m_settings.rebufferAfterLosses) {
+            m_playing = false;
+            return {};
+        }
+        ++m_counters.lost;
+        m_windowPulls = 0;
+        return {Outcome::Lost, {}, {}};
     }
     ++m_counters.lost;
     const quint16 after = static_cast<quint16>(m_next + 1);
@@ -146,6 +188,7 @@ void JitterBuffer::clear()
     m_count = 0;
     m_playing = false;
     m_emptyLosses = 0;
+    m_windowPulls = 0;
 }
 
 } // namespace corvane::voice

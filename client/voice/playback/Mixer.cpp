@@ -44,8 +44,10 @@ void Mixer::setDeafened(bool deafened)
 {
     m_deafened = deafened;
     if (deafened) {
-        for (const auto &source : m_sources)
+        for (const auto &source : m_sources) {
             source->buffer.clear();
+            source->played = packetSamples;
+        }
     }
 }
 
@@ -58,25 +60,44 @@ void Mixer::receive(quint16 id, quint16 sequence, quint32 timestamp, QByteArrayV
         source->buffer.push(sequence, timestamp, packet, arrivalMs);
 }
 
-void Mixer::mix(std::span<float, packetSamples> out)
+bool Mixer::nextTurn(Source &source, qint64 nowMs)
+{
+    const JitterBuffer::Pulled pulled = source.buffer.pull(nowMs);
+    if (pulled.outcome == JitterBuffer::Outcome::Waiting)
+        return false;
+    source.played = 0;
+    // A silenced source is still pulled, so its buffer keeps time.
+    source.silent = source.muted || source.volume <= 0.0f;
+    if (source.silent)
+        return true;
+    if (pulled.outcome == JitterBuffer::Outcome::Packet)
+        source.decoder.decode(pulled.packet, source.decoded);
+    else
+        source.decoder.conceal(pulled.next, source.decoded);
+    return true;
+}
+
+void Mixer::mix(std::span<float> out, qint64 nowMs)
 {
     std::fill(out.begin(), out.end(), 0.0f);
     if (m_deafened)
         return;
     for (const auto &source : m_sources) {
-        const JitterBuffer::Pulled pulled = source->buffer.pull();
-        if (pulled.outcome == JitterBuffer::Outcome::Waiting)
-            continue;
-        // A silenced source is still pulled, so its buffer keeps time with the others.
-        if (source->muted || source->volume <= 0.0f)
-            continue;
-        if (pulled.outcome == JitterBuffer::Outcome::Packet)
-            source->decoder.decode(pulled.packet, m_decoded);
-        else
-            source->decoder.conceal(pulled.next, m_decoded);
-        const float gain = source->volume;
-        for (int i = 0; i < packetSamples; ++i)
-            out[i] += gain * m_decoded[i];
+        std::size_t at = 0;
+        while (at < out.size()) {
+            // A source with nothing yet stays out of this call and is asked again next time.
+            if (source->played == packetSamples && !nextTurn(*source, nowMs))
+                break;
+            const std::size_t count =
+                std::min(out.size() - at, std::size_t(packetSamples - source->played));
+            if (!source->silent) {
+                const float *from = source->decoded.data() + source->played;
+                for (std::size_t i = 0; i < count; ++i)
+                    out[at + i] += source->volume * from[i];
+            }
+            source->played += static_cast<int>(count);
+            at += count;
+        }
     }
     for (float &sample : out)
         sample = std::clamp(sample, -1.0f, 1.0f);

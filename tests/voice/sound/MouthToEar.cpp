@@ -10,10 +10,12 @@
 #include "voice/session/VoiceSession.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 #include <vector>
@@ -29,6 +31,26 @@ constexpr int recordRate = 16000;
 constexpr double leadSeconds = 1.6;
 constexpr double settleSeconds = 1.0;
 constexpr int maxDelayMs = 500;
+
+// Waits for `done` in a running event loop. QTest::qWaitFor sleeps 10 ms between its looks, and
+// the sockets of the call wait with it: over a call that sleep is heard as delay.
+template<typename Predicate>
+bool waitInEventLoop(Predicate done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    look.start();
+    loop.exec();
+    return done();
+}
 
 // Runs a sound tool to its end; the error names it and says what it printed.
 QString run(const QString &program, const QStringList &arguments,
@@ -155,7 +177,7 @@ QString playAndRecord(const SoundServer &server, const QString &sample, const QS
                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(recordRate),
                     QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20")});
     // The room's silence arriving says the recording runs, so the sample's start is in it.
-    if (!QTest::qWaitFor([&] { return QFileInfo(recording).size() > 0; }, 10000))
+    if (!waitInEventLoop([&] { return QFileInfo(recording).size() > 0; }, 10000))
         return QStringLiteral("the room could not be recorded: ") +
                QString::fromLocal8Bit(recorder.readAllStandardError());
     QProcess player;
@@ -167,12 +189,12 @@ QString playAndRecord(const SoundServer &server, const QString &sample, const QS
                   QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--channels=1"),
                   QStringLiteral("--latency-msec=20")});
     const qint64 sampleMs = QFileInfo(sample).size() / 2 * 1000 / sampleRate;
-    const bool played = QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; },
+    const bool played = waitInEventLoop([&] { return player.state() == QProcess::NotRunning; },
                                         int(sampleMs) + 10000);
     // The sample's end, and after it the longest delay measured, reach the recording.
     const qint64 enough = QFileInfo(recording).size() + qint64(maxDelayMs) * recordRate / 1000 * 4;
     const bool recorded =
-        QTest::qWaitFor([&] { return QFileInfo(recording).size() >= enough; }, 10000);
+        waitInEventLoop([&] { return QFileInfo(recording).size() >= enough; }, 10000);
     recorder.terminate();
     recorder.waitForFinished(5000);
     if (!recorded)
