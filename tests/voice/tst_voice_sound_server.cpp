@@ -60,8 +60,10 @@ private:
         const auto &off = figures.suppressionOff;
         const auto &on = figures.suppressionOn;
         QStringList missed;
+        // About 55 ms without suppression and 75 ms with it here, in either tree; the bound
+        // leaves room for a loaded machine and still catches a buffer gone wrong.
         for (double delay : {off.delayMs, on.delayMs}) {
-            if (!(delay > 0 && delay < 250))
+            if (!(delay > 0 && delay < 150))
                 missed << QStringLiteral("a delay of %1 ms").arg(delay);
         }
         // The words stand out of the noise at the ear, and unsuppressed noise gets there too
