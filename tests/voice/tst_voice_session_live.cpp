@@ -6,6 +6,7 @@
 #include "voice/session/VoiceHubActions.h"
 #include "voice/session/VoiceSession.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -50,13 +51,15 @@ public:
     }
     void startPlayback(MediaRoom &room) override
     {
-        QObject::connect(&room, &MediaRoom::audioReceived, &room,
-                         [this](quint16 sessionId, quint16, quint32, const QByteArray &) {
-                             if (!deafened)
-                                 ++heard[sessionId];
-                         });
+        m_playFrom = &room;
+        room.setAudioReceiver(&m_receiver);
     }
-    void stopPlayback() override {}
+    void stopPlayback() override
+    {
+        if (m_playFrom)
+            m_playFrom->setAudioReceiver(nullptr);
+        m_playFrom.clear();
+    }
     void setDeafened(bool value) override { deafened = value; }
 
     bool microphoneAvailable = true;
@@ -65,9 +68,31 @@ public:
     QHash<quint16, int> heard;
 
 private:
+    // Packets arrive on the room's network thread; the count is kept on this one.
+    class Counter final : public AudioReceiver
+    {
+    public:
+        explicit Counter(ToneAudio &audio)
+            : m_audio(audio)
+        {}
+        void receiveAudio(quint16 sessionId, quint16, quint32, QByteArrayView) override
+        {
+            QMetaObject::invokeMethod(&m_context, [this, sessionId] {
+                if (!m_audio.deafened)
+                    ++m_audio.heard[sessionId];
+            });
+        }
+
+    private:
+        ToneAudio &m_audio;
+        QObject m_context;
+    };
+
     QTimer m_timer;
     VoiceEncoder m_encoder;
     qint64 m_t = 0;
+    QPointer<MediaRoom> m_playFrom;
+    Counter m_receiver{*this};
 };
 
 // The hub's voice events reach a session made after the client that receives them.

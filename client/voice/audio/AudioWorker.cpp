@@ -1,5 +1,7 @@
 #include "voice/audio/AudioWorker.h"
 
+#include "voice/room/MediaRoom.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QAudioSource>
@@ -40,8 +42,7 @@ QAudioDevice pick(const QList<QAudioDevice> &devices, const QAudioDevice &fallba
 
 } // namespace
 
-AudioWorker::AudioWorker(ThreadWake &packetsReady)
-    : m_packetsReady(packetsReady)
+AudioWorker::AudioWorker()
 {
     // Moves to the audio thread with the worker; as a member it leaves its parent before the
     // parent deletes its children.
@@ -59,7 +60,7 @@ AudioWorker::~AudioWorker()
 }
 
 bool AudioWorker::openCapture(const std::optional<QString> &deviceId, bool suppression,
-                              bool publish)
+                              MediaRoom *room)
 {
     closeCapture();
     const QAudioDevice device =
@@ -83,8 +84,8 @@ bool AudioWorker::openCapture(const std::optional<QString> &deviceId, bool suppr
     m_send = std::make_unique<SendPath>(suppression);
     m_send->setGain(inputGain.load());
     m_send->setSuppressionEnabled(suppressionEnabled.load());
-    if (publish)
-        send.store(m_send.get());
+    m_room = room;
+    send.store(m_send.get());
     connect(m_input, &QIODevice::readyRead, this, &AudioWorker::readCapture);
     return true;
 }
@@ -92,6 +93,7 @@ bool AudioWorker::openCapture(const std::optional<QString> &deviceId, bool suppr
 void AudioWorker::closeCapture()
 {
     send.store(nullptr);
+    m_room = nullptr;
     if (m_source) {
         m_source->stop();
         delete m_source;
@@ -121,8 +123,12 @@ void AudioWorker::readCapture()
         }
         m_send->push(std::span<const float>(m_samples.data(), count));
     }
-    if (send.load(std::memory_order_relaxed) && !m_send->packets().isEmpty())
-        m_packetsReady.wake();
+    // Straight to the room's network thread: the GUI thread is not on the audio's way.
+    while (m_send->packets().pop(m_packet)) {
+        if (m_room)
+            m_room->publishAudio(QByteArrayView(m_packet.bytes.data(), m_packet.size),
+                                 m_packet.voiceActivity);
+    }
 }
 
 bool AudioWorker::openPlayback(const std::optional<QString> &deviceId)
@@ -155,8 +161,12 @@ void AudioWorker::closePlayback()
     m_feed.stop();
     m_output = nullptr;
     if (m_sink) {
+        // Deleting a sink just stopped crashed inside the sound server's backend (its callbacks
+        // still on their way): a stopped sink is kept until the next one retires, or the worker
+        // goes.
         m_sink->stop();
-        m_sink->deleteLater();
+        delete m_retiredSink;
+        m_retiredSink = m_sink;
         m_sink = nullptr;
     }
 }

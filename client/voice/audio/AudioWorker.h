@@ -2,7 +2,6 @@
 
 #include "voice/audio/ReceivePath.h"
 #include "voice/audio/SendPath.h"
-#include "voice/audio/ThreadWake.h"
 
 #include <QAudioFormat>
 #include <QElapsedTimer>
@@ -20,6 +19,8 @@ class QAudioSource;
 
 namespace corvane::voice {
 
+class MediaRoom;
+
 // What the output device is given at a time: 10 ms.
 inline constexpr int playbackChunkSamples = sampleRate / 100;
 
@@ -28,16 +29,16 @@ inline constexpr int playbackChunkSamples = sampleRate / 100;
 class AudioWorker final : public QObject
 {
 public:
-    // `packetsReady` is woken whenever the send path has packets for the network.
-    explicit AudioWorker(ThreadWake &packetsReady);
+    AudioWorker();
     ~AudioWorker() override;
 
-    bool openCapture(const std::optional<QString> &deviceId, bool suppression, bool publish);
+    // Packets go to `room` (none: the microphone test, which only reads the level).
+    bool openCapture(const std::optional<QString> &deviceId, bool suppression, MediaRoom *room);
     void closeCapture();
     bool openPlayback(const std::optional<QString> &deviceId);
     void closePlayback();
 
-    // Read by the GUI thread while capture is open; set before and cleared after.
+    // Read by the GUI thread (the level) while capture is open; set before and cleared after.
     std::atomic<SendPath *> send{nullptr};
     ReceivePath receive;
     std::atomic<float> inputGain{1.0f};
@@ -47,8 +48,9 @@ private:
     void readCapture();
     void feedPlayback();
 
-    ThreadWake &m_packetsReady;
     QElapsedTimer m_clock;
+    MediaRoom *m_room = nullptr;
+    OutgoingPacket m_packet;
     std::unique_ptr<SendPath> m_send;
     QAudioSource *m_source = nullptr;
     QIODevice *m_input = nullptr;
@@ -56,6 +58,7 @@ private:
     std::vector<char> m_bytes;
     std::vector<float> m_samples;
     QAudioSink *m_sink = nullptr;
+    QAudioSink *m_retiredSink = nullptr;
     QIODevice *m_output = nullptr;
     QAudioFormat m_outputFormat;
     // The device is fed rather than left to pull: a pulling sink of the sound server's backend

@@ -10,13 +10,15 @@ QtAudioEngine::QtAudioEngine(QObject *parent)
 {
     m_thread.setObjectName(QStringLiteral("audio"));
     m_thread.start(QThread::TimeCriticalPriority);
-    m_worker = new AudioWorker(m_packetsReady);
+    m_worker = new AudioWorker;
     m_worker->moveToThread(&m_thread);
-    connect(&m_packetsReady, &ThreadWake::woken, this, &QtAudioEngine::drain);
+    m_receiver = std::make_unique<RingReceiver>(m_worker->receive.incoming());
 }
 
 QtAudioEngine::~QtAudioEngine()
 {
+    stopPlayback();
+    stopMicrophone();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { delete worker; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
@@ -30,7 +32,7 @@ bool QtAudioEngine::startMicrophone(MediaRoom &room, const std::optional<QString
     m_worker->suppressionEnabled.store(noiseSuppression);
     bool opened = false;
     QMetaObject::invokeMethod(
-        m_worker, [&] { opened = m_worker->openCapture(deviceId, true, true); },
+        m_worker, [&] { opened = m_worker->openCapture(deviceId, true, &room); },
         Qt::BlockingQueuedConnection);
     if (!opened)
         return false;
@@ -81,18 +83,7 @@ void QtAudioEngine::startPlayback(MediaRoom &room)
                     receive->mixer().setVolume(sessionId, volume);
                 });
             });
-    connect(&room, &MediaRoom::audioReceived, this,
-            [receive](quint16 sessionId, quint16 sequence, quint32 timestamp,
-                      const QByteArray &packet) {
-                IncomingPacket incoming;
-                incoming.sessionId = sessionId;
-                incoming.sequence = sequence;
-                incoming.timestamp = timestamp;
-                incoming.size =
-                    static_cast<int>(std::min<qsizetype>(packet.size(), maxOpusPacketBytes));
-                std::copy_n(packet.constData(), incoming.size, incoming.bytes.begin());
-                receive->incoming().push(incoming);
-            });
+    room.setAudioReceiver(m_receiver.get());
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, device = m_outputDevice] { worker->openPlayback(device); });
     setDeafened(m_deafened);
@@ -100,8 +91,10 @@ void QtAudioEngine::startPlayback(MediaRoom &room)
 
 void QtAudioEngine::stopPlayback()
 {
-    if (m_playFrom)
+    if (m_playFrom) {
+        m_playFrom->setAudioReceiver(nullptr);
         m_playFrom->disconnect(this);
+    }
     m_playFrom.clear();
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
         worker->closePlayback();
@@ -142,7 +135,7 @@ bool QtAudioEngine::startMicrophoneTest(const std::optional<QString> &deviceId)
     m_testing = true;
     bool opened = false;
     QMetaObject::invokeMethod(
-        m_worker, [&] { opened = m_worker->openCapture(deviceId, false, true); },
+        m_worker, [&] { opened = m_worker->openCapture(deviceId, false, nullptr); },
         Qt::BlockingQueuedConnection);
     return opened;
 }
@@ -168,17 +161,15 @@ bool QtAudioEngine::isSpeaking() const
     return send && send->isSpeaking();
 }
 
-void QtAudioEngine::drain()
+void QtAudioEngine::RingReceiver::receiveAudio(quint16 sessionId, quint16 sequence,
+                                               quint32 timestamp, QByteArrayView packet)
 {
-    SendPath *send = m_worker->send.load();
-    if (!send)
-        return;
-    OutgoingPacket packet;
-    while (send->packets().pop(packet)) {
-        if (m_publishTo)
-            m_publishTo->publishAudio(QByteArrayView(packet.bytes.data(), packet.size),
-                                      packet.voiceActivity);
-    }
+    m_packet.sessionId = sessionId;
+    m_packet.sequence = sequence;
+    m_packet.timestamp = timestamp;
+    m_packet.size = static_cast<int>(std::min<qsizetype>(packet.size(), maxOpusPacketBytes));
+    std::copy_n(packet.data(), m_packet.size, m_packet.bytes.begin());
+    m_ring.push(m_packet);
 }
 
 } // namespace corvane::voice

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "voice/audio/AudioEngine.h"
-#include "voice/audio/ThreadWake.h"
+#include "voice/audio/ReceivePath.h"
+#include "voice/room/MediaRoom.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace corvane::voice {
 
@@ -16,9 +18,8 @@ class MediaRoom;
 
 // The run's sound: capture and playback with Qt Multimedia at 48 kHz on the chosen devices, on
 // an audio thread of its own. The GUI thread tells it what to do by queued calls and exchanges
-// packets with it through lock-free rings; a packet ready to send wakes this thread at once
-// (every millisecond there counts in a call). Nothing on the audio path locks or allocates per
-// frame.
+// packets with the room's network thread through lock-free rings, so a busy interface delays
+// no packet. Nothing on the audio path locks or allocates per frame.
 class QtAudioEngine final : public QObject, public AudioEngine
 {
     Q_OBJECT
@@ -45,13 +46,26 @@ public:
     bool isSpeaking() const;
 
 private:
-    void drain();
+    // Hands the room's packets to the audio thread's ring, on the room's network thread.
+    class RingReceiver final : public AudioReceiver
+    {
+    public:
+        explicit RingReceiver(IncomingRing &ring)
+            : m_ring(ring)
+        {}
+        void receiveAudio(quint16 sessionId, quint16 sequence, quint32 timestamp,
+                          QByteArrayView packet) override;
+
+    private:
+        IncomingRing &m_ring;
+        IncomingPacket m_packet;
+    };
 
     QThread m_thread;
     AudioWorker *m_worker = nullptr;
     QPointer<MediaRoom> m_publishTo;
     QPointer<MediaRoom> m_playFrom;
-    ThreadWake m_packetsReady;
+    std::unique_ptr<RingReceiver> m_receiver;
     bool m_deafened = false;
     bool m_testing = false;
     std::optional<QString> m_outputDevice;

@@ -13,11 +13,6 @@ Q_LOGGING_CATEGORY(lcRelayRoom, "corvane.voice")
 
 namespace {
 
-constexpr quint8 audioKind = 0x01;
-constexpr quint8 voiceActivityFlag = 0x01;
-constexpr qsizetype upHeaderSize = 8;
-constexpr qsizetype downHeaderSize = 10;
-
 RoomParticipant participantFrom(const QJsonObject &json)
 {
     RoomParticipant participant;
@@ -37,18 +32,22 @@ RelayRoom::RelayRoom(std::function<bool(const QUrl &)> isUrlAllowed, QObject *pa
     : MediaRoom(parent)
     , m_isUrlAllowed(std::move(isUrlAllowed))
 {
-    m_outgoing.reserve(upHeaderSize + maxOpusPacketBytes);
-    connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-        onEvent(QJsonDocument::fromJson(text.toUtf8()).object());
-    });
-    connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &RelayRoom::onFrame);
-    connect(&m_socket, &QWebSocket::disconnected, this, &RelayRoom::onSocketGone);
+    m_network.setObjectName(QStringLiteral("voice network"));
+    m_network.start(QThread::HighPriority);
+    m_link = new RelayLink;
+    m_link->moveToThread(&m_network);
+    QMetaObject::invokeMethod(m_link, &RelayLink::setUp, Qt::BlockingQueuedConnection);
+    connect(m_link, &RelayLink::eventReceived, this, &RelayRoom::onEvent);
+    connect(m_link, &RelayLink::closed, this, &RelayRoom::onSocketGone);
 }
 
 RelayRoom::~RelayRoom()
 {
-    m_socket.disconnect(this);
-    m_socket.abort();
+    m_link->disconnect(this);
+    QMetaObject::invokeMethod(
+        m_link, [link = m_link] { delete link; }, Qt::BlockingQueuedConnection);
+    m_network.quit();
+    m_network.wait();
 }
 
 void RelayRoom::connectToRoom(const QUrl &url, const QString &token)
@@ -66,17 +65,16 @@ void RelayRoom::connectToRoom(const QUrl &url, const QString &token)
     query.addQueryItem(QStringLiteral("access_token"), token);
     address.setQuery(query);
     m_leaving = false;
-    m_socket.open(address);
+    QMetaObject::invokeMethod(m_link, [link = m_link, address] { link->open(address); });
 }
 
 void RelayRoom::disconnectFromRoom()
 {
     m_leaving = true;
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
-        m_socket.sendTextMessage(QStringLiteral(R"({"type":"leave"})"));
-    m_socket.close();
     m_connected = false;
     m_remotes.clear();
+    updateSending();
+    QMetaObject::invokeMethod(m_link, [link = m_link] { link->close(true); });
 }
 
 void RelayRoom::setMicrophoneEnabled(bool enabled)
@@ -86,11 +84,21 @@ void RelayRoom::setMicrophoneEnabled(bool enabled)
     m_local.microphoneEnabled = enabled;
     if (!enabled)
         m_local.speaking = false;
+    updateSending();
     if (m_connected)
-        m_socket.sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("mic")},
-                                      {QStringLiteral("enabled"), enabled}})
-                .toJson(QJsonDocument::Compact)));
+        sendEvent({{QStringLiteral("type"), QStringLiteral("mic")},
+                   {QStringLiteral("enabled"), enabled}});
+}
+
+void RelayRoom::sendEvent(const QJsonObject &event)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+    QMetaObject::invokeMethod(m_link, [link = m_link, text] { link->sendText(text); });
+}
+
+void RelayRoom::updateSending()
+{
+    m_sending.store(m_connected && m_local.microphoneEnabled, std::memory_order_relaxed);
 }
 
 void RelayRoom::publishAudio(QByteArrayView packet, bool voiceActivity)
@@ -99,17 +107,26 @@ void RelayRoom::publishAudio(QByteArrayView packet, bool voiceActivity)
     const quint16 sequence = m_sequence++;
     const quint32 timestamp = m_timestamp;
     m_timestamp += packetSamples;
-    if (!m_connected || !m_local.microphoneEnabled || packet.isEmpty() ||
+    if (!m_sending.load(std::memory_order_relaxed) || packet.isEmpty() ||
         packet.size() > maxOpusPacketBytes)
         return;
-    m_outgoing.resize(upHeaderSize + packet.size());
-    auto *bytes = reinterpret_cast<uchar *>(m_outgoing.data());
-    bytes[0] = audioKind;
-    bytes[1] = voiceActivity ? voiceActivityFlag : 0;
+    auto *bytes = reinterpret_cast<uchar *>(m_frame.bytes.data());
+    bytes[0] = relayAudioKind;
+    bytes[1] = voiceActivity ? relayVoiceActivityFlag : 0;
     qToBigEndian<quint16>(sequence, bytes + 2);
     qToBigEndian<quint32>(timestamp, bytes + 4);
-    std::copy(packet.begin(), packet.end(), m_outgoing.begin() + upHeaderSize);
-    m_socket.sendBinaryMessage(m_outgoing);
+    std::copy(packet.begin(), packet.end(), m_frame.bytes.begin() + relayUpHeaderSize);
+    m_frame.size = static_cast<int>(relayUpHeaderSize + packet.size());
+    // A full ring means the network thread is stuck; the packet is dropped like a lost one.
+    if (m_link->outgoing().push(m_frame))
+        m_link->wakeForFrames();
+}
+
+void RelayRoom::setAudioReceiver(AudioReceiver *receiver)
+{
+    QMetaObject::invokeMethod(
+        m_link, [link = m_link, receiver] { link->setReceiver(receiver); },
+        Qt::BlockingQueuedConnection);
 }
 
 void RelayRoom::setParticipantVolume(const QString &userId, double volume)
@@ -141,12 +158,7 @@ void RelayRoom::onEvent(const QJsonObject &event)
     if (m_leaving)
         return;
     const QString type = event.value(QStringLiteral("type")).toString();
-    if (type == QStringLiteral("ping")) {
-        m_socket.sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("pong")},
-                                      {QStringLiteral("id"), event.value(QStringLiteral("id"))}})
-                .toJson(QJsonDocument::Compact)));
-    } else if (type == QStringLiteral("welcome")) {
+    if (type == QStringLiteral("welcome")) {
         const QJsonObject self = event.value(QStringLiteral("self")).toObject();
         const bool wanted = m_local.microphoneEnabled;
         m_local = participantFrom(self);
@@ -157,6 +169,7 @@ void RelayRoom::onEvent(const QJsonObject &event)
             m_remotes.insert(participant.sessionId, participant);
         }
         m_connected = true;
+        updateSending();
         // The relay starts every microphone off; one enabled before the welcome is asked for.
         if (wanted)
             setMicrophoneEnabled(true);
@@ -192,30 +205,19 @@ void RelayRoom::onEvent(const QJsonObject &event)
     }
 }
 
-void RelayRoom::onFrame(const QByteArray &frame)
-{
-    if (m_leaving)
-        return;
-    if (frame.size() <= downHeaderSize || static_cast<quint8>(frame[0]) != audioKind)
-        return;
-    const auto *bytes = reinterpret_cast<const uchar *>(frame.constData());
-    emit audioReceived(qFromBigEndian<quint16>(bytes + 2), qFromBigEndian<quint16>(bytes + 4),
-                       qFromBigEndian<quint32>(bytes + 6), frame.sliced(downHeaderSize));
-}
-
-void RelayRoom::onSocketGone()
+void RelayRoom::onSocketGone(const QString &reason)
 {
     const bool wasConnected = m_connected;
     m_connected = false;
     m_remotes.clear();
+    updateSending();
     if (m_leaving)
         return;
     if (wasConnected) {
         qCInfo(lcRelayRoom) << "media connection lost";
         emit disconnected();
     } else {
-        emit connectFailed(m_socket.closeReason().isEmpty() ? m_socket.errorString()
-                                                            : m_socket.closeReason());
+        emit connectFailed(reason);
     }
 }
 

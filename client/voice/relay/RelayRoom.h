@@ -1,17 +1,20 @@
 #pragma once
 
+#include "voice/relay/RelayLink.h"
 #include "voice/room/MediaRoom.h"
 
 #include <QHash>
 #include <QJsonObject>
-#include <QWebSocket>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 namespace corvane::voice {
 
 // The media room over the local service's relay: one WebSocket carrying Opus frames both ways
-// and the room's events as JSON (docs/voice-relay.md).
+// and the room's events as JSON (docs/voice-relay.md). The socket lives on a network thread of
+// the room's own (`RelayLink`); the room's state lives here, on the GUI thread.
 class RelayRoom final : public MediaRoom
 {
     Q_OBJECT
@@ -29,26 +32,32 @@ public:
     bool canSpeak() const override { return m_canSpeak; }
     void setMicrophoneEnabled(bool enabled) override;
     void publishAudio(QByteArrayView packet, bool voiceActivity) override;
+    void setAudioReceiver(AudioReceiver *receiver) override;
     void setParticipantVolume(const QString &userId, double volume) override;
     double participantVolume(const QString &userId) const override;
 
 private:
     void onEvent(const QJsonObject &event);
-    void onFrame(const QByteArray &frame);
-    void onSocketGone();
+    void onSocketGone(const QString &reason);
     RoomParticipant *participantFor(const QJsonObject &event);
+    void sendEvent(const QJsonObject &event);
+    // Whether published packets go out: connected, with the microphone on.
+    void updateSending();
 
     std::function<bool(const QUrl &)> m_isUrlAllowed;
-    QWebSocket m_socket;
+    QThread m_network;
+    RelayLink *m_link = nullptr;
+    std::atomic<bool> m_sending{false};
     bool m_connected = false;
     bool m_leaving = false;
     bool m_canSpeak = false;
     RoomParticipant m_local;
     QHash<quint16, RoomParticipant> m_remotes;
     QHash<QString, double> m_volumes;
+    // The publishing thread's alone.
     quint16 m_sequence = 0;
     quint32 m_timestamp = 0;
-    QByteArray m_outgoing;
+    RelayFrame m_frame;
 };
 
 } // namespace corvane::voice

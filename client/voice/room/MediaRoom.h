@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QObject>
@@ -21,6 +20,16 @@ struct RoomParticipant
     QString connectionQuality = QStringLiteral("unknown");
 
     friend bool operator==(const RoomParticipant &, const RoomParticipant &) = default;
+};
+
+// Where a room hands the audio it receives. Called on the room's network thread, never the GUI
+// thread, so that a busy interface delays no packet: it only hands the packet on.
+class AudioReceiver
+{
+public:
+    virtual ~AudioReceiver() = default;
+    virtual void receiveAudio(quint16 sessionId, quint16 sequence, quint32 timestamp,
+                              QByteArrayView packet) = 0;
 };
 
 // One voice room as the voice session uses it: connect with the join answer's address and
@@ -45,8 +54,12 @@ public:
     virtual bool canSpeak() const = 0;
 
     virtual void setMicrophoneEnabled(bool enabled) = 0;
-    // One 20 ms Opus packet of the microphone; dropped while the microphone is off.
+    // One 20 ms Opus packet of the microphone; dropped while the microphone is off. Called from
+    // one thread at a time, the audio engine's own: it neither blocks nor allocates.
     virtual void publishAudio(QByteArrayView packet, bool voiceActivity) = 0;
+    // Where the remote participants' packets go from now on (none: dropped). Once this returns
+    // the previous receiver is called no more.
+    virtual void setAudioReceiver(AudioReceiver *receiver) = 0;
 
     // 0 to 2.0; 1.0 for anyone never set.
     virtual void setParticipantVolume(const QString &userId, double volume) = 0;
@@ -63,8 +76,6 @@ signals:
     void participantChanged(const corvane::voice::RoomParticipant &participant);
     void speakPermissionChanged(bool canSpeak);
     void participantVolumeChanged(quint16 sessionId, double volume);
-    void audioReceived(quint16 sessionId, quint16 sequence, quint32 timestamp,
-                       const QByteArray &packet);
 };
 
 } // namespace corvane::voice
