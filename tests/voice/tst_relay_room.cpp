@@ -33,15 +33,14 @@ private:
     {
         while (QWebSocket *socket = m_server->nextPendingConnection()) {
             socket->setParent(this);
-            socket->sendTextMessage(QStringLiteral(
-                R"({"type":"welcome","self":{"sid":1,"userId":"ada","muted":true,)"
-                R"("canSpeak":true},"participants":[]})"));
+            socket->sendTextMessage(
+                QStringLiteral(R"({"type":"welcome","self":{"sid":1,"userId":"ada","muted":true,)"
+                               R"("canSpeak":true},"participants":[]})"));
             // Up: kind, flags, sequence, timestamp, packet. Down: the sender after the flags.
-            connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                    [socket](const QByteArray &up) {
-                        socket->sendBinaryMessage(up.left(2) + QByteArray("\x00\x07", 2) +
-                                                  up.mid(2));
-                    });
+            connect(
+                socket, &QWebSocket::binaryMessageReceived, socket, [socket](const QByteArray &up) {
+                    socket->sendBinaryMessage(up.left(2) + QByteArray("\x00\x07", 2) + up.mid(2));
+                });
         }
     }
 
