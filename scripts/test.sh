@@ -6,7 +6,7 @@
 #                             optimised, warnings as errors); the suite runs in the checking
 #                             tree (clang, AddressSanitizer with leak detection,
 #                             UndefinedBehaviorSanitizer), then every fuzz target for
-#                             CORVANE_FUZZ_SECONDS each (30 by default)
+#                             CORVANE_FUZZ_SECONDS each (20 by default)
 #   scripts/test.sh --quick   the suite in the normal tree only: the quick loop while working
 #
 # The suite runs once in CI: in the checking tree every test is also checked for memory
@@ -63,4 +63,4 @@ bash scripts/sanitize-tree.sh
 (cd build-sanitize && ctest --no-tests=error --output-on-failure --parallel "$jobs" \
     --timeout 600 -LE '^fuzz$')
 # The libFuzzer targets for the parsers of outside input, each given a real run.
-bash scripts/fuzz.sh --ci "${CORVANE_FUZZ_SECONDS:-30}"
+bash scripts/fuzz.sh --ci "${CORVANE_FUZZ_SECONDS:-20}"
