@@ -179,10 +179,12 @@ void AudioWorker::feedPlayback()
     const qint64 bytesPerSample = isFloat ? 4 : 2;
     qint64 free = m_sink->bytesFree();
     // Whole milliseconds at a time, as many as the device has room for.
-    constexpr qint64 stepSamples = sampleRate / 1000;
-    qint64 samples = std::min<qint64>(free / bytesPerSample, playbackChunkSamples);
-    samples -= samples % stepSamples;
-    while (samples > 0) {
+    const auto spaceInSamples = [&] {
+        constexpr qint64 stepSamples = sampleRate / 1000;
+        const qint64 samples = std::min<qint64>(free / bytesPerSample, playbackChunkSamples);
+        return samples - samples % stepSamples;
+    };
+    for (qint64 samples = spaceInSamples(); samples > 0; samples = spaceInSamples()) {
         const std::span<float> chunk(m_chunk.data(), static_cast<size_t>(samples));
         receive.render(chunk, m_clock.elapsed());
         if (isFloat) {
@@ -196,8 +198,6 @@ void AudioWorker::feedPlayback()
         if (m_output->write(m_chunkBytes.data(), bytes) < bytes)
             return;
         free -= bytes;
-        samples = std::min<qint64>(free / bytesPerSample, playbackChunkSamples);
-        samples -= samples % stepSamples;
     }
 }
 
