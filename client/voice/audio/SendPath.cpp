@@ -43,7 +43,7 @@ void SendPath::processFrame()
     m_scheduler.setEnabled(suppressing);
     m_scheduler.process(m_frame, m_scheduled);
     const std::array<float, frameSamples> &now = suppressing ? m_scheduled : m_frame;
-    if (m_wasSuppressing == suppressing || m_frameCount == 0) {
+    if (m_wasSuppressing.value_or(suppressing) == suppressing) {
         m_processed = now;
     } else {
         // A switch fades from one source to the other over the frame: the two differ by a
@@ -55,7 +55,6 @@ void SendPath::processFrame()
         }
     }
     m_wasSuppressing = suppressing;
-    ++m_frameCount;
     const bool speaking = m_detector.feed(m_processed);
     m_speaking.store(speaking, std::memory_order_relaxed);
     m_level.store(m_detector.level(), std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace corvane::voice {
 
@@ -63,8 +64,7 @@ private:
     int m_frameFill = 0;
     std::array<float, frameSamples> m_scheduled{};
     std::array<float, frameSamples> m_processed{};
-    bool m_wasSuppressing = false;
-    quint64 m_frameCount = 0;
+    std::optional<bool> m_wasSuppressing; // none before the first frame
     std::array<float, packetSamples> m_packetPcm{};
     int m_packetFill = 0;
     bool m_packetVoice = false;

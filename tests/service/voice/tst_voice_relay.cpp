@@ -133,6 +133,19 @@ struct VoiceRoom
         return std::make_unique<MediaClient>(answer.value(u"url"_s).toString(),
                                              answer.value(u"token"_s).toString());
     }
+    // Ann and Ben in the room over their media connections, the events of their arrival
+    // forgotten; false when either did not get in.
+    bool seatAnnAndBen(std::unique_ptr<MediaClient> &annMedia,
+                       std::unique_ptr<MediaClient> &benMedia)
+    {
+        annMedia = connectMedia(ann);
+        benMedia = connectMedia(ben);
+        if (!annMedia->opened() || !benMedia->opened() ||
+            !QTest::qWaitFor([this] { return count() == 2; }))
+            return false;
+        fixture.events.events.clear();
+        return true;
+    }
     QString path() const { return u"/media/channel/"_s + channelId; }
     int count() { return fixture.service->relay().participantCount(u"channel:"_s + channelId); }
 
@@ -295,11 +308,8 @@ private slots:
     {
         QFETCH(QString, way);
         VoiceRoom room;
-        auto ann = room.connectMedia(room.ann);
-        auto ben = room.connectMedia(room.ben);
-        QVERIFY(ann->opened() && ben->opened());
-        QTRY_COMPARE(room.count(), 2);
-        room.fixture.events.events.clear();
+        std::unique_ptr<MediaClient> ann, ben;
+        QVERIFY(room.seatAnnAndBen(ann, ben));
 
         if (way == u"drop"_s) {
             ben->socket.abort();
@@ -357,11 +367,8 @@ private slots:
     void deletingTheServerEmptiesItsVoiceRooms()
     {
         VoiceRoom room;
-        auto ann = room.connectMedia(room.ann);
-        auto ben = room.connectMedia(room.ben);
-        QVERIFY(ann->opened() && ben->opened());
-        QTRY_COMPARE(room.count(), 2);
-        room.fixture.events.events.clear();
+        std::unique_ptr<MediaClient> ann, ben;
+        QVERIFY(room.seatAnnAndBen(ann, ben));
 
         QCOMPARE(room.fixture
                      .call("DELETE", u"/servers/%1"_s.arg(room.serverId), QByteArray(),
